@@ -1,0 +1,94 @@
+#pragma once
+// Component pattern: behaviour attached to a scene object. The scene calls the life-cycle steps
+// below, always in this documented order, and every other part of the engine relies on it:
+//
+//   Awake            once, when the object is first active in the hierarchy (at scene load for
+//                    objects that start active; later for objects that start inactive).
+//   OnEnable         on every activation (right after Awake the first time).
+//   Start            once, in the start phase of the first frame after the component was enabled,
+//                    before its first Update.
+//   Update           every frame while the object is active in the hierarchy and enabled.
+//   OnTriggerEnter2D when an overlap between a trigger and another collider begins.
+//   OnDisable        on every deactivation (also before destruction).
+//   OnDestroy        when the object is destroyed (scene unload included), if Awake ran.
+//   OnApplicationQuit when the application quits, before the scene is unloaded.
+//
+// A component is copied when its object is cloned: declare HS_COMPONENT(ClassName) in the class
+// so the clone has the right type, and override RemapRefs for fields that refer to objects inside
+// the cloned tree (they are pointed at the copies).
+#include <memory>
+#include <string_view>
+
+#include "platform/Ref.h"
+
+namespace engine {
+
+class GameObject;
+class Transform;
+class Scene;
+class Collider2D;
+class CloneMap;
+
+class Component {
+public:
+    Component() : alive_(std::make_shared<bool>(true)) {}
+    // Copies settings only: the copy belongs to no object until it is attached.
+    Component(const Component& o) : enabled_(o.enabled_), alive_(std::make_shared<bool>(true)) {}
+    Component& operator=(const Component&) = delete;
+    virtual ~Component();
+
+    GameObject& gameObject() const { return *owner_; }
+    Transform& transform() const;
+    Scene& scene() const;
+
+    bool enabled() const { return enabled_; }
+    // Enabling or disabling an active object's component runs OnEnable / OnDisable.
+    void SetEnabled(bool enabled);
+    // Active in the hierarchy and enabled.
+    bool isActiveAndEnabled() const;
+
+    const AliveFlag& AliveToken() const { return alive_; }
+
+    // Timed call of an operation by its name, in game time (see CallByName). Cancelled when the
+    // component is destroyed.
+    void Invoke(std::string_view method, float delaySeconds);
+    void CancelInvoke();
+    bool IsInvoking(std::string_view method) const;
+    // Runs the operation named `method`; returns false when this component has none by that name.
+    virtual bool CallByName(std::string_view method);
+
+    // Stops every routine this component started.
+    void StopAllRoutines();
+
+    virtual std::unique_ptr<Component> CloneComponent() const = 0;
+    virtual void RemapRefs(const CloneMap&) {}
+
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void OnTriggerEnter2D(Collider2D&) {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnApplicationQuit() {}
+
+private:
+    friend class GameObject;
+    friend class Scene;
+    GameObject* owner_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool startPending_ = false;
+    AliveFlag alive_;
+};
+
+#define HS_COMPONENT(Type)                                                      \
+public:                                                                         \
+    std::unique_ptr<::engine::Component> CloneComponent() const override {      \
+        return std::make_unique<Type>(*this);                                   \
+    }                                                                           \
+                                                                                \
+private:
+
+}  // namespace engine

@@ -1,0 +1,89 @@
+#pragma once
+// A scene object: a name, an active flag, a transform (which holds the parent and the ordered
+// children), a layer and its components. Objects belong to their Scene, which creates,
+// clones and destroys them.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Transform.h"
+
+namespace engine {
+
+class GameObject {
+public:
+    GameObject(Scene& scene, std::string name);
+    GameObject(const GameObject&) = delete;
+    GameObject& operator=(const GameObject&) = delete;
+    ~GameObject();
+
+    std::string name;
+    // Physics layer (see Physics2D::kIgnoreRaycastLayer).
+    int layer = 0;
+
+    Scene& scene() const { return *scene_; }
+    Transform& transform() { return transform_; }
+    const Transform& transform() const { return transform_; }
+    const AliveFlag& AliveToken() const { return alive_; }
+
+    bool activeSelf() const { return activeSelf_; }
+    // It and all its parents are active.
+    bool activeInHierarchy() const;
+    // Activation runs Awake (first time) and OnEnable on the components of every object that
+    // becomes active in the hierarchy, parents before children; deactivation runs OnDisable.
+    void SetActive(bool active);
+
+    // Adds a component. On an object already active in a running scene, Awake and OnEnable run at once.
+    template <class T, class... Args>
+    T& AddComponent(Args&&... args) {
+        auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *c;
+        Attach(std::move(c));
+        return ref;
+    }
+    template <class T>
+    T* GetComponent() const {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    // First component of type T on this object or its descendants, depth first in child order.
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const {
+        if (!includeInactive && !activeInHierarchy()) return nullptr;
+        if (auto* t = GetComponent<T>()) return t;
+        for (Transform* ch : transform_.children())
+            if (auto* t = ch->gameObject().GetComponentInChildren<T>(includeInactive)) return t;
+        return nullptr;
+    }
+    // Appends every component of type T on this object and its descendants, in hierarchy order.
+    template <class T>
+    void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+        if (!includeInactive && !activeInHierarchy()) return;
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        for (Transform* ch : transform_.children()) ch->gameObject().GetComponentsInChildren<T>(out, includeInactive);
+    }
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    // Shorthand: the child object at a path of names separated by '/', or nullptr.
+    GameObject* FindChild(std::string_view path) const;
+
+private:
+    friend class Scene;
+    friend class Transform;
+    void Attach(std::unique_ptr<Component> c);
+    void OnHierarchyActiveMaybeChanged(bool wasActiveInHierarchy);
+
+    Scene* scene_;
+    Transform transform_;
+    bool activeSelf_ = true;
+    bool destroyed_ = false;
+    bool keepOnLoad_ = false;
+    uint64_t serial_ = 0;  // creation order
+    std::vector<std::unique_ptr<Component>> components_;
+    AliveFlag alive_;
+};
+
+}  // namespace engine

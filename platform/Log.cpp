@@ -1,0 +1,36 @@
+#include "platform/Log.h"
+
+#include <cstdio>
+
+namespace engine {
+namespace {
+void DefaultSink(LogLevel level, std::string_view text) {
+    std::fprintf(stderr, "[%s] %.*s\n", LogLevelName(level), static_cast<int>(text.size()), text.data());
+}
+LogSink& Sink() {
+    static LogSink sink = DefaultSink;
+    return sink;
+}
+}  // namespace
+
+const char* LogLevelName(LogLevel level) {
+    switch (level) {
+        case LogLevel::Info: return "info";
+        case LogLevel::Warning: return "warning";
+        case LogLevel::Error: return "error";
+    }
+    return "info";
+}
+
+void Log::Info(std::string_view text) { Write(LogLevel::Info, text); }
+void Log::Warning(std::string_view text) { Write(LogLevel::Warning, text); }
+void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
+void Log::Write(LogLevel level, std::string_view text) { Sink()(level, text); }
+
+LogSink Log::SetSink(LogSink sink) {
+    LogSink previous = std::move(Sink());
+    Sink() = sink ? std::move(sink) : LogSink(DefaultSink);
+    return previous;
+}
+
+}  // namespace engine

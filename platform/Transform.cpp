@@ -1,0 +1,64 @@
+#include "platform/Transform.h"
+
+#include <algorithm>
+
+#include "platform/GameObject.h"
+
+namespace engine {
+
+const std::shared_ptr<bool>& Transform::AliveToken() const { return owner_->AliveToken(); }
+
+Vec3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
+
+void Transform::SetPosition(Vec3 p) { localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p; }
+
+Quat Transform::rotation() const { return parent_ ? (parent_->rotation() * localRotation_).Normalized() : localRotation_; }
+
+void Transform::SetRotation(Quat q) {
+    localRotation_ = parent_ ? (parent_->rotation().Inverse() * q).Normalized() : q.Normalized();
+}
+
+Vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale().Scaled(localScale_) : localScale_; }
+
+Vec3 Transform::TransformPoint(Vec3 local) const {
+    return position() + rotation().Rotate(local.Scaled(lossyScale()));
+}
+
+Vec3 Transform::InverseTransformPoint(Vec3 world) const {
+    return rotation().Inverse().Rotate(world - position()).Divided(lossyScale());
+}
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+    if (parent == parent_ || parent == this) return;
+    if (parent && parent->IsChildOf(*this)) return;  // would make a cycle
+    Vec3 wp = position();
+    Quat wr = rotation();
+    Vec3 ws = lossyScale();
+    bool wasActive = owner_->activeInHierarchy();
+    if (parent_) {
+        auto& sib = parent_->children_;
+        sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+    }
+    parent_ = parent;
+    if (parent_) parent_->children_.push_back(this);
+    if (worldPositionStays) {
+        SetPosition(wp);
+        SetRotation(wr);
+        localScale_ = parent_ ? ws.Divided(parent_->lossyScale()) : ws;
+    }
+    owner_->OnHierarchyActiveMaybeChanged(wasActive);
+}
+
+Transform* Transform::Find(std::string_view name) const {
+    for (Transform* c : children_)
+        if (c->owner_->name == name) return c;
+    return nullptr;
+}
+
+bool Transform::IsChildOf(const Transform& ancestor) const {
+    for (const Transform* t = this; t; t = t->parent_)
+        if (t == &ancestor) return true;
+    return false;
+}
+
+}  // namespace engine

@@ -1,0 +1,70 @@
+#pragma once
+// Placement of a scene object: local position, rotation and scale relative to its parent, and
+// the world placement derived from the chain of parents. The hierarchy itself (parent, ordered
+// children) lives here too.
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "platform/Math.h"
+
+namespace engine {
+
+class GameObject;
+
+class Transform {
+public:
+    explicit Transform(GameObject& owner) : owner_(&owner) {}
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    GameObject& gameObject() const { return *owner_; }
+    // For weak references (Ref<Transform>): a transform lives exactly as long as its object.
+    const std::shared_ptr<bool>& AliveToken() const;
+
+    // Local placement.
+    Vec3 localPosition() const { return localPosition_; }
+    void SetLocalPosition(Vec3 p) { localPosition_ = p; }
+    Quat localRotation() const { return localRotation_; }
+    void SetLocalRotation(Quat q) { localRotation_ = q.Normalized(); }
+    Vec3 localEulerAngles() const { return localRotation_.EulerAngles(); }
+    void SetLocalEulerAngles(Vec3 e) { localRotation_ = Quat::Euler(e); }
+    Vec3 localScale() const { return localScale_; }
+    void SetLocalScale(Vec3 s) { localScale_ = s; }
+
+    // World placement. Scale composes component-wise (no shear), which is all a 2D scene needs.
+    Vec3 position() const;
+    void SetPosition(Vec3 p);
+    Quat rotation() const;
+    void SetRotation(Quat q);
+    Vec3 eulerAngles() const { return rotation().EulerAngles(); }
+    void SetEulerAngles(Vec3 e) { SetRotation(Quat::Euler(e)); }
+    Vec3 lossyScale() const;
+
+    Vec3 TransformPoint(Vec3 local) const;
+    Vec3 InverseTransformPoint(Vec3 world) const;
+
+    // Hierarchy.
+    Transform* parent() const { return parent_; }
+    // Moves this object under `parent` (nullptr: the scene root). With worldPositionStays the
+    // world placement is kept and the local one recomputed; otherwise the local one is kept.
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    const std::vector<Transform*>& children() const { return children_; }
+    int childCount() const { return static_cast<int>(children_.size()); }
+    Transform* GetChild(int i) const { return children_.at(static_cast<size_t>(i)); }
+    // First direct child with that name, or nullptr.
+    Transform* Find(std::string_view name) const;
+    bool IsChildOf(const Transform& ancestor) const;
+
+private:
+    friend class Scene;
+    friend class GameObject;
+    GameObject* owner_;
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+    Vec3 localPosition_{};
+    Quat localRotation_{};
+    Vec3 localScale_ = Vec3::One();
+};
+
+}  // namespace engine
