@@ -36,6 +36,8 @@ bool Component::IsInvoking(std::string_view method) const {
 }
 bool Component::CallByName(std::string_view) { return false; }
 
+bool Component::StartRoutine(Routine r) { return owner_->scene().routines().Start(this, std::move(r)); }
+
 void Component::StopAllRoutines() { owner_->scene().routines().StopAll(this); }
 
 }  // namespace engine

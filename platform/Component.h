@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "platform/Ref.h"
+#include "platform/Routine.h"
 
 namespace engine {
 
@@ -57,6 +58,8 @@ public:
     // Runs the operation named `method`; returns false when this component has none by that name.
     virtual bool CallByName(std::string_view method);
 
+    // Runs `routine` at once up to its first wait; it then belongs to this component.
+    bool StartRoutine(Routine routine);
     // Stops every routine this component started.
     void StopAllRoutines();
 

@@ -8,6 +8,7 @@
 
 #include "platform/Component.h"
 #include "platform/Log.h"
+#include "platform/Time.h"
 
 namespace engine {
 namespace {
@@ -91,7 +92,7 @@ bool RoutineScheduler::Start(Component* owner, Routine r) {
         h.destroy();
         return false;
     }
-    entries_.push_back(Entry{h, owner, WaitKind::None, 0, frame_, false});
+    entries_.push_back(Entry{h, owner, WaitKind::None, 0, Time::Main().frameCount(), false});
     Resume(entries_.back());
     return true;
 }
@@ -118,10 +119,11 @@ void RoutineScheduler::Resume(Entry& e) {
         return;
     }
     auto& p = h.promise();
+    const Time& clock = Time::Main();
     self.wait = p.wait;
-    self.frame = frame_;
-    self.until = p.wait == WaitKind::GameSeconds ? gameTime_ + p.seconds
-               : p.wait == WaitKind::RealSeconds ? realTime_ + p.seconds
+    self.frame = clock.frameCount();
+    self.until = p.wait == WaitKind::GameSeconds ? clock.time() + p.seconds
+               : p.wait == WaitKind::RealSeconds ? clock.realtimeSinceStartup() + p.seconds
                                                  : 0;
 }
 
@@ -157,7 +159,7 @@ void RoutineScheduler::Invoke(Component* owner, std::string_view method, float d
     size_t n = std::min(method.size(), t.method.size() - 1);
     std::memcpy(t.method.data(), method.data(), n);
     t.method[n] = '\0';
-    t.due = gameTime_ + (delay > 0 ? delay : 0);
+    t.due = Time::Main().time() + (delay > 0 ? delay : 0);
     timed_.push_back(t);
 }
 
@@ -177,15 +179,16 @@ void RoutineScheduler::Forget(const Component* owner) {
     CancelInvokes(owner);
 }
 
-void RoutineScheduler::Run(double gameTime, double realTime) {
-    gameTime_ = gameTime;
-    realTime_ = realTime;
+void RoutineScheduler::Run() {
+    const Time& clock = Time::Main();
+    const double gameTime = clock.time(), realTime = clock.realtimeSinceStartup();
+    const uint64_t frame = clock.frameCount();
     inRun_ = true;
     size_t n = entries_.size();  // routines started during this pass wait for the next frame
     for (size_t i = 0; i < n; ++i) {
         Entry& e = entries_[i];
         // Started or suspended in this very frame: not before the next one.
-        if (e.dead || e.frame == frame_) continue;
+        if (e.dead || e.frame >= frame) continue;
         bool ready = e.wait == WaitKind::Frame || e.wait == WaitKind::None ||
                      (e.wait == WaitKind::GameSeconds && gameTime + kTimeEpsilon >= e.until) ||
                      (e.wait == WaitKind::RealSeconds && realTime + kTimeEpsilon >= e.until);
@@ -205,7 +208,6 @@ void RoutineScheduler::Run(double gameTime, double realTime) {
         }
     }
     inRun_ = false;
-    ++frame_;
     Compact();
 }
 

@@ -16,6 +16,7 @@
 #include <array>
 #include <coroutine>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -77,8 +78,8 @@ struct WaitForSecondsRealtime {
 };
 
 // Runs the routines and the timed calls of one scene. A wait of N seconds ends in the first
-// routine phase whose clock has reached the wait's start plus N; a wait never ends in the frame
-// it began.
+// routine phase whose clock (Time::Main) has reached the wait's start plus N; a wait never ends
+// in the frame it began.
 class RoutineScheduler {
 public:
     RoutineScheduler();
@@ -99,8 +100,8 @@ public:
     // Forgets the owner entirely (its object is being destroyed).
     void Forget(const Component* owner);
 
-    // Resumes the routines and fires the timed calls whose time has come.
-    void Run(double gameTime, double realTime);
+    // Resumes the routines and fires the timed calls whose time has come, by Time::Main().
+    void Run();
 
 private:
     struct Entry {
@@ -108,7 +109,7 @@ private:
         Component* owner = nullptr;
         WaitKind wait = WaitKind::None;
         double until = 0;
-        unsigned long long frame = 0;
+        uint64_t frame = 0;  // frame in which it last suspended
         bool dead = false;
     };
     struct Timed {
@@ -126,8 +127,6 @@ private:
     std::vector<Timed> timed_;
     size_t runningStack_[kMaxDepth] = {};
     int depth_ = 0;
-    double gameTime_ = 0, realTime_ = 0;
-    unsigned long long frame_ = 0;
     bool inRun_ = false;
 };
 

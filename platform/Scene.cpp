@@ -182,7 +182,7 @@ void Scene::RunUpdates() {
     }
 }
 
-void Scene::RunRoutines(double gameTime, double realTime) { routines_.Run(gameTime, realTime); }
+void Scene::RunRoutines() { routines_.Run(); }
 
 void Scene::EndFrame() {
     if (!destroyQueue_.empty()) {

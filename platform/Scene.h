@@ -67,7 +67,7 @@ public:
     // Frame phases, called by the engine's game loop in this order.
     void RunPendingStarts();
     void RunUpdates();
-    void RunRoutines(double gameTime, double realTime);
+    void RunRoutines();
     // Carries out pending destructions, then a pending reload.
     void EndFrame();
 

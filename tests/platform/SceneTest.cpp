@@ -46,7 +46,7 @@ class Derived : public Probe {
 void Frame(Scene& s) {
     s.RunPendingStarts();
     s.RunUpdates();
-    s.RunRoutines(0, 0);
+    s.RunRoutines();
     s.EndFrame();
 }
 
