@@ -49,6 +49,21 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     owner_->OnHierarchyActiveMaybeChanged(wasActive);
 }
 
+void Transform::SetSiblingIndex(int index) {
+    if (!parent_) return;
+    auto& sib = parent_->children_;
+    sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+    if (index < 0) index = 0;
+    if (index > static_cast<int>(sib.size())) index = static_cast<int>(sib.size());
+    sib.insert(sib.begin() + index, this);
+}
+
+int Transform::GetSiblingIndex() const {
+    if (!parent_) return 0;
+    auto& sib = parent_->children_;
+    return static_cast<int>(std::find(sib.begin(), sib.end(), this) - sib.begin());
+}
+
 Transform* Transform::Find(std::string_view name) const {
     for (Transform* c : children_)
         if (c->owner_->name == name) return c;

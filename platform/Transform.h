@@ -52,6 +52,9 @@ public:
     const std::vector<Transform*>& children() const { return children_; }
     int childCount() const { return static_cast<int>(children_.size()); }
     Transform* GetChild(int i) const { return children_.at(static_cast<size_t>(i)); }
+    // Moves this object to position `index` among its siblings (clamped).
+    void SetSiblingIndex(int index);
+    int GetSiblingIndex() const;
     // First direct child with that name, or nullptr.
     Transform* Find(std::string_view name) const;
     bool IsChildOf(const Transform& ancestor) const;

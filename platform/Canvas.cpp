@@ -1,0 +1,103 @@
+#include "platform/Canvas.h"
+
+#include <cmath>
+
+#include "platform/CanvasGroup.h"
+#include "platform/Input.h"
+#include "platform/Scene.h"
+#include "platform/UIImage.h"
+#include "platform/UIText.h"
+
+namespace engine {
+namespace {
+
+bool HasCanvasAbove(const GameObject& o) {
+    for (const Transform* t = o.transform().parent(); t; t = t->parent())
+        if (t->gameObject().GetComponent<Canvas>()) return true;
+    return false;
+}
+
+void Emit(std::vector<UIDrawItem>& out, const GameObject& o, const RectTransform::Frame& f, const UIImage* image,
+          const UIText* text, Color color, int order) {
+    if (color.a <= 0) return;
+    UIDrawItem item;
+    item.object = &o;
+    item.image = image;
+    item.text = text;
+    item.rect = f.PixelRect();
+    item.color = color;
+    item.pixelsPerUnit = std::fabs(f.pixelsPerUnit.y);
+    item.canvasSortingOrder = order;
+    out.push_back(item);
+}
+
+Color Faded(Color c, float alpha) {
+    c.a *= alpha;
+    return c;
+}
+
+void Walk(const GameObject& o, const RectTransform::Frame& f, CanvasGroup::Effect inherited, int order,
+          std::vector<UIDrawItem>& out) {
+    CanvasGroup::Effect e = CanvasGroup::Combine(inherited, o);
+    for (const auto& c : o.components()) {
+        if (!c->enabled()) continue;
+        if (const auto* img = dynamic_cast<const UIImage*>(c.get()))
+            Emit(out, o, f, img, nullptr, Faded(img->color, e.alpha), order);
+        else if (const auto* txt = dynamic_cast<const UIText*>(c.get()))
+            Emit(out, o, f, nullptr, txt, Faded(txt->color, e.alpha), order);
+    }
+    for (const Transform* ch : o.transform().children()) {
+        const GameObject& child = ch->gameObject();
+        if (!child.activeSelf()) continue;
+        Walk(child, RectTransform::ChildFrame(f, child), e, order, out);
+    }
+}
+
+}  // namespace
+
+float Canvas::ScaleFactorFor(Vec2 screen, Vec2 reference, float match) {
+    if (reference.x <= 0 || reference.y <= 0 || screen.x <= 0 || screen.y <= 0) return 1;
+    float logW = std::log2(screen.x / reference.x);
+    float logH = std::log2(screen.y / reference.y);
+    return std::exp2(Lerp(logW, logH, Clamp01(match)));
+}
+
+float Canvas::scaleFactor() const {
+    return ScaleFactorFor({static_cast<float>(Screen::width()), static_cast<float>(Screen::height())},
+                          referenceResolution, matchWidthOrHeight);
+}
+
+Vec2 Canvas::size() const {
+    float s = scaleFactor();
+    return {static_cast<float>(Screen::width()) / s, static_cast<float>(Screen::height()) / s};
+}
+
+void Canvas::RootCanvasesInDrawOrder(const Scene& scene, std::vector<Canvas*>& out) {
+    out.clear();
+    scene.FindAll<Canvas>(out);
+    size_t n = 0;
+    for (Canvas* c : out)
+        if (c->enabled() && !HasCanvasAbove(c->gameObject())) out[n++] = c;
+    out.resize(n);
+    // Insertion sort: stable, and no scratch buffer (called every frame).
+    for (size_t i = 1; i < out.size(); ++i) {
+        Canvas* c = out[i];
+        size_t j = i;
+        for (; j > 0 && out[j - 1]->sortingOrder > c->sortingOrder; --j) out[j] = out[j - 1];
+        out[j] = c;
+    }
+}
+
+void Canvas::CollectDrawables(const Scene& scene, std::vector<UIDrawItem>& out) {
+    static std::vector<Canvas*> canvases;
+    out.clear();
+    RootCanvasesInDrawOrder(scene, canvases);
+    for (const Canvas* c : canvases) {
+        // Groups above the canvas object still count (they are part of its chain).
+        CanvasGroup::Effect above;
+        if (const Transform* p = c->transform().parent()) above = CanvasGroup::EffectOf(p->gameObject());
+        Walk(c->gameObject(), RectTransform::CanvasFrame(*c), above, c->sortingOrder, out);
+    }
+}
+
+}  // namespace engine

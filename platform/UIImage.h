@@ -1,0 +1,22 @@
+#pragma once
+// A picture filling its object's rectangle, tinted by a colour.
+#include "platform/Component.h"
+#include "platform/Math.h"
+#include "platform/Sprite.h"
+
+namespace engine {
+
+class UIImage : public Component {
+    HS_COMPONENT(UIImage)
+public:
+    // Empty: a plain rectangle in `color`.
+    SpriteRef sprite;
+    Color color = Color::White();
+    // Whether touches can land on it (see UIEventSystem).
+    bool raycastTarget = true;
+
+    // The colour as drawn: alpha multiplied by the canvas groups above.
+    Color DrawnColor() const;
+};
+
+}  // namespace engine

@@ -1,0 +1,31 @@
+#pragma once
+// A line (or lines) of text laid out in its object's rectangle.
+#include <string>
+
+#include "platform/Component.h"
+#include "platform/Math.h"
+
+namespace engine {
+
+enum class TextAlignment {
+    UpperLeft, UpperCenter, UpperRight,
+    MiddleLeft, MiddleCenter, MiddleRight,
+    LowerLeft, LowerCenter, LowerRight,
+};
+
+class UIText : public Component {
+    HS_COMPONENT(UIText)
+public:
+    std::string text;
+    // Canvas units; the renderer multiplies by the canvas scale.
+    int fontSize = 40;
+    Color color = Color::White();
+    TextAlignment alignment = TextAlignment::MiddleCenter;
+    // Whether touches can land on it (see UIEventSystem).
+    bool raycastTarget = true;
+
+    // The colour as drawn: alpha multiplied by the canvas groups above.
+    Color DrawnColor() const;
+};
+
+}  // namespace engine
