@@ -1,0 +1,39 @@
+#pragma once
+// What one simulated run is given: seed, frame step, length, screen, store and the touches.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/Math.h"
+
+namespace hop::sim {
+
+struct SimInput {
+    enum class Kind { Tap, Touch, Click };
+    double t = 0;
+    Kind kind = Kind::Tap;
+    bool right = false;       // Tap: which half
+    engine::Vec2 pixel;       // Touch: where, pixels from the bottom-left
+    std::string name;         // Click: the UI object
+};
+
+struct SimOptions {
+    uint64_t seed = 1;
+    double dt = 1.0 / 60.0;
+    double seconds = 10;
+    int width = 1080, height = 1920;
+    std::optional<std::string> dataDir;
+    std::vector<std::pair<std::string, int>> prefs;
+    std::vector<std::pair<std::string, std::string>> prefTexts;
+    std::vector<SimInput> inputs;
+    std::optional<std::string> traceFile;  // "-" for standard output
+};
+
+// Parses the command line; on a problem returns false with `error` naming it (nothing is run).
+bool ParseCommandLine(int argc, char** argv, SimOptions& out, std::string& error, bool& helpShown);
+// Parses one JSON Lines script; false with `error` naming the line on a problem.
+bool ParseScript(const std::string& text, std::vector<SimInput>& out, std::string& error);
+
+}  // namespace hop::sim

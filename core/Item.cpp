@@ -1,0 +1,20 @@
+#include "core/Item.h"
+
+#include "platform/KeyValueStore.h"
+
+namespace hop {
+
+const char* ItemTypeName(ItemType type) { return type == ItemType::LIFE ? "LIFE" : "DIAMOND"; }
+
+Item::Item(ItemType type, int defaultSize) : itemType(type) {
+    auto* store = engine::KeyValueStore::Main();
+    count = store ? store->GetInt(ItemTypeName(type), defaultSize) : defaultSize;
+}
+
+int Item::AddToCount(int c) {
+    count += c;
+    if (auto* store = engine::KeyValueStore::Main()) store->SetInt(ItemTypeName(itemType), count);
+    return count;
+}
+
+}  // namespace hop

@@ -1,0 +1,183 @@
+#include "scene/MainScene.h"
+
+#include "audio/SoundManager.h"
+#include "core/DiamondLogic.h"
+#include "core/GameManager.h"
+#include "core/PlatformLogic.h"
+#include "platform/BoxCollider2D.h"
+#include "platform/Canvas.h"
+#include "platform/Physics2D.h"
+#include "platform/RectTransform.h"
+#include "platform/Renderers.h"
+#include "platform/UIImage.h"
+#include "player/FixeSpritePlayerSize.h"
+#include "player/InputTouch.h"
+#include "player/PlayerManager.h"
+#include "player/RotateShadow.h"
+#include "scene/Art.h"
+#include "scene/SceneParts.h"
+#include "scene/Sounds.h"
+#include "ui/CanvasManager.h"
+#include "ui/MaskIcon.h"
+#include "world/CameraShake.h"
+#include "world/ContinuousMove.h"
+#include "world/MainCameraManager.h"
+
+namespace hop {
+
+namespace {
+
+using engine::GameObject;
+using engine::Scene;
+using engine::Vec2;
+using engine::Vec3;
+
+engine::SpriteRenderer& AddSprite(GameObject& o, engine::SpriteRef s, int order, engine::Color c = engine::Color::White()) {
+    auto& r = o.AddComponent<engine::SpriteRenderer>();
+    r.sprite = std::move(s);
+    r.sortingOrder = order;
+    r.color = c;
+    return r;
+}
+
+// The platform template: sprite, collider, diamond and the two score markers. Inactive, so it is
+// never part of the path itself; the pool copies it.
+GameObject& BuildPlatformTemplate(Scene& s) {
+    GameObject& p = s.CreateObject("Platform");
+    AddSprite(p, art::Platform(), 1);
+    auto& box = p.AddComponent<engine::BoxCollider2D>();
+    box.size = {2.0f, 1.0f};
+    auto& logic = p.AddComponent<PlatformLogic>();
+
+    GameObject& diamond = s.CreateObject("Diamond", &p);
+    diamond.transform().SetLocalPosition({0, 1.0f, 0});
+    AddSprite(diamond, art::Diamond(), 3);
+    logic.diamond = &diamond.AddComponent<DiamondLogic>();
+
+    GameObject& best = s.CreateObject("BestScore", &p);
+    best.transform().SetLocalPosition({0, 2.1f, 0});
+    AddSprite(best, art::MarkerBest(), 2);
+    logic.bestScore = &best;
+
+    GameObject& last = s.CreateObject("LastScore", &p);
+    last.transform().SetLocalPosition({0, 2.1f, 0});
+    AddSprite(last, art::MarkerLast(), 2);
+    logic.lastScore = &last;
+
+    p.SetActive(false);
+    return p;
+}
+
+GameObject& BuildPlayer(Scene& s) {
+    GameObject& player = s.CreateObject("Player");
+    player.transform().SetPosition({kPlayerStartX, kPlayerStartY, 0});
+    // Rays ignore the character's own collider; the spikes' trigger still meets it.
+    player.layer = engine::Physics2D::kIgnoreRaycastLayer;
+    auto& box = player.AddComponent<engine::BoxCollider2D>();
+    box.size = {0.9f, 0.9f};
+
+    GameObject& shadow = s.CreateObject("Shadow", &player);
+    shadow.transform().SetLocalPosition({0.12f, -0.12f, 0});
+    auto& shadowSprite = AddSprite(shadow, art::Shadow(), 9, {0, 0, 0, 0.25f});
+    shadow.AddComponent<RotateShadow>().playerTransform = &player.transform();
+
+    GameObject& body = s.CreateObject("Body", &player);
+    auto& bodySprite = AddSprite(body, art::Body(), 10);
+
+    GameObject& face = s.CreateObject("Face", &body);
+    auto& faceRenderer = face.AddComponent<engine::MeshRenderer>();
+    faceRenderer.size = {1, 1};
+    faceRenderer.sortingOrder = 11;
+
+    GameObject& mask = s.CreateObject("Mask", &body);
+    mask.transform().SetLocalScale({1.2f, 1.2f, 0});
+    auto& maskSprite = AddSprite(mask, nullptr, 12);
+
+    auto& pm = player.AddComponent<PlayerManager>();
+    pm.spriteTransform = &body.transform();
+    pm.shadowTransform = &shadow.transform();
+    pm.HeroRenderer = &faceRenderer;
+    pm.mask = &maskSprite;
+    pm.HeroSprite = art::FaceNormal();
+    pm.SadSprite = art::FaceSad();
+    pm.FallingSprite = art::FaceFalling();
+
+    auto& fix = player.AddComponent<FixeSpritePlayerSize>();
+    fix.sprite = &bodySprite;
+    fix.shadow = &shadowSprite;
+    return player;
+}
+
+void BuildSpikes(Scene& s) {
+    GameObject& wall = s.CreateObject("Spikes");
+    wall.transform().SetPosition({-10, kPlayerStartY, 0});
+    wall.layer = engine::Physics2D::kIgnoreRaycastLayer;
+    auto& trigger = wall.AddComponent<engine::BoxCollider2D>();
+    trigger.isTrigger = true;
+    trigger.size = {1.0f, 400.0f};  // taller than the widest view
+    auto& move = wall.AddComponent<ContinuousMove>();
+
+    // The row's local x runs up the screen, 0.0163 local units to a world unit.
+    GameObject& row = s.CreateObject("Row", &wall);
+    constexpr float kUnitsPerStep = 1.0f / 0.0163f;
+    row.transform().SetLocalScale({kUnitsPerStep, kUnitsPerStep, 1});
+    row.transform().SetLocalEulerAngles({0, 0, 90});
+    GameObject& spike = s.CreateObject("Spike", &row);
+    spike.transform().SetLocalScale({0.0163f, 0.0163f, 1});
+    spike.transform().SetLocalEulerAngles({0, 0, -90});  // points right, at the character
+    AddSprite(spike, art::Spike(), 5);
+
+    move.spikes = &row.transform();
+    move.spikeToClone = &spike.transform();
+}
+
+void BuildAudio(Scene& s) {
+    GameObject& o = s.CreateObject("SoundManager");
+    auto& music = o.AddComponent<engine::AudioSourceComponent>();
+    music.source.SetName("music");
+    music.source.SetLoop(true);
+    music.source.SetVolume(0.6f);
+    auto& fx = o.AddComponent<engine::AudioSourceComponent>();
+    fx.source.SetName("fx");
+    fx.source.SetVolume(0.9f);
+    // With a clip assigned, every effect request stops (and so un-pauses) the source: the
+    // game-over jingle is heard right after the game over pauses the audio.
+    fx.source.SetClip(&sounds::Hop());
+    auto& sm = o.AddComponent<SoundManager>();
+    sm.music = &music;
+    sm.fx = &fx;
+    sm.musicGame = &sounds::Music();
+    sm.musicGameOver = &sounds::GameOverJingle();
+    sm.jumpFX = &sounds::Hop();
+    sm.coinFX = &sounds::Diamond();
+    sm.noFX = &sounds::Failure();
+}
+
+}  // namespace
+
+void BuildMainScene(Scene& s) {
+    GameObject& camera = s.CreateObject("Main Camera");
+    camera.transform().SetPosition({kPlayerStartX, kPlayerStartY - 3.5f, -10});
+    auto& cam = camera.AddComponent<engine::Camera>();
+    cam.orthographicSize = 15;
+    cam.backgroundColor = engine::Color::Hex(0x2E4057);
+    camera.AddComponent<MainCameraManager>().yDecal = -3.5f;
+    camera.AddComponent<CameraShake>();
+
+    s.CreateObject("InputTouch").AddComponent<InputTouch>();
+    BuildAudio(s);
+    BuildUi(s);
+    BuildSpikes(s);
+    BuildPlayer(s);
+    BuildBackground(s);
+    BuildServices(s);
+
+    GameObject& tmpl = BuildPlatformTemplate(s);
+    GameObject& gmObject = s.CreateObject("GameManager");
+    auto& gm = gmObject.AddComponent<GameManager>();
+    gm.obstacleRectanglePrefab = &tmpl.transform();
+    // One slot below and left of the character: slot 0 is the platform it starts on.
+    gm.lastPos = {kPlayerStartX - 3.0f, kPlayerStartY - 1.0f - 2.0f};
+}
+
+}  // namespace hop

@@ -1,0 +1,15 @@
+#pragma once
+// The main scene is built in parts, each in its own file; BuildMainScene calls them in order.
+#include "platform/Scene.h"
+
+namespace hop {
+
+// scene/UiScene.cpp: the canvas with the HUD, the screens, the wipe, the shop and the prompts.
+void BuildUi(engine::Scene& scene);
+// scene/BackgroundScene.cpp: the colour theme, the backdrop, the looping layers and the parallax
+// template.
+void BuildBackground(engine::Scene& scene);
+// scene/ServicesScene.cpp: the ad orchestrator and the games service.
+void BuildServices(engine::Scene& scene);
+
+}  // namespace hop

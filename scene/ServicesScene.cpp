@@ -1,0 +1,7 @@
+#include "scene/SceneParts.h"
+
+namespace hop {
+
+void BuildServices(engine::Scene&) {}
+
+}  // namespace hop

@@ -1,0 +1,92 @@
+#include "scene/Sounds.h"
+
+#include <cmath>
+#include <vector>
+
+namespace hop::sounds {
+
+namespace {
+constexpr int kRate = 44100;
+constexpr float kTau = 6.2831853f;
+
+// A tone with a quick attack and an exponential tail; `slide` bends the pitch over the note.
+void AddNote(std::vector<float>& out, double start, double length, float freq, float gain, float slide = 0,
+             float decay = 6) {
+    auto first = static_cast<size_t>(start * kRate);
+    auto count = static_cast<size_t>(length * kRate);
+    if (out.size() < first + count) out.resize(first + count, 0.0f);
+    float phase = 0;
+    for (size_t i = 0; i < count; ++i) {
+        float t = static_cast<float>(i) / kRate;
+        float u = static_cast<float>(i) / static_cast<float>(count);
+        float f = freq * (1 + slide * u);
+        phase += kTau * f / kRate;
+        float env = std::min(1.0f, t * 400.0f) * std::exp(-decay * u);
+        // A little second harmonic keeps it round without buzz.
+        out[first + i] += gain * env * (std::sin(phase) + 0.25f * std::sin(2 * phase));
+    }
+}
+
+engine::AudioClip Make(const char* name, std::vector<float> s) { return engine::AudioClip(name, std::move(s), 1, kRate); }
+}  // namespace
+
+const engine::AudioClip& Hop() {
+    static const engine::AudioClip clip = [] {
+        std::vector<float> s;
+        AddNote(s, 0, 0.09, 520, 0.45f, 0.6f, 5);
+        return Make("hop", std::move(s));
+    }();
+    return clip;
+}
+
+const engine::AudioClip& Diamond() {
+    static const engine::AudioClip clip = [] {
+        std::vector<float> s;
+        AddNote(s, 0, 0.12, 1318.5f, 0.3f, 0, 4);
+        AddNote(s, 0.07, 0.25, 1760, 0.3f, 0, 5);
+        return Make("diamond", std::move(s));
+    }();
+    return clip;
+}
+
+const engine::AudioClip& Failure() {
+    static const engine::AudioClip clip = [] {
+        std::vector<float> s;
+        AddNote(s, 0, 0.5, 330, 0.4f, -0.55f, 3);
+        return Make("failure", std::move(s));
+    }();
+    return clip;
+}
+
+const engine::AudioClip& GameOverJingle() {
+    static const engine::AudioClip clip = [] {
+        std::vector<float> s;
+        const float notes[] = {659.3f, 523.3f, 440.0f, 329.6f};
+        for (int i = 0; i < 4; ++i) AddNote(s, i * 0.16, i == 3 ? 0.6 : 0.22, notes[i], 0.3f, 0, i == 3 ? 3.0f : 5.0f);
+        return Make("gameover", std::move(s));
+    }();
+    return clip;
+}
+
+const engine::AudioClip& Music() {
+    static const engine::AudioClip clip = [] {
+        // Eight bars at 120 beats per minute: a soft bass and a plucked arpeggio that loop cleanly.
+        std::vector<float> s(static_cast<size_t>(16.0 * kRate), 0.0f);
+        const float roots[4] = {130.8f, 110.0f, 87.3f, 98.0f};  // C, A, F, G
+        const float arp[4][4] = {{261.6f, 329.6f, 392.0f, 523.3f},
+                                 {220.0f, 261.6f, 329.6f, 440.0f},
+                                 {174.6f, 220.0f, 261.6f, 349.2f},
+                                 {196.0f, 246.9f, 293.7f, 392.0f}};
+        for (int bar = 0; bar < 8; ++bar) {
+            int chord = bar % 4;
+            double t0 = bar * 2.0;
+            AddNote(s, t0, 1.9, roots[chord], 0.16f, 0, 2);
+            for (int k = 0; k < 8; ++k) AddNote(s, t0 + k * 0.25, 0.24, arp[chord][k % 4], 0.07f, 0, 5);
+        }
+        s.resize(static_cast<size_t>(16.0 * kRate));
+        return Make("music", std::move(s));
+    }();
+    return clip;
+}
+
+}  // namespace hop::sounds

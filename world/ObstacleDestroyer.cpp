@@ -1,0 +1,12 @@
+#include "world/ObstacleDestroyer.h"
+
+#include "platform/GameObject.h"
+
+namespace hop {
+
+void ObstacleDestroyer::OnTriggerEnter2D(engine::Collider2D&) {
+    gameObject().SetActive(false);
+    transform().SetPosition({0, 0, 0});
+}
+
+}  // namespace hop
