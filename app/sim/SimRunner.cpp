@@ -231,8 +231,10 @@ int RunSimulation(const SimOptions& o, Trace& trace, std::string& error) {
         const auto frames = static_cast<long long>(std::llround(o.seconds / o.dt));
         bool running = true;
         for (long long i = 0; i < frames && running; ++i) running = loop.Frame();
-        trace.Write("final", FinalSnapshot(scene));
+        // The snapshot is taken before the quit steps and written after them: it is the last line.
+        json final = FinalSnapshot(scene);
         loop.Quit();
+        trace.Write("final", std::move(final));
     }
 
     GameManager::slotObserver = nullptr;

@@ -1,0 +1,92 @@
+// The simulator's contract: options, trace lines, reproducibility.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+#include "app/sim/SimRunner.h"
+
+using nlohmann::json;
+
+namespace {
+
+std::vector<json> RunSim(const std::vector<std::string>& args) {
+    std::vector<std::string> storage = {"hopscale-sim"};
+    storage.insert(storage.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : storage) argv.push_back(a.data());
+    hop::sim::SimOptions options;
+    std::string error;
+    bool help = false;
+    EXPECT_TRUE(hop::sim::ParseCommandLine(static_cast<int>(argv.size()), argv.data(), options, error, help)) << error;
+    hop::sim::Trace trace(nullptr, true);
+    EXPECT_EQ(hop::sim::RunSimulation(options, trace, error), 0) << error;
+    return trace.lines();
+}
+
+int ExitStatus(const std::string& args) {
+    std::string cmd = std::string(HOPSCALE_SIM_PATH) + " " + args + " >/dev/null 2>&1";
+    int status = std::system(cmd.c_str());
+    return WEXITSTATUS(status);
+}
+
+}  // namespace
+
+TEST(SimulatorTest, BadInputExitsWithStatusTwoAndRunsNothing) {
+    const std::string script = ::testing::TempDir() + "bad_script.jsonl";
+    std::ofstream(script) << "{\"t\":1,\"tap\":\"left\"}\n{\"t\":\"soon\",\"tap\":\"left\"}\n";
+    for (const std::string& args : std::vector<std::string>{"--seed x", "--dt 0", "--seconds -1", "--screen 10", "--tap 1:up", "--tap soon:left", "--touch 1:5",
+          "--pref LIFE=many", "--script " + script, "--script /nonexistent/file", "--bogus"}) {
+        EXPECT_EQ(ExitStatus(args + " --seconds 0"), 2) << args;
+    }
+    EXPECT_EQ(ExitStatus("--seconds 0.1"), 0);
+}
+
+TEST(SimulatorTest, TraceLinesCarryFrameTimeAndKindAndEndWithTheSnapshot) {
+    auto lines = RunSim({"--seconds", "1", "--tap", "0.5:left", "--pref", "DIAMOND=7"});
+    ASSERT_FALSE(lines.empty());
+    bool sawLoad = false, sawSlot = false, sawEvent = false;
+    for (auto& l : lines) {
+        ASSERT_TRUE(l.contains("frame") && l.contains("t") && l.contains("kind")) << l.dump();
+        const std::string kind = l["kind"];
+        sawLoad |= kind == "scene" && l["op"] == "load";
+        sawSlot |= kind == "slot";
+        if (kind == "event" && l["name"] == "GameManager.OnSetPoint" && !sawEvent) {
+            sawEvent = true;
+            EXPECT_EQ(l["args"], json::array({0}));
+            EXPECT_EQ(l["frame"], 30);
+        }
+    }
+    EXPECT_TRUE(sawLoad && sawSlot && sawEvent);
+    const json& f = lines.back();
+    EXPECT_EQ(f["kind"], "final");
+    EXPECT_EQ(f["diamonds"], 7);
+    EXPECT_EQ(f["lives"], 3);
+    EXPECT_EQ(f["active_platforms"], 50);
+    EXPECT_EQ(f["player"], json::array({3.0, 3.0}));
+}
+
+TEST(SimulatorTest, SameSeedAndTapsGiveTheSameRun) {
+    const std::vector<std::string> args = {"--seconds", "4", "--seed", "7", "--tap", "0.3:right", "--tap", "0.6:left",
+                                           "--tap", "0.9:left"};
+    auto a = RunSim(args), b = RunSim(args);
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) ASSERT_EQ(a[i], b[i]) << i;
+    auto c = RunSim({"--seconds", "4", "--seed", "8", "--tap", "0.3:right"});
+    EXPECT_NE(a.back()["countSpawn"].dump() + a.back()["spikes"].dump(),
+              c.back()["countSpawn"].dump() + c.back()["spikes"].dump());
+}
+
+TEST(SimulatorTest, ADataFolderKeepsTheStoreAcrossRuns) {
+    const std::string dir = ::testing::TempDir() + "hopscale-sim-store";
+    std::system(("rm -rf " + dir).c_str());
+    RunSim({"--seconds", "0.2", "--data-dir", dir, "--pref", "SCORE_BEST=9", "--pref", "DIAMOND=4"});
+    // The quit flushed both: the second run reads them without being told.
+    auto lines = RunSim({"--seconds", "0.2", "--data-dir", dir});
+    EXPECT_EQ(lines.back()["best"], 9);
+    EXPECT_EQ(lines.back()["diamonds"], 4);
+}
