@@ -1,0 +1,324 @@
+// Cost of one frame of the game loop, and the heap allocations it makes, for a synthetic scene
+// and for the real game scene being played.
+//
+// One benchmark iteration is one GameLoop::Frame(). allocs_per_frame counts the operator new
+// calls made inside Frame() only (the benchmark's own bookkeeping between frames is left out).
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "backends/headless/FixedStepClock.h"
+#include "platform/Application.h"
+#include "platform/BoxCollider2D.h"
+#include "platform/Event.h"
+#include "platform/GameLoop.h"
+#include "platform/Input.h"
+#include "platform/KeyValueStore.h"
+#include "platform/Log.h"
+#include "platform/MemoryStorePersistence.h"
+#include "platform/Physics2D.h"
+#include "platform/Random.h"
+#include "platform/Renderers.h"
+#include "platform/Scene.h"
+#include "platform/Time.h"
+#include "platform/Tween.h"
+#include "platform/TweenShortcuts.h"
+#include "scene/MainScene.h"
+
+// ---- Counting global operator new ---------------------------------------------------------------
+
+namespace {
+
+constinit std::atomic<long long> g_allocations{0};
+
+long long Allocations() { return g_allocations.load(std::memory_order_relaxed); }
+
+void* Allocate(std::size_t size) {
+    if (size == 0) size = 1;
+    for (;;) {
+        if (void* p = std::malloc(size)) {
+            g_allocations.fetch_add(1, std::memory_order_relaxed);
+            return p;
+        }
+        std::new_handler handler = std::get_new_handler();
+        if (!handler) return nullptr;
+        handler();
+    }
+}
+
+void* AllocateAligned(std::size_t size, std::align_val_t align) {
+    const auto a = static_cast<std::size_t>(align);
+    if (size == 0) size = 1;
+    const std::size_t rounded = (size + a - 1) / a * a;  // aligned_alloc wants a multiple
+    if (rounded < size) return nullptr;
+    for (;;) {
+        if (void* p = std::aligned_alloc(a, rounded)) {
+            g_allocations.fetch_add(1, std::memory_order_relaxed);
+            return p;
+        }
+        std::new_handler handler = std::get_new_handler();
+        if (!handler) return nullptr;
+        handler();
+    }
+}
+
+// Out of line: were free() inlined into a caller that got the block from operator new, gcc
+// would flag the pair as mismatched.
+[[gnu::noinline]] void Release(void* p) noexcept { std::free(p); }
+
+void* OrThrow(void* p) {
+    if (!p) throw std::bad_alloc();
+    return p;
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return OrThrow(Allocate(size)); }
+void* operator new[](std::size_t size) { return OrThrow(Allocate(size)); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
+void* operator new(std::size_t size, std::align_val_t a) { return OrThrow(AllocateAligned(size, a)); }
+void* operator new[](std::size_t size, std::align_val_t a) { return OrThrow(AllocateAligned(size, a)); }
+void* operator new(std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
+    return AllocateAligned(size, a);
+}
+void* operator new[](std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
+    return AllocateAligned(size, a);
+}
+void operator delete(void* p) noexcept { Release(p); }
+void operator delete[](void* p) noexcept { Release(p); }
+void operator delete(void* p, std::size_t) noexcept { Release(p); }
+void operator delete[](void* p, std::size_t) noexcept { Release(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { Release(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { Release(p); }
+void operator delete(void* p, std::align_val_t) noexcept { Release(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { Release(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { Release(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { Release(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { Release(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { Release(p); }
+
+// ---- Shared -------------------------------------------------------------------------------------
+
+namespace {
+
+using namespace engine;
+
+constexpr int kWarmUpFrames = 120;
+
+// Process-wide engine state back to its start, so every run of a benchmark begins alike.
+void ResetEngine(uint64_t seed) {
+    Time::Main().Reset();
+    TweenManager::Main().Reset();
+    Physics2D::Reset();
+    Input::Clear();
+    Application::ResetQuit();
+    Random::InitState(seed);
+    Screen::SetSize(1080, 1920);
+}
+
+// Runs the timed frames, counting only what Frame() itself allocates.
+void RunFrames(benchmark::State& state, GameLoop& loop) {
+    for (int i = 0; i < kWarmUpFrames; ++i) loop.Frame();
+    long long allocations = 0;
+    for (auto _ : state) {
+        const long long before = Allocations();
+        const bool running = loop.Frame();
+        allocations += Allocations() - before;
+        benchmark::DoNotOptimize(running);
+    }
+    state.counters["allocs_per_frame"] =
+        benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+}
+
+// ---- Synthetic scene ----------------------------------------------------------------------------
+
+struct Signals {
+    static Event<int> Hit, Miss, Spawn, Score, Tick;
+};
+Event<int> Signals::Hit{"Bench.Hit"};
+Event<int> Signals::Miss{"Bench.Miss"};
+Event<int> Signals::Spawn{"Bench.Spawn"};
+Event<int> Signals::Score{"Bench.Score"};
+Event<int> Signals::Tick{"Bench.Tick"};
+Event<int>* const kSignals[] = {&Signals::Hit, &Signals::Miss, &Signals::Spawn, &Signals::Score, &Signals::Tick};
+
+// Hears all five signals while enabled.
+class Listener : public Component {
+    HS_COMPONENT(Listener)
+public:
+    long long heard = 0;
+    void OnEnable() override {
+        for (Event<int>* e : kSignals) e->Subscribe<&Listener::Hear>(this);
+    }
+    void OnDisable() override {
+        for (Event<int>* e : kSignals) e->Unsubscribe<&Listener::Hear>(this);
+    }
+    void Hear(int v) { heard += v; }
+};
+
+// Raises every signal once a frame and casts a few rays across the field.
+class Director : public Component {
+    HS_COMPONENT(Director)
+public:
+    int frame = 0;
+    int hits = 0;
+    void Update() override {
+        ++frame;
+        for (Event<int>* e : kSignals) e->Raise(frame);
+        for (int i = 0; i < 4; ++i) {
+            const float y = static_cast<float>(i) * 3.0f;
+            if (Physics2D::Raycast({-5, y}, {1, 0.1f * static_cast<float>(i)}, 60.0f)) ++hits;
+        }
+    }
+};
+
+// An endless routine: even ones wait a frame at a time, odd ones a fraction of a second.
+class Pulser : public Component {
+    HS_COMPONENT(Pulser)
+public:
+    int kind = 0;
+    int pulses = 0;
+    void Start() override { StartRoutine(kind % 2 == 0 ? EveryFrame() : Every(0.1f * static_cast<float>(kind % 5 + 1))); }
+
+private:
+    Routine EveryFrame() {
+        for (;;) {
+            co_await WaitForFrame{};
+            ++pulses;
+        }
+    }
+    Routine Every(float seconds) {
+        for (;;) {
+            co_await WaitForSeconds{seconds};
+            ++pulses;
+        }
+    }
+};
+
+// One-shot hops, each started from the previous one's completion: keeps the pool recycling.
+class Hopper : public Component {
+    HS_COMPONENT(Hopper)
+public:
+    float height = 1;
+    void Start() override { Hop(); }
+    void Hop() {
+        height = -height;
+        DOLocalMoveY(transform(), height, 0.4f).SetEase(Ease::OutQuad).OnComplete([this] { Hop(); });
+    }
+};
+
+// 200 sprites on a 20 x 10 grid; 50 of them carry box colliders (every tenth of those a trigger
+// wide enough to overlap its neighbours), 100 are tweened, 20 run routines; 3 listeners hear 5
+// signals raised every frame.
+void BuildSynthetic(Scene& s) {
+    auto sprite = MakeSprite("cell", {1, 1});
+    s.CreateObject("director").AddComponent<Director>();
+    for (int i = 0; i < 3; ++i) s.CreateObject("listener").AddComponent<Listener>();
+    for (int i = 0; i < 200; ++i) {
+        GameObject& o = s.CreateObject("cell");
+        o.transform().SetPosition({static_cast<float>(i % 20) * 2.0f, static_cast<float>(i / 20) * 2.0f, 0});
+        o.AddComponent<SpriteRenderer>().sprite = sprite;
+        if (i % 4 == 0) {
+            auto& box = o.AddComponent<BoxCollider2D>();
+            if (i % 40 == 0) {
+                box.isTrigger = true;
+                box.size = {5, 1};
+            }
+        }
+        if (i >= 70 && i < 100) o.AddComponent<Hopper>();
+        if (i >= 100 && i < 120) o.AddComponent<Pulser>().kind = i;
+    }
+}
+
+// The 70 looping tweens (the 30 hoppers make the rest of the 100).
+void StartLoops(Scene& s) {
+    for (int i = 0; i < 70; ++i) {
+        Transform& t = s.objects()[4 + static_cast<size_t>(i)]->transform();
+        if (i < 40) {
+            DOLocalMove(t, t.localPosition() + Vec3{1, 0.5f, 0}, 0.5f + 0.01f * static_cast<float>(i))
+                .SetLoops(-1, LoopType::Yoyo);
+        } else if (i < 60) {
+            DOScale(t, 1.5f, 0.75f).SetEase(Ease::InOutQuad).SetLoops(-1, LoopType::Yoyo);
+        } else {
+            DOMoveX(t, t.position().x + 3.0f, 1.0f).SetLoops(-1, LoopType::Restart);
+        }
+    }
+}
+
+void BM_SyntheticSceneFrame(benchmark::State& state) {
+    ResetEngine(1);
+    auto quietLog = Log::SetSink([](LogLevel, std::string_view) {});
+    {
+        Scene scene;
+        headless::FixedStepClock clock;
+        scene.Load(BuildSynthetic);
+        StartLoops(scene);
+        GameLoop loop(scene, clock);
+        RunFrames(state, loop);
+        state.counters["tweens"] = TweenManager::Main().ActiveCount();
+        state.counters["routines"] = scene.routines().RunningCount();
+    }
+    TweenManager::Main().Reset();
+    Log::SetSink(quietLog);
+}
+BENCHMARK(BM_SyntheticSceneFrame);
+
+// ---- The game scene ------------------------------------------------------------------------------
+
+// Taps the left and the right half of the screen in turn, one every 0.3 s of real time; each tap
+// is down for one frame.
+class AlternatingTaps : public TouchSource {
+public:
+    void Poll(double now, std::vector<Touch>& out) override {
+        if (down_) {
+            out.push_back({finger_, position_, TouchPhase::Ended});
+            down_ = false;
+        }
+        if (now + 1e-9 < next_) return;
+        next_ += kPeriod;
+        right_ = !right_;
+        ++finger_;
+        position_ = {static_cast<float>(Screen::width()) * (right_ ? 0.75f : 0.25f),
+                     static_cast<float>(Screen::height()) * 0.5f};
+        out.push_back({finger_, position_, TouchPhase::Began});
+        down_ = true;
+    }
+
+private:
+    static constexpr double kPeriod = 0.3;
+    double next_ = kPeriod;
+    bool right_ = true;
+    bool down_ = false;
+    int finger_ = 0;
+    Vec2 position_{};
+};
+
+void BM_GameSceneFrame(benchmark::State& state) {
+    ResetEngine(42);
+    auto quietLog = Log::SetSink([](LogLevel, std::string_view) {});
+    MemoryStorePersistence persistence;
+    KeyValueStore store(persistence);
+    KeyValueStore* previousStore = KeyValueStore::SetMain(&store);
+    {
+        Scene scene;
+        headless::FixedStepClock clock;
+        AlternatingTaps taps;
+        scene.Load(hop::BuildMainScene);
+        GameLoop loop(scene, clock, &taps);
+        RunFrames(state, loop);
+        loop.Quit();
+    }
+    KeyValueStore::SetMain(previousStore);
+    TweenManager::Main().Reset();
+    Log::SetSink(quietLog);
+}
+BENCHMARK(BM_GameSceneFrame);
+
+}  // namespace
+
+BENCHMARK_MAIN();
