@@ -6,12 +6,16 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstddef>
 #include <cstdlib>
 #include <new>
+#include <string_view>
 #include <vector>
 
 #include "backends/headless/FixedStepClock.h"
+#include "core/GameManager.h"
+#include "core/PlatformLogic.h"
 #include "platform/Application.h"
 #include "platform/BoxCollider2D.h"
 #include "platform/Event.h"
@@ -27,6 +31,8 @@
 #include "platform/Time.h"
 #include "platform/Tween.h"
 #include "platform/TweenShortcuts.h"
+#include "platform/UIEventSystem.h"
+#include "player/PlayerManager.h"
 #include "scene/MainScene.h"
 
 // ---- Counting global operator new ---------------------------------------------------------------
@@ -121,9 +127,9 @@ void ResetEngine(uint64_t seed) {
     Screen::SetSize(1080, 1920);
 }
 
-// Runs the timed frames, counting only what Frame() itself allocates.
-void RunFrames(benchmark::State& state, GameLoop& loop) {
-    for (int i = 0; i < kWarmUpFrames; ++i) loop.Frame();
+// Warms up, then runs the timed frames, counting only what Frame() itself allocates.
+void RunFrames(benchmark::State& state, GameLoop& loop, int warmUpFrames = kWarmUpFrames) {
+    for (int i = 0; i < warmUpFrames; ++i) loop.Frame();
     long long allocations = 0;
     for (auto _ : state) {
         const long long before = Allocations();
@@ -270,10 +276,15 @@ BENCHMARK(BM_SyntheticSceneFrame);
 
 // ---- The game scene ------------------------------------------------------------------------------
 
-// Taps the left and the right half of the screen in turn, one every 0.3 s of real time; each tap
-// is down for one frame.
-class AlternatingTaps : public TouchSource {
+// Plays like a careful player: one tap every 0.15 s of real time, a short hop when the next slot
+// (character + (3, 2), platform pivot + (3, 1)) holds a platform and a long hop over the gap
+// otherwise; a game over is answered as the screen's continue would (a life paid when there is
+// one) once the game-over routine is over. When no diamond has come along for a while it lights
+// one on the platform it is about to land on, so pickups (each flushes the store) keep coming.
+class Bot : public TouchSource {
 public:
+    explicit Bot(Scene& scene) : scene_(scene) {}
+
     void Poll(double now, std::vector<Touch>& out) override {
         if (down_) {
             out.push_back({finger_, position_, TouchPhase::Ended});
@@ -281,38 +292,117 @@ public:
         }
         if (now + 1e-9 < next_) return;
         next_ += kPeriod;
-        right_ = !right_;
+        if (!Bind()) return;
+        if (pm_->isGameOver) {
+            if (scene_.routines().RunningCount(pm_) != 0) return;
+            if (gm_->HaveLife()) gm_->AddLife(-1);
+            pm_->Continue();
+            ++continues;
+            return;
+        }
+        if (pm_->isMoving()) return;
+        const Vec3 p = pm_->transform().position();
+        hop::PlatformLogic* near = PlatformAt(p.x + 3, p.y + 1);
+        const bool shortHop = near != nullptr;
+        const int diamonds = gm_->diamond();
+        if (diamonds != lastDiamonds_) {
+            lastDiamonds_ = diamonds;
+            tapsWithoutDiamond_ = 0;
+        } else if (++tapsWithoutDiamond_ >= kTapsBeforeForcedDiamond) {
+            if (hop::PlatformLogic* target = shortHop ? near : PlatformAt(p.x + 6, p.y + 3)) target->ActivateDiamond();
+            tapsWithoutDiamond_ = 0;
+        }
         ++finger_;
-        position_ = {static_cast<float>(Screen::width()) * (right_ ? 0.75f : 0.25f),
+        position_ = {static_cast<float>(Screen::width()) * (shortHop ? 0.25f : 0.75f),
                      static_cast<float>(Screen::height()) * 0.5f};
         out.push_back({finger_, position_, TouchPhase::Began});
         down_ = true;
+        ++taps;
     }
 
+    int taps = 0;
+    int continues = 0;
+
 private:
-    static constexpr double kPeriod = 0.3;
+    static constexpr double kPeriod = 0.15;
+    static constexpr int kTapsBeforeForcedDiamond = 12;
+
+    bool Bind() {
+        if (!gm_) gm_ = scene_.FindFirstActive<hop::GameManager>();
+        if (!pm_) pm_ = scene_.FindFirstActive<hop::PlayerManager>();
+        if (gm_ && lastDiamonds_ < 0) lastDiamonds_ = gm_->diamond();
+        return gm_ && pm_;
+    }
+
+    hop::PlatformLogic* PlatformAt(float x, float y) const {
+        for (hop::PlatformLogic* platform : gm_->obstacleRectanglePrefabList) {
+            if (!platform->gameObject().activeInHierarchy()) continue;
+            const Vec3 q = platform->transform().position();
+            if (std::fabs(q.x - x) < 0.01f && std::fabs(q.y - y) < 0.01f) return platform;
+        }
+        return nullptr;
+    }
+
+    Scene& scene_;
+    hop::GameManager* gm_ = nullptr;
+    hop::PlayerManager* pm_ = nullptr;
     double next_ = kPeriod;
-    bool right_ = true;
     bool down_ = false;
     int finger_ = 0;
     Vec2 position_{};
+    int lastDiamonds_ = -1;
+    int tapsWithoutDiamond_ = 0;
 };
+
+// Counts colours stored and flushes, keeping no text.
+struct StoreWrites : StoreObserver {
+    int colours = 0;
+    int flushes = 0;
+    void OnStoreWrite(std::string_view op, std::string_view key, const StoreValue*) override {
+        if (op == "set_text" && key == "BACKGROUND_COLOR") ++colours;
+        if (op == "flush") ++flushes;
+    }
+};
+
+// Past the first colour blend (10 s after the first tap, plus its 3 s), so the timed frames are
+// steady play with every pool and stored key already in use.
+constexpr int kGameWarmUpFrames = 15 * 60;
 
 void BM_GameSceneFrame(benchmark::State& state) {
     ResetEngine(42);
+    UIEventSystem::Reset();
     auto quietLog = Log::SetSink([](LogLevel, std::string_view) {});
     MemoryStorePersistence persistence;
     KeyValueStore store(persistence);
     KeyValueStore* previousStore = KeyValueStore::SetMain(&store);
+    StoreWrites writes;
+    store.SetObserver(&writes);
     {
         Scene scene;
         headless::FixedStepClock clock;
-        AlternatingTaps taps;
+        Bot bot(scene);
         scene.Load(hop::BuildMainScene);
-        GameLoop loop(scene, clock, &taps);
-        RunFrames(state, loop);
+        GameLoop loop(scene, clock, &bot);
+        auto* gm = scene.FindFirstActive<hop::GameManager>();
+        for (int i = 0; i < kGameWarmUpFrames; ++i) loop.Frame();
+        const int tapsBefore = bot.taps;
+        const int continuesBefore = bot.continues;
+        const int pointsBefore = gm ? gm->GetPoint() : 0;
+        const int diamondsBefore = gm ? gm->diamond() : 0;
+        const int coloursBefore = writes.colours;
+        const int flushesBefore = writes.flushes;
+        RunFrames(state, loop, 0);
+        // Per timed frame: what the play did while timed.
+        const auto perFrame = [](double n) { return benchmark::Counter(n, benchmark::Counter::kAvgIterations); };
+        state.counters["taps_per_frame"] = perFrame(bot.taps - tapsBefore);
+        state.counters["points_per_frame"] = perFrame((gm ? gm->GetPoint() : 0) - pointsBefore);
+        state.counters["diamonds_per_frame"] = perFrame((gm ? gm->diamond() : 0) - diamondsBefore);
+        state.counters["colours_per_frame"] = perFrame(writes.colours - coloursBefore);
+        state.counters["flushes_per_frame"] = perFrame(writes.flushes - flushesBefore);
+        state.counters["continues"] = bot.continues - continuesBefore;
         loop.Quit();
     }
+    store.SetObserver(nullptr);
     KeyValueStore::SetMain(previousStore);
     TweenManager::Main().Reset();
     Log::SetSink(quietLog);

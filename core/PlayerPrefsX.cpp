@@ -12,6 +12,7 @@ bool PlayerPrefsX::byteBlockMade = false;
 int PlayerPrefsX::idx = 1;
 int PlayerPrefsX::endianDiff1 = 0;
 int PlayerPrefsX::endianDiff2 = 0;
+std::string PlayerPrefsX::encodedText;
 
 namespace {
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -25,8 +26,8 @@ int Sextet(char c) {
 }
 }  // namespace
 
-std::string PlayerPrefsX::Base64Encode(const std::vector<uint8_t>& b) {
-    std::string out;
+void PlayerPrefsX::Base64Encode(std::span<const uint8_t> b, std::string& out) {
+    out.clear();
     out.reserve((b.size() + 2) / 3 * 4);
     for (size_t i = 0; i < b.size(); i += 3) {
         uint32_t n = static_cast<uint32_t>(b[i]) << 16;
@@ -37,6 +38,11 @@ std::string PlayerPrefsX::Base64Encode(const std::vector<uint8_t>& b) {
         out += i + 1 < b.size() ? kAlphabet[(n >> 6) & 63] : '=';
         out += i + 2 < b.size() ? kAlphabet[n & 63] : '=';
     }
+}
+
+std::string PlayerPrefsX::Base64Encode(std::span<const uint8_t> bytes) {
+    std::string out;
+    Base64Encode(bytes, out);
     return out;
 }
 
@@ -73,14 +79,14 @@ void PlayerPrefsX::Initialize() {
     idx = 1;
 }
 
-void PlayerPrefsX::ConvertFloatToBytes(float f, std::vector<uint8_t>& bytes) {
+void PlayerPrefsX::ConvertFloatToBytes(float f, std::span<uint8_t> bytes) {
     uint32_t u;
     std::memcpy(&u, &f, 4);
     for (int i = 0; i < 4; ++i) byteBlock[i] = static_cast<uint8_t>(u >> (8 * i));
     ConvertTo4Bytes(bytes);
 }
 
-void PlayerPrefsX::ConvertTo4Bytes(std::vector<uint8_t>& bytes) {
+void PlayerPrefsX::ConvertTo4Bytes(std::span<uint8_t> bytes) {
     auto at = [&](int k) -> uint8_t& { return bytes[static_cast<size_t>(idx + k)]; };
     at(0) = byteBlock[endianDiff1];
     at(1) = byteBlock[1 + endianDiff2];
@@ -89,7 +95,7 @@ void PlayerPrefsX::ConvertTo4Bytes(std::vector<uint8_t>& bytes) {
     idx += 4;
 }
 
-void PlayerPrefsX::ConvertFrom4Bytes(const std::vector<uint8_t>& bytes) {
+void PlayerPrefsX::ConvertFrom4Bytes(std::span<const uint8_t> bytes) {
     auto at = [&](int k) { return bytes[static_cast<size_t>(idx + k)]; };
     byteBlock[endianDiff1] = at(0);
     byteBlock[1 + endianDiff2] = at(1);
@@ -98,7 +104,7 @@ void PlayerPrefsX::ConvertFrom4Bytes(const std::vector<uint8_t>& bytes) {
     idx += 4;
 }
 
-float PlayerPrefsX::ConvertBytesToFloat(const std::vector<uint8_t>& bytes) {
+float PlayerPrefsX::ConvertBytesToFloat(std::span<const uint8_t> bytes) {
     ConvertFrom4Bytes(bytes);
     uint32_t u = 0;
     for (int i = 0; i < 4; ++i) u |= static_cast<uint32_t>(byteBlock[i]) << (8 * i);
@@ -107,15 +113,21 @@ float PlayerPrefsX::ConvertBytesToFloat(const std::vector<uint8_t>& bytes) {
     return f;
 }
 
-bool PlayerPrefsX::SaveBytes(std::string_view key, const std::vector<uint8_t>& bytes) {
+bool PlayerPrefsX::SaveBytes(std::string_view key, std::span<const uint8_t> bytes) {
     auto* store = engine::KeyValueStore::Main();
     if (!store) return false;
-    store->SetString(key, Base64Encode(bytes));
+    Base64Encode(bytes, encodedText);
+    store->SetString(key, encodedText);
     return true;
 }
 
-bool PlayerPrefsX::SetFloatArray(std::string_view key, const std::vector<float>& values) {
-    std::vector<uint8_t> bytes(1 + 4 * values.size());
+bool PlayerPrefsX::SetFloatArray(std::string_view key, std::span<const float> values) {
+    const std::size_t size = 1 + 4 * values.size();
+    uint8_t inlineBytes[1 + 4 * kInlineFloats];
+    std::vector<uint8_t> heapBytes;  // longer arrays only
+    if (values.size() > kInlineFloats) heapBytes.resize(size);
+    const std::span<uint8_t> bytes = values.size() > kInlineFloats ? std::span<uint8_t>(heapBytes)
+                                                                   : std::span<uint8_t>(inlineBytes, size);
     bytes[0] = static_cast<uint8_t>(ArrayType::Float);
     Initialize();
     for (float v : values) ConvertFloatToBytes(v, bytes);
@@ -146,7 +158,10 @@ std::vector<float> PlayerPrefsX::GetFloatArray(std::string_view key) {
     return result;
 }
 
-bool PlayerPrefsX::SetColor(std::string_view key, engine::Color c) { return SetFloatArray(key, {c.r, c.g, c.b, c.a}); }
+bool PlayerPrefsX::SetColor(std::string_view key, engine::Color c) {
+    const float values[4] = {c.r, c.g, c.b, c.a};
+    return SetFloatArray(key, values);
+}
 
 engine::Color PlayerPrefsX::GetColor(std::string_view key, engine::Color def) {
     auto* store = engine::KeyValueStore::Main();

@@ -7,9 +7,9 @@
 //   OnSetPoint.Unsubscribe<&Hud::OnSetPoint>(this);  // removes the most recent equal entry
 //   OnSetPoint.Raise(12);                            // every entry, in subscription order
 //
-// Every change builds a new list and swaps it in (copy on change); a raise holds the list as it
-// stood when the raise began, so subscribers added or removed meanwhile take effect from the next
-// raise. Raising never allocates.
+// A raise holds the list as it stood when the raise began: a change made meanwhile builds a new
+// list and swaps it in (copy on change), so subscribers added or removed during a raise take
+// effect from the next raise. Raising never allocates.
 #include <cstdint>
 #include <memory>
 #include <type_traits>
@@ -55,22 +55,22 @@ public:
     }
 
     void Add(Subscriber s) {
-        auto next = std::make_shared<std::vector<Subscriber>>(list_ ? *list_ : std::vector<Subscriber>{});
-        next->push_back(s);
-        list_ = std::move(next);
+        Own();
+        list_->push_back(s);
     }
     void Remove(Subscriber s) {
         if (!list_) return;
         for (size_t i = list_->size(); i-- > 0;) {
             if ((*list_)[i] == s) {
-                auto next = std::make_shared<std::vector<Subscriber>>(*list_);
-                next->erase(next->begin() + static_cast<std::ptrdiff_t>(i));
-                list_ = next->empty() ? nullptr : std::move(next);
+                Own();
+                list_->erase(list_->begin() + static_cast<std::ptrdiff_t>(i));
                 return;
             }
         }
     }
-    void Clear() { list_.reset(); }
+    void Clear() {
+        if (list_) Own(), list_->clear();
+    }
 
     bool HasSubscribers() const { return list_ && !list_->empty(); }
     int SubscriberCount() const { return list_ ? static_cast<int>(list_->size()) : 0; }
@@ -84,7 +84,7 @@ public:
             ((a[n++] = ToArg(args)), ...);
             hook(name_, a, n);
         }
-        std::shared_ptr<const std::vector<Subscriber>> snapshot = list_;
+        std::shared_ptr<const std::vector<Subscriber>> snapshot = list_;  // see Own()
         if (!snapshot) return;
         for (const Subscriber& s : *snapshot) s.thunk(s.object, args...);
     }
@@ -107,7 +107,23 @@ private:
     }
 
     const char* name_;
-    std::shared_ptr<const std::vector<Subscriber>> list_;
+    // A raise in progress holds its own reference to the list; a change then builds a new list
+    // (copy on change) and the raise keeps walking the old one. With no raise holding it, the list
+    // is changed in place, keeping its capacity, so subscribing while objects are recycled does
+    // not allocate once the list has grown.
+    void Own() {
+        if (!list_) {
+            list_ = std::make_shared<std::vector<Subscriber>>();
+            list_->reserve(8);
+        } else if (list_.use_count() > 1) {
+            auto next = std::make_shared<std::vector<Subscriber>>();
+            next->reserve(list_->capacity());
+            next->assign(list_->begin(), list_->end());
+            list_ = std::move(next);
+        }
+    }
+
+    std::shared_ptr<std::vector<Subscriber>> list_;
 };
 
 }  // namespace engine

@@ -174,15 +174,15 @@ bool EnsureDirectory(const fs::path& dir, std::string& problem) {
 }
 
 // Writes `bytes` to a new file at `path` (mode 0600) and fsyncs it.
-bool WriteDurably(const fs::path& path, std::string_view bytes, std::string& problem) {
+bool WriteDurably(const std::string& path, std::string_view bytes, std::string& problem) {
     const int raw = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (raw < 0) {
-        problem = path.string() + " cannot be created (" + ErrnoText(errno) + ")";
+        problem = path + " cannot be created (" + ErrnoText(errno) + ")";
         return false;
     }
     Fd fd(raw);
     if (::fchmod(fd.Get(), 0600) != 0) {
-        problem = path.string() + " cannot be made private (" + ErrnoText(errno) + ")";
+        problem = path + " cannot be made private (" + ErrnoText(errno) + ")";
         return false;
     }
     std::size_t done = 0;
@@ -190,17 +190,17 @@ bool WriteDurably(const fs::path& path, std::string_view bytes, std::string& pro
         const ssize_t n = ::write(fd.Get(), bytes.data() + done, bytes.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            problem = path.string() + " cannot be written (" + ErrnoText(errno) + ")";
+            problem = path + " cannot be written (" + ErrnoText(errno) + ")";
             return false;
         }
         done += static_cast<std::size_t>(n);
     }
     if (::fsync(fd.Get()) != 0) {
-        problem = path.string() + " cannot be synced (" + ErrnoText(errno) + ")";
+        problem = path + " cannot be synced (" + ErrnoText(errno) + ")";
         return false;
     }
     if (fd.Close() != 0) {
-        problem = path.string() + " cannot be closed (" + ErrnoText(errno) + ")";
+        problem = path + " cannot be closed (" + ErrnoText(errno) + ")";
         return false;
     }
     return true;
@@ -220,26 +220,26 @@ bool SyncDirectory(const fs::path& dir, std::string& problem) {
     return true;
 }
 
-bool IsRegularFile(const fs::path& path) {
+bool IsRegularFile(const std::string& path) {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // Makes the current file the backup. Prefers a hard link (the current file stays in place, so
 // there is no moment without it); falls back to a rename where links are not supported.
-bool KeepAsBackup(const fs::path& current, const fs::path& backup, std::string& problem) {
+bool KeepAsBackup(const std::string& current, const std::string& backup, std::string& problem) {
     if (::unlink(backup.c_str()) != 0 && errno != ENOENT) {
-        problem = "the old backup " + backup.string() + " cannot be removed (" + ErrnoText(errno) + ")";
+        problem = "the old backup " + backup + " cannot be removed (" + ErrnoText(errno) + ")";
         return false;
     }
     if (::link(current.c_str(), backup.c_str()) == 0) return true;
     const int linkError = errno;
     if (linkError == EEXIST) {
-        problem = "the backup " + backup.string() + " cannot be replaced";
+        problem = "the backup " + backup + " cannot be replaced";
         return false;
     }
     if (::rename(current.c_str(), backup.c_str()) == 0) return true;
-    problem = current.string() + " cannot be kept as " + backup.string() + " (" + ErrnoText(linkError) +
+    problem = current + " cannot be kept as " + backup + " (" + ErrnoText(linkError) +
               "; " + ErrnoText(errno) + ")";
     return false;
 }
@@ -247,11 +247,15 @@ bool KeepAsBackup(const fs::path& current, const fs::path& backup, std::string& 
 }  // namespace
 
 FileStorePersistence::FileStorePersistence(std::filesystem::path directory, std::string fileName)
-    : directory_(std::move(directory)), fileName_(std::move(fileName)) {}
+    : directory_(std::move(directory)),
+      fileName_(std::move(fileName)),
+      filePath_((directory_ / fileName_).string()),
+      tempPath_((directory_ / (fileName_ + ".tmp")).string()),
+      backupPath_((directory_ / (fileName_ + ".bak")).string()) {}
 
-std::filesystem::path FileStorePersistence::FilePath() const { return directory_ / fileName_; }
-std::filesystem::path FileStorePersistence::BackupPath() const { return directory_ / (fileName_ + ".bak"); }
-std::filesystem::path FileStorePersistence::TempPath() const { return directory_ / (fileName_ + ".tmp"); }
+std::filesystem::path FileStorePersistence::FilePath() const { return filePath_; }
+std::filesystem::path FileStorePersistence::BackupPath() const { return backupPath_; }
+std::filesystem::path FileStorePersistence::TempPath() const { return tempPath_; }
 
 LoadResult FileStorePersistence::Load(const StoreDocumentCheck& check) {
     try {
@@ -267,60 +271,58 @@ LoadResult FileStorePersistence::Load(const StoreDocumentCheck& check) {
         bool backupMoved = false;
         const CandidateOutcome backup = TryCandidate(BackupPath(), check, bytes, backupProblem, backupMoved);
         if (backup == CandidateOutcome::Accepted) {
-            Warn((current == CandidateOutcome::Missing ? FilePath().string() + " is missing"
-                                                       : FilePath().string() + " was unusable") +
-                 "; the values were recovered from the backup " + BackupPath().string());
+            Warn((current == CandidateOutcome::Missing ? filePath_ + " is missing"
+                                                       : filePath_ + " was unusable") +
+                 "; the values were recovered from the backup " + backupPath_);
             return LoadResult::Found(std::move(bytes), /*recovered=*/true);
         }
         if (current == CandidateOutcome::Missing && backup == CandidateOutcome::Missing) {
             return LoadResult::Missing();
         }
-        std::string problem = current == CandidateOutcome::Rejected ? currentProblem : FilePath().string() + " is missing";
+        std::string problem = current == CandidateOutcome::Rejected ? currentProblem : filePath_ + " is missing";
         problem += backup == CandidateOutcome::Rejected ? "; the backup " + backupProblem : "; there is no backup";
         return LoadResult::Failed(std::move(problem));
     } catch (const std::exception& e) {
-        return LoadResult::Failed(FilePath().string() + " cannot be loaded (" + e.what() + ")");
+        return LoadResult::Failed(filePath_ + " cannot be loaded (" + e.what() + ")");
     }
 }
 
 bool FileStorePersistence::Save(std::string_view bytes) {
+    // Allocates nothing when all goes well; only the messages of the failures build strings.
     try {
         std::string problem;
         if (bytes.size() > kMaxDocumentSize) {
-            Warn("cannot save " + FilePath().string() + ": the document is too large (" +
-                 std::to_string(bytes.size()) + " bytes)");
+            Warn("cannot save " + filePath_ + ": the document is too large (" + std::to_string(bytes.size()) +
+                 " bytes)");
             return false;
         }
         if (!EnsureDirectory(directory_, problem)) {
-            Warn("cannot save " + FilePath().string() + ": " + problem);
+            Warn("cannot save " + filePath_ + ": " + problem);
             return false;
         }
-        const fs::path temp = TempPath();
-        if (!WriteDurably(temp, bytes, problem)) {
-            ::unlink(temp.c_str());
-            Warn("cannot save " + FilePath().string() + ": " + problem);
+        if (!WriteDurably(tempPath_, bytes, problem)) {
+            ::unlink(tempPath_.c_str());
+            Warn("cannot save " + filePath_ + ": " + problem);
             return false;
         }
-        const fs::path current = FilePath();
-        if (!currentUnusable_ && IsRegularFile(current) && !KeepAsBackup(current, BackupPath(), problem)) {
+        if (!currentUnusable_ && IsRegularFile(filePath_) && !KeepAsBackup(filePath_, backupPath_, problem)) {
             // The new document is still saved; only the previous one is not kept.
-            Warn("saving " + current.string() + " without a backup: " + problem);
+            Warn("saving " + filePath_ + " without a backup: " + problem);
         }
-        if (::rename(temp.c_str(), current.c_str()) != 0) {
+        if (::rename(tempPath_.c_str(), filePath_.c_str()) != 0) {
             const int error = errno;
-            ::unlink(temp.c_str());
-            Warn("cannot save " + current.string() + ": " + temp.string() + " cannot be renamed (" +
-                 ErrnoText(error) + ")");
+            ::unlink(tempPath_.c_str());
+            Warn("cannot save " + filePath_ + ": " + tempPath_ + " cannot be renamed (" + ErrnoText(error) + ")");
             return false;
         }
         currentUnusable_ = false;
         if (!SyncDirectory(directory_, problem)) {
-            Warn("saved " + current.string() + " but it may not be durable: " + problem);
+            Warn("saved " + filePath_ + " but it may not be durable: " + problem);
             return false;
         }
         return true;
     } catch (const std::exception& e) {
-        Warn("cannot save " + FilePath().string() + " (" + e.what() + ")");
+        Warn("cannot save " + filePath_ + " (" + e.what() + ")");
         return false;
     }
 }

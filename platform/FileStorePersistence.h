@@ -53,6 +53,10 @@ public:
 private:
     std::filesystem::path directory_;
     std::string fileName_;
+    // The three paths, made once: a save builds no path (it runs on every pickup).
+    std::string filePath_;
+    std::string tempPath_;
+    std::string backupPath_;
     // The current file was found unusable but could not be moved aside: the next save must not
     // turn it into the backup (that would replace a good backup with a bad document).
     bool currentUnusable_ = false;

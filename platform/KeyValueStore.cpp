@@ -1,5 +1,6 @@
 #include "platform/KeyValueStore.h"
 
+#include <charconv>
 #include <cstdint>
 #include <exception>
 #include <limits>
@@ -109,6 +110,57 @@ std::string_view StoredKey(std::string_view key, std::string& scratch, bool* rep
     return scratch;
 }
 
+// The inside of a JSON string for `s`: '"', '\\' and control characters escaped (short forms
+// where JSON has them, else \u00xx), everything else as is. Ill-formed UTF-8 (which the setters
+// never let in) becomes U+FFFD, so the document always parses.
+void AppendJsonStringBody(std::string& out, std::string_view s) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::size_t plain = 0;  // start of the run of bytes copied as they are
+    for (std::size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x80) {
+            std::size_t bad = 0;
+            const std::size_t n = Utf8SequenceAt(s, i, &bad);
+            if (n != 0) {
+                i += n;
+                continue;
+            }
+            out.append(s.data() + plain, i - plain);
+            out += "\xEF\xBF\xBD";
+            i += bad;
+            plain = i;
+            continue;
+        }
+        if (c >= 0x20 && c != '"' && c != '\\') {
+            ++i;
+            continue;
+        }
+        out.append(s.data() + plain, i - plain);
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b"; break;
+            case '\t': out += "\\t"; break;
+            case '\n': out += "\\n"; break;
+            case '\f': out += "\\f"; break;
+            case '\r': out += "\\r"; break;
+            default: {
+                const char escaped[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
+                out.append(escaped, sizeof escaped);
+            }
+        }
+        ++i;
+        plain = i;
+    }
+    out.append(s.data() + plain, s.size() - plain);
+}
+
+void AppendInt(std::string& out, int value) {
+    char digits[16];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value);
+    out.append(digits, result.ptr);
+}
+
 void WarnRepairedKey(std::string_view key) {
     Log::Warning("key-value store: key " + Quote(key) +
                  " is not valid UTF-8; its ill-formed bytes were replaced by U+FFFD");
@@ -174,17 +226,23 @@ void KeyValueStore::SetString(std::string_view key, std::string_view value) {
     bool repaired = false;
     const std::string_view k = StoredKey(key, scratch, &repaired);
     if (repaired) WarnRepairedKey(key);
-    std::string text;
-    if (IsValidUtf8(value)) {
-        text.assign(value);
-    } else {
-        text = ToValidUtf8(value);
+    std::string repairedText;
+    std::string_view text = value;
+    if (!IsValidUtf8(value)) {
+        repairedText = ToValidUtf8(value);
+        text = repairedText;
         Log::Warning("key-value store: the text for key " + Quote(k) +
                      " is not valid UTF-8; its ill-formed bytes were replaced by U+FFFD");
     }
     auto it = entries_.find(k);
-    if (it == entries_.end()) it = entries_.emplace(std::string(k), StoreValue{}).first;
-    it->second = std::move(text);
+    if (it == entries_.end()) {
+        it = entries_.emplace(std::string(k), StoreValue(std::in_place_type<std::string>, text)).first;
+    } else if (std::string* old = std::get_if<std::string>(&it->second)) {
+        // Into the old text: its capacity is reused (assign copes with `value` pointing into it).
+        old->assign(text);
+    } else {
+        it->second.emplace<std::string>(text);
+    }
     Notify("set_text", it->first, &it->second);
 }
 
@@ -204,7 +262,8 @@ void KeyValueStore::DeleteAll() {
 bool KeyValueStore::Flush() {
     bool saved = false;
     try {
-        saved = persistence_.Save(Encode(entries_));
+        EncodeInto(entries_, encoded_);
+        saved = persistence_.Save(encoded_);
     } catch (const std::exception& e) {
         Log::Warning(std::string("key-value store: saving failed: ") + e.what());
         saved = false;
@@ -255,22 +314,60 @@ void KeyValueStore::Notify(std::string_view op, std::string_view key, const Stor
 }
 
 std::string KeyValueStore::Encode(const Entries& entries) {
-    Json ints = Json::object();
-    Json texts = Json::object();
-    for (const auto& [key, value] : entries) {
-        if (const int* i = std::get_if<int>(&value)) {
-            ints[key] = *i;
-        } else {
-            texts[key] = std::get<std::string>(value);
+    std::string out;
+    EncodeInto(entries, out);
+    return out;
+}
+
+void KeyValueStore::EncodeInto(const Entries& entries, std::string& out) {
+    // The layout is the JSON library's two-space pretty print (members in key order, "{}" for an
+    // empty object, a final newline), so files written before and after read alike.
+    out.clear();
+    bool anyInt = false, anyText = false;
+    for (const auto& [key, value] : entries) (std::holds_alternative<int>(value) ? anyInt : anyText) = true;
+
+    out += "{\n  \"ints\": ";
+    if (!anyInt) {
+        out += "{}";
+    } else {
+        out += '{';
+        bool first = true;
+        for (const auto& [key, value] : entries) {
+            const int* i = std::get_if<int>(&value);
+            if (i == nullptr) continue;
+            out += first ? "\n    \"" : ",\n    \"";
+            first = false;
+            AppendJsonStringBody(out, key);
+            out += "\": ";
+            AppendInt(out, *i);
         }
+        out += "\n  }";
     }
-    Json doc = Json::object();
-    doc["version"] = kFormatVersion;
-    doc["ints"] = std::move(ints);
-    doc["texts"] = std::move(texts);
-    // Entries are valid UTF-8 (the setters repair them), so `replace` never changes anything; it
-    // only guarantees that encoding cannot throw.
-    return doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+    out += ",\n  \"texts\": ";
+    if (!anyText) {
+        out += "{}";
+    } else {
+        out += '{';
+        bool first = true;
+        for (const auto& [key, value] : entries) {
+            const std::string* text = std::get_if<std::string>(&value);
+            if (text == nullptr) continue;
+            out += first ? "\n    \"" : ",\n    \"";
+            first = false;
+            AppendJsonStringBody(out, key);
+            out += "\": \"";
+            AppendJsonStringBody(out, *text);
+            out += '"';
+        }
+        out += "\n  }";
+    }
+    out += ",\n  \"version\": ";
+    AppendInt(out, kFormatVersion);
+    out += "\n}\n";
+    // Leave room so that a document a few bytes longer next time (a counter gaining a digit)
+    // does not have to grow the buffer.
+    const std::size_t wanted = out.size() + out.size() / 4 + 64;
+    if (out.capacity() < wanted) out.reserve(wanted);
 }
 
 std::string KeyValueStore::Decode(std::string_view bytes, Entries& out) {

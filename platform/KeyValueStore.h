@@ -97,6 +97,8 @@ public:
     // problem and leaves `out` empty.
     static std::string Encode(const Entries& entries);
     static std::string Decode(std::string_view bytes, Entries& out);
+    // Encode into `out`, replacing its contents but keeping its capacity.
+    static void EncodeInto(const Entries& entries, std::string& out);
 
 private:
     const StoreValue* Find(std::string_view key) const;
@@ -105,6 +107,8 @@ private:
     StorePersistence& persistence_;
     Entries entries_;
     StoreObserver* observer_ = nullptr;
+    // The document of the last flush: reused, so a steady run of flushes allocates nothing.
+    std::string encoded_;
 };
 
 }  // namespace engine

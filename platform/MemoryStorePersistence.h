@@ -30,7 +30,11 @@ public:
     bool Save(std::string_view bytes) override {
         ++saveAttempts_;
         if (failSaves_) return false;
-        bytes_ = std::string(bytes);
+        // Into the old copy, with room to spare: a steady run of saves (a counter gaining a digit
+        // now and then) reuses its capacity and allocates nothing.
+        if (!bytes_) bytes_.emplace();
+        if (bytes_->capacity() < bytes.size()) bytes_->reserve(bytes.size() + bytes.size() / 4 + 64);
+        bytes_->assign(bytes);
         ++saveCount_;
         return true;
     }

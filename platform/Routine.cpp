@@ -14,12 +14,19 @@ namespace engine {
 namespace {
 
 // Object pool for coroutine frames: size classes with free lists that are never returned to the
-// heap, so a steady stream of short routines reuses the same blocks.
+// heap, so a steady stream of short routines reuses the same blocks. The first use (the first
+// routine of the scene load) stocks every class, so a routine first met in play (the game over)
+// does not allocate either.
 class FramePool {
 public:
     static FramePool& Get() {
         static FramePool pool;
         return pool;
+    }
+    FramePool() {
+        for (int k = 0; k < kClasses; ++k) {
+            for (int i = 0; i < kWarmBlocks; ++i) Release(::operator new(kSizes[k]), kSizes[k]);
+        }
     }
     void* Allocate(std::size_t size) {
         int k = Class(size);
@@ -43,13 +50,15 @@ public:
 
 private:
     struct Node { Node* next; };
-    static constexpr std::size_t kSizes[] = {128, 256, 512, 1024, 2048};
+    static constexpr int kClasses = 5;
+    static constexpr std::size_t kSizes[kClasses] = {128, 256, 512, 1024, 2048};
+    static constexpr int kWarmBlocks = 8;
     static int Class(std::size_t size) {
-        for (int i = 0; i < 5; ++i)
+        for (int i = 0; i < kClasses; ++i)
             if (size <= kSizes[i]) return i;
         return -1;
     }
-    Node* free_[5] = {};
+    Node* free_[kClasses] = {};
 };
 
 constexpr double kTimeEpsilon = 1e-6;

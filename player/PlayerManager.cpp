@@ -194,9 +194,9 @@ void PlayerManager::Continue() {
     if (ContinuousMove* spikes = continuousMove()) spikes->Reposition();
     PlatformLogic* chosen = nullptr;
     if (GameManager* gm = gameManager()) {
-        std::vector<PlatformLogic*> platforms;
-        gm->gameObject().GetComponentsInChildren(platforms, false);
-        for (PlatformLogic* p : platforms)
+        platforms_.clear();  // reused: a continue allocates nothing once it has grown
+        gm->gameObject().GetComponentsInChildren(platforms_, false);
+        for (PlatformLogic* p : platforms_)
             if (!chosen || p->transform().position().x < chosen->transform().position().x) chosen = p;
     }
     // A fall still under way would carry the character off the platform it is put on.

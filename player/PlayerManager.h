@@ -11,6 +11,8 @@
 
 namespace hop {
 
+class PlatformLogic;
+
 class PlayerManager : public MonoBehaviorHelper {
     HS_COMPONENT(PlayerManager)
 public:
@@ -73,6 +75,7 @@ private:
     void OnAnimationTransitionOutStart();
 
     PlayerState state_ = PlayerState::Normal;
+    std::vector<PlatformLogic*> platforms_;
 };
 
 }  // namespace hop

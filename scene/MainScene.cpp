@@ -32,6 +32,11 @@ using engine::Scene;
 using engine::Vec2;
 using engine::Vec3;
 
+// Drawing order: parallax shapes below 5, the spikes from 5 up (one per spike), then the path and
+// the character on top.
+constexpr int kPathOrder = 60;
+constexpr int kCharacterOrder = 70;
+
 engine::SpriteRenderer& AddSprite(GameObject& o, engine::SpriteRef s, int order, engine::Color c = engine::Color::White()) {
     auto& r = o.AddComponent<engine::SpriteRenderer>();
     r.sprite = std::move(s);
@@ -44,24 +49,24 @@ engine::SpriteRenderer& AddSprite(GameObject& o, engine::SpriteRef s, int order,
 // never part of the path itself; the pool copies it.
 GameObject& BuildPlatformTemplate(Scene& s) {
     GameObject& p = s.CreateObject("Platform");
-    AddSprite(p, art::Platform(), 1);
+    AddSprite(p, art::Platform(), kPathOrder);
     auto& box = p.AddComponent<engine::BoxCollider2D>();
     box.size = {2.0f, 1.0f};
     auto& logic = p.AddComponent<PlatformLogic>();
 
     GameObject& diamond = s.CreateObject("Diamond", &p);
     diamond.transform().SetLocalPosition({0, 1.0f, 0});
-    AddSprite(diamond, art::Diamond(), 3);
+    AddSprite(diamond, art::Diamond(), kPathOrder + 2);
     logic.diamond = &diamond.AddComponent<DiamondLogic>();
 
     GameObject& best = s.CreateObject("BestScore", &p);
     best.transform().SetLocalPosition({0, 2.1f, 0});
-    AddSprite(best, art::MarkerBest(), 2);
+    AddSprite(best, art::MarkerBest(), kPathOrder + 1);
     logic.bestScore = &best;
 
     GameObject& last = s.CreateObject("LastScore", &p);
     last.transform().SetLocalPosition({0, 2.1f, 0});
-    AddSprite(last, art::MarkerLast(), 2);
+    AddSprite(last, art::MarkerLast(), kPathOrder + 1);
     logic.lastScore = &last;
 
     p.SetActive(false);
@@ -78,20 +83,20 @@ GameObject& BuildPlayer(Scene& s) {
 
     GameObject& shadow = s.CreateObject("Shadow", &player);
     shadow.transform().SetLocalPosition({0.12f, -0.12f, 0});
-    auto& shadowSprite = AddSprite(shadow, art::Shadow(), 9, {0, 0, 0, 0.25f});
+    auto& shadowSprite = AddSprite(shadow, art::Shadow(), kCharacterOrder - 1, {0, 0, 0, 0.25f});
     shadow.AddComponent<RotateShadow>().playerTransform = &player.transform();
 
     GameObject& body = s.CreateObject("Body", &player);
-    auto& bodySprite = AddSprite(body, art::Body(), 10);
+    auto& bodySprite = AddSprite(body, art::Body(), kCharacterOrder);
 
     GameObject& face = s.CreateObject("Face", &body);
     auto& faceRenderer = face.AddComponent<engine::MeshRenderer>();
     faceRenderer.size = {1, 1};
-    faceRenderer.sortingOrder = 11;
+    faceRenderer.sortingOrder = kCharacterOrder + 1;
 
     GameObject& mask = s.CreateObject("Mask", &body);
     mask.transform().SetLocalScale({1.2f, 1.2f, 0});
-    auto& maskSprite = AddSprite(mask, nullptr, 12);
+    auto& maskSprite = AddSprite(mask, nullptr, kCharacterOrder + 2);
 
     auto& pm = player.AddComponent<PlayerManager>();
     pm.spriteTransform = &body.transform();
@@ -109,18 +114,20 @@ GameObject& BuildPlayer(Scene& s) {
 }
 
 void BuildSpikes(Scene& s) {
+    // The wall's scale turns the row's local offsets (0.0163 apart, jiggling by a third of that)
+    // into world units: spikes one unit apart that shake by a third of a unit.
+    constexpr float kUnitsPerStep = 1.0f / 0.0163f;
     GameObject& wall = s.CreateObject("Spikes");
     wall.transform().SetPosition({-10, kPlayerStartY, 0});
-    wall.layer = engine::Physics2D::kIgnoreRaycastLayer;
+    wall.transform().SetLocalScale({kUnitsPerStep, kUnitsPerStep, 1});
+    wall.layer = engine::Physics2D::kIgnoreRaycastLayer;  // rays from the character never stop on it
     auto& trigger = wall.AddComponent<engine::BoxCollider2D>();
     trigger.isTrigger = true;
-    trigger.size = {1.0f, 400.0f};  // taller than the widest view
+    trigger.size = {1.0f / kUnitsPerStep, 400.0f / kUnitsPerStep};  // a unit wide, taller than the widest view
     auto& move = wall.AddComponent<ContinuousMove>();
 
-    // The row's local x runs up the screen, 0.0163 local units to a world unit.
+    // The row's local x runs up the screen.
     GameObject& row = s.CreateObject("Row", &wall);
-    constexpr float kUnitsPerStep = 1.0f / 0.0163f;
-    row.transform().SetLocalScale({kUnitsPerStep, kUnitsPerStep, 1});
     row.transform().SetLocalEulerAngles({0, 0, 90});
     GameObject& spike = s.CreateObject("Spike", &row);
     spike.transform().SetLocalScale({0.0163f, 0.0163f, 1});
@@ -176,6 +183,7 @@ void BuildMainScene(Scene& s) {
     GameObject& gmObject = s.CreateObject("GameManager");
     auto& gm = gmObject.AddComponent<GameManager>();
     gm.obstacleRectanglePrefab = &tmpl.transform();
+    gm.paralaxSpritePrefab = ParallaxTemplate(s);
     // One slot below and left of the character: slot 0 is the platform it starts on.
     gm.lastPos = {kPlayerStartX - 3.0f, kPlayerStartY - 1.0f - 2.0f};
 }

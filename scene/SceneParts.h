@@ -9,6 +9,9 @@ void BuildUi(engine::Scene& scene);
 // scene/BackgroundScene.cpp: the colour theme, the backdrop, the looping layers and the parallax
 // template.
 void BuildBackground(engine::Scene& scene);
+// The parallax sprite template that BuildBackground made, for GameManager.paralaxSpritePrefab
+// (nullptr when there is none).
+engine::Transform* ParallaxTemplate(engine::Scene& scene);
 // scene/ServicesScene.cpp: the ad orchestrator and the games service.
 void BuildServices(engine::Scene& scene);
 

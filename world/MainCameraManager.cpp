@@ -29,6 +29,13 @@ void MainCameraManager::OnDisable() {
     CanvasManager::OnAnimationTransitionOutStart.Unsubscribe<&MainCameraManager::OnAnimationTransitionOutStart>(this);
 }
 
+// The scene places the camera on the character and the run controller fills its pools while the
+// scene loads, so by the camera's first start step the view is known: the parallax sprites fill it
+// here, once, before the opening zoom shrinks it for a moment.
+void MainCameraManager::Start() {
+    if (GameManager* gm = gameManager()) gm->DoSpawnParallax();
+}
+
 void MainCameraManager::UpdatePos(engine::Vec3, engine::Vec3 finalPos) {
     engine::Vec3 target{finalPos.x, finalPos.y + yDecal, transform().position().z};
     engine::DOMove(transform(), target, animTime());

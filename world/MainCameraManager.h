@@ -21,6 +21,7 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+    void Start() override;
     void Update() override;
 
 private:

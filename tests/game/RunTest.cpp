@@ -54,7 +54,8 @@ TEST(RunTest, FirstTapStartsTheRunAndHopsInTheSameFrame) {
     h.Frame();
     EXPECT_EQ(NamesInFrame(h, h.frame()),
               (std::vector<std::string>{"InputTouch.OnTouchScreen", "GameManager.OnGameStart", "GameManager.OnSetPoint",
-                                        "InputTouch.OnTouchLeft", "PlayerManager.OnPlayerJumpStarted"}));
+                                        "InputTouch.OnTouchLeft", "PlayerManager.OnPlayerJumpStarted",
+                                        "PlayerManager.OnPlayerJump"}));
     EXPECT_EQ(h.Last("GameManager.OnSetPoint")->args, (std::vector<double>{0}));
     EXPECT_TRUE(h.pm().isMoving());
     h.Frame(20);

@@ -1,0 +1,412 @@
+// Steady play of the real game scene allocates nothing: hops, platforms sinking and coming back
+// from the pool, diamond pickups (each flushes the store) and stored background colours, over the
+// in-memory store and over the file store.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cmath>
+#include <climits>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "backends/headless/FixedStepClock.h"
+#include "core/GameManager.h"
+#include "core/PlatformLogic.h"
+#include "platform/Application.h"
+#include "platform/FileStorePersistence.h"
+#include "platform/GameLoop.h"
+#include "platform/Input.h"
+#include "platform/KeyValueStore.h"
+#include "platform/Log.h"
+#include "platform/MemoryStorePersistence.h"
+#include "platform/Physics2D.h"
+#include "platform/Random.h"
+#include "platform/Scene.h"
+#include "platform/Time.h"
+#include "platform/Tween.h"
+#include "platform/UIEventSystem.h"
+#include "player/PlayerManager.h"
+#include "scene/MainScene.h"
+#include "tests/alloc/CountingAllocator.h"
+#include "world/ColorManager.h"
+
+using namespace engine;
+using engine::test::AllocationScope;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kFrame = 1.0 / 60.0;
+constexpr int kMeasuredFrames = 20 * 60;
+constexpr int kMaxWarmUpFrames = 15 * 60;
+
+// Plays like a careful player: one tap every 0.15 s, a short hop when the next slot has a platform
+// and a long one over the gap otherwise. A game over is answered as the screen's continue would
+// (a life paid when there is one), once the game-over routine is over. When no diamond has come
+// along for a while it lights one on the platform it is about to land on.
+class Bot : public TouchSource {
+public:
+    explicit Bot(Scene& scene) : scene_(scene) {}
+
+    void Poll(double now, std::vector<Touch>& out) override {
+        if (down_) {
+            out.push_back({finger_, position_, TouchPhase::Ended});
+            down_ = false;
+        }
+        if (now + 1e-9 < next_) return;
+        next_ += kPeriod;
+        if (!Bind()) return;
+        if (pm_->isGameOver) {
+            if (!continueAfterGameOver) return;
+            // Continue only once the character has been told it lost (routine done).
+            if (scene_.routines().RunningCount(pm_) != 0) return;
+            if (gm_->HaveLife()) gm_->AddLife(-1);
+            pm_->Continue();
+            ++continues;
+            return;
+        }
+        if (pm_->isMoving()) return;
+        const Vec3 p = pm_->transform().position();
+        if (missNextHop) {
+            // Both landing places go: whichever hop it takes, the character falls.
+            missNextHop = false;
+            for (hop::PlatformLogic* gone : {PlatformAt(p.x + 3, p.y + 1), PlatformAt(p.x + 6, p.y + 3)})
+                if (gone) gone->gameObject().SetActive(false);
+        }
+        hop::PlatformLogic* near = PlatformAt(p.x + 3, p.y + 1);
+        const bool shortHop = near != nullptr;
+        const int diamonds = gm_->diamond();
+        if (diamonds != lastDiamonds_) {
+            lastDiamonds_ = diamonds;
+            tapsWithoutDiamond_ = 0;
+        } else if (++tapsWithoutDiamond_ >= kTapsBeforeForcedDiamond) {
+            if (hop::PlatformLogic* target = shortHop ? near : PlatformAt(p.x + 6, p.y + 3)) {
+                target->ActivateDiamond();
+                ++forcedDiamonds;
+            }
+            tapsWithoutDiamond_ = 0;
+        }
+        ++finger_;
+        position_ = {static_cast<float>(Screen::width()) * (shortHop ? 0.25f : 0.75f),
+                     static_cast<float>(Screen::height()) * 0.5f};
+        out.push_back({finger_, position_, TouchPhase::Began});
+        down_ = true;
+        ++taps;
+    }
+
+    bool continueAfterGameOver = true;
+    bool missNextHop = false;  // set: the next tap ends in a fall
+    int taps = 0;
+    int continues = 0;
+    int forcedDiamonds = 0;
+
+private:
+    static constexpr double kPeriod = 0.15;
+    static constexpr int kTapsBeforeForcedDiamond = 12;
+
+    bool Bind() {
+        if (!gm_) gm_ = scene_.FindFirstActive<hop::GameManager>();
+        if (!pm_) pm_ = scene_.FindFirstActive<hop::PlayerManager>();
+        if (gm_ && lastDiamonds_ < 0) lastDiamonds_ = gm_->diamond();
+        return gm_ && pm_;
+    }
+
+    // The active platform whose pivot is at (x, y), if any.
+    hop::PlatformLogic* PlatformAt(float x, float y) const {
+        for (hop::PlatformLogic* platform : gm_->obstacleRectanglePrefabList) {
+            if (!platform->gameObject().activeInHierarchy()) continue;
+            const Vec3 q = platform->transform().position();
+            if (std::fabs(q.x - x) < 0.01f && std::fabs(q.y - y) < 0.01f) return platform;
+        }
+        return nullptr;
+    }
+
+    Scene& scene_;
+    hop::GameManager* gm_ = nullptr;
+    hop::PlayerManager* pm_ = nullptr;
+    double next_ = kPeriod;
+    bool down_ = false;
+    int finger_ = 0;
+    Vec2 position_{};
+    int lastDiamonds_ = -1;
+    int tapsWithoutDiamond_ = 0;
+};
+
+// Counts the store's writes without keeping any text (so it allocates nothing itself).
+struct WriteCounter : StoreObserver {
+    int colours = 0;
+    int flushes = 0;
+    int failedFlushes = 0;
+    void OnStoreWrite(std::string_view op, std::string_view key, const StoreValue*) override {
+        if (op == "set_text" && key == "BACKGROUND_COLOR") ++colours;
+        if (op == "flush") ++flushes;
+        if (op == "flush_failed") ++failedFlushes;
+    }
+};
+
+// A fresh directory under the test's temporary directory, removed with its contents.
+class ScratchDir {
+public:
+    ScratchDir() {
+        std::string pattern = ::testing::TempDir() + "hs-alloc-XXXXXX";
+        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
+    }
+    ~ScratchDir() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+enum class Backing { Memory, File };
+
+class AllocTestBase {
+protected:
+    static void CheckCounter() {
+        // A counter that missed allocations would make every zero below pass.
+        AllocationScope probe;
+        test::AllocateOnceForTest();
+        ASSERT_GE(probe.count(), 1) << "the counting operator new is not in use";
+    }
+
+    // Memory or a file store in a scratch directory.
+    StorePersistence& MakePersistence(Backing backing) {
+        if (backing == Backing::Memory) {
+            memory_ = std::make_unique<MemoryStorePersistence>();
+            return *memory_;
+        }
+        dir_ = std::make_unique<ScratchDir>();
+        files_ = std::make_unique<FileStorePersistence>(dir_->path());
+        return *files_;
+    }
+
+    // What the persistence holds now, decoded.
+    KeyValueStore::Entries Stored() {
+        std::string bytes;
+        if (memory_ && memory_->Bytes()) bytes = *memory_->Bytes();
+        if (files_) {
+            LoadResult r = files_->Load({});
+            bytes = r.bytes;
+        }
+        KeyValueStore::Entries entries;
+        EXPECT_EQ(KeyValueStore::Decode(bytes, entries), "") << bytes;
+        return entries;
+    }
+
+    std::unique_ptr<MemoryStorePersistence> memory_;
+    std::unique_ptr<ScratchDir> dir_;
+    std::unique_ptr<FileStorePersistence> files_;
+};
+
+class GameAllocTest : public AllocTestBase, public ::testing::TestWithParam<Backing> {
+protected:
+    void SetUp() override {
+        if (!test::AllocationCountingAvailable())
+            GTEST_SKIP() << "allocation counting needs the plain build: AddressSanitizer owns operator new";
+        CheckCounter();
+        Time::Main().Reset();
+        TweenManager::Main().Reset();
+        Physics2D::Reset();
+        Input::Clear();
+        UIEventSystem::Reset();
+        Application::ResetQuit();
+        Random::InitState(42);
+        Screen::SetSize(1080, 1920);
+        previousSink_ = Log::SetSink([this](LogLevel level, std::string_view) {
+            if (level != LogLevel::Info) ++problemsLogged_;
+        });
+    }
+    void TearDown() override {
+        if (!test::AllocationCountingAvailable()) return;
+        TweenManager::Main().Reset();
+        Physics2D::Reset();
+        Log::SetSink(previousSink_);
+    }
+
+    LogSink previousSink_;
+    int problemsLogged_ = 0;
+};
+
+TEST_P(GameAllocTest, SteadyPlayAllocatesNothing) {
+    KeyValueStore store(MakePersistence(GetParam()));
+    KeyValueStore* previousStore = KeyValueStore::SetMain(&store);
+    WriteCounter writes;
+    store.SetObserver(&writes);
+
+    long long allocations = -1;
+    int pointsBefore = 0, pointsAfter = 0, diamondsBefore = 0, diamondsAfter = 0, spawnedBefore = 0,
+        spawnedAfter = 0, coloursBefore = 0, flushesBefore = 0, continuesBefore = 0, problemsBefore = 0;
+    {
+        Scene scene;
+        headless::FixedStepClock clock(kFrame);
+        Bot player(scene);
+        scene.Load(hop::BuildMainScene);
+        auto* colours = scene.FindFirstActive<hop::ColorManager>();
+        ASSERT_NE(colours, nullptr);
+        colours->timeChangeColor = 0.5f;  // a blend ends every 3.5 s
+        auto* gm = scene.FindFirstActive<hop::GameManager>();
+        ASSERT_NE(gm, nullptr);
+        GameLoop loop(scene, clock, &player);
+
+        // Warm up until every pool has been used and each stored key has had its first write
+        // (a first write makes the key's map node): a colour and a diamond.
+        int frame = 0;
+        for (; frame < kMaxWarmUpFrames; ++frame) {
+            loop.Frame();
+            if (frame >= 120 && writes.colours >= 1 && gm->diamond() >= 1) break;
+        }
+        ASSERT_LT(frame, kMaxWarmUpFrames) << "no colour stored or no diamond picked up while warming up";
+
+        pointsBefore = gm->GetPoint();
+        diamondsBefore = gm->diamond();
+        spawnedBefore = gm->countSpawn;
+        coloursBefore = writes.colours;
+        flushesBefore = writes.flushes;
+        continuesBefore = player.continues;
+        problemsBefore = problemsLogged_;
+        {
+            AllocationScope scope;
+            for (int i = 0; i < kMeasuredFrames; ++i) loop.Frame();
+            allocations = scope.count();
+        }
+        pointsAfter = gm->GetPoint();
+        diamondsAfter = gm->diamond();
+        spawnedAfter = gm->countSpawn;
+
+        EXPECT_EQ(allocations, 0);
+        // The measured run was real play, not a character standing still or lying dead.
+        EXPECT_GE(pointsAfter - pointsBefore, 100) << "taps " << player.taps;
+        EXPECT_GE(diamondsAfter - diamondsBefore, 3) << "forced " << player.forcedDiamonds;
+        EXPECT_GE(writes.colours - coloursBefore, 4) << "a blend ends every 3.5 s";
+        EXPECT_GE(spawnedAfter - spawnedBefore, 50) << "platforms sank and came back from the pool";
+        EXPECT_GE(writes.flushes - flushesBefore, diamondsAfter - diamondsBefore) << "one flush per pickup";
+        EXPECT_EQ(writes.failedFlushes, 0);
+        EXPECT_EQ(player.continues, continuesBefore) << "the character died while measured";
+        EXPECT_EQ(problemsLogged_, problemsBefore) << "warnings or errors logged while measured";
+
+        // Then the first game over of the run, up to the fall: its routines take their frames
+        // from the pool stocked at load.
+        auto* pm = scene.FindFirstActive<hop::PlayerManager>();
+        ASSERT_NE(pm, nullptr);
+        player.continueAfterGameOver = false;
+        player.missNextHop = true;
+        long long gameOverAllocations = -1;
+        {
+            AllocationScope scope;
+            for (int i = 0; i < 5 * 60; ++i) {
+                loop.Frame();
+                if (pm->isGameOver && scene.routines().RunningCount(pm) == 0) break;
+            }
+            gameOverAllocations = scope.count();
+        }
+        ASSERT_TRUE(pm->isGameOver) << "the character did not fall";
+        EXPECT_EQ(gameOverAllocations, 0);
+
+        // Paid with a life, the run goes on.
+        const int lives = gm->GetLife();
+        player.continueAfterGameOver = true;
+        for (int i = 0; i < 60 && player.continues == continuesBefore; ++i) loop.Frame();
+        EXPECT_EQ(player.continues, continuesBefore + 1);
+        EXPECT_FALSE(pm->isGameOver);
+        EXPECT_EQ(gm->GetLife(), lives - 1);
+
+        // Each pickup reached the persistence at once (before the flush at quit): the stored
+        // balance is the one in memory.
+        const KeyValueStore::Entries stored = Stored();
+        auto it = stored.find("DIAMOND");
+        ASSERT_NE(it, stored.end());
+        EXPECT_EQ(std::get<int>(it->second), gm->diamond());
+        EXPECT_NE(stored.find("BACKGROUND_COLOR"), stored.end());
+        loop.Quit();
+    }
+    store.SetObserver(nullptr);
+    KeyValueStore::SetMain(previousStore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, GameAllocTest, ::testing::Values(Backing::Memory, Backing::File),
+                         [](const ::testing::TestParamInfo<Backing>& info) {
+                             return info.param == Backing::Memory ? "Memory" : "File";
+                         });
+
+// The store on its own: rewriting keys that exist and flushing allocates nothing once the first
+// flush has sized the document, and the document keeps its exact bytes (the layout the JSON
+// library writes, which files already on devices have) whatever the texts hold.
+class StoreAllocTest : public AllocTestBase, public ::testing::TestWithParam<Backing> {
+protected:
+    void SetUp() override {
+        if (!test::AllocationCountingAvailable())
+            GTEST_SKIP() << "allocation counting needs the plain build: AddressSanitizer owns operator new";
+        CheckCounter();
+    }
+};
+
+// What the document was before it was written by hand.
+std::string LibraryDocument(const KeyValueStore::Entries& entries) {
+    using Json = nlohmann::json;
+    Json ints = Json::object(), texts = Json::object();
+    for (const auto& [key, value] : entries) {
+        if (const int* i = std::get_if<int>(&value)) ints[key] = *i;
+        else texts[key] = std::get<std::string>(value);
+    }
+    Json doc = {{"version", 1}, {"ints", ints}, {"texts", texts}};
+    return doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+TEST_P(StoreAllocTest, RewritesAndFlushesAllocateNothingAndKeepTheFormat) {
+    StorePersistence& persistence = MakePersistence(GetParam());
+    KeyValueStore store(persistence);
+    const std::string nul("a\0b", 3);
+    const std::vector<std::pair<std::string, std::string>> texts = {
+        {"BACKGROUND_COLOR", "AAAAgD8AAIA/AACAPwAAgD8="},
+        {"quote\"and\\slash", "say \"hi\" \\ / done"},
+        {"controls", "\b\f\n\r\t\x01\x1f\x7f" + nul},
+        {"", "empty key"},
+        {"caf\xC3\xA9 \xE2\x82\xAC", "\xF0\x9F\x98\x80 emoji"},
+    };
+    for (auto& [k, v] : texts) store.SetString(k, v);
+    store.SetInt("DIAMOND", 7);
+    store.SetInt("MIN", INT_MIN);
+    store.SetInt("MAX", INT_MAX);
+    ASSERT_TRUE(store.Flush());
+    EXPECT_EQ(KeyValueStore::Encode(store.All()), LibraryDocument(store.All()));
+
+    long long allocations = -1;
+    {
+        AllocationScope scope;
+        for (int i = 0; i < 50; ++i) {
+            store.SetInt("DIAMOND", 8 + i);
+            // Same length or shorter than what the key held: fits the old text.
+            store.SetString("BACKGROUND_COLOR", i % 2 ? "AAAAAAAAAAAAAAAAAAAAAAAA" : "AAAAgD8AAIA/AACAPw==");
+            store.SetString("controls", texts[2].second);
+            if (!store.Flush()) break;
+        }
+        allocations = scope.count();
+    }
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(store.GetInt("DIAMOND"), 57);
+
+    const KeyValueStore::Entries stored = Stored();
+    EXPECT_EQ(stored, store.All()) << "the stored document decodes to what is in memory";
+    EXPECT_EQ(KeyValueStore::Encode(stored), LibraryDocument(stored));
+    EXPECT_EQ(KeyValueStore::Encode({}), LibraryDocument({}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, StoreAllocTest, ::testing::Values(Backing::Memory, Backing::File),
+                         [](const ::testing::TestParamInfo<Backing>& info) {
+                             return info.param == Backing::Memory ? "Memory" : "File";
+                         });
+
+}  // namespace

@@ -1,0 +1,174 @@
+#pragma once
+// The real main scene on the headless backend, for the tests of the spikes, the camera, the
+// background and the colour theme: fixed 1/60 s frames, taps on either half of the screen, a store
+// in memory, and a record of the events raised.
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "backends/headless/FixedStepClock.h"
+#include "core/GameManager.h"
+#include "platform/Event.h"
+#include "platform/GameLoop.h"
+#include "platform/Input.h"
+#include "platform/KeyValueStore.h"
+#include "platform/MemoryStorePersistence.h"
+#include "platform/Physics2D.h"
+#include "platform/Random.h"
+#include "platform/Renderers.h"
+#include "platform/Scene.h"
+#include "platform/Time.h"
+#include "platform/Tween.h"
+#include "platform/UIEventSystem.h"
+#include "player/PlayerManager.h"
+#include "scene/MainScene.h"
+#include "scene/SceneParts.h"
+#include "ui/CanvasManager.h"
+#include "world/ContinuousMove.h"
+#include "world/MainCameraManager.h"
+
+namespace hop::worldtest {
+
+constexpr double kFrame = 1.0 / 60.0;
+
+// Taps asked for between frames begin in the next frame and end in the one after.
+class TapSource : public engine::TouchSource {
+public:
+    void Queue(bool right) { queued_.push_back(right); }
+    void Poll(double, std::vector<engine::Touch>& out) override {
+        for (int f : down_) out.push_back({f, {}, engine::TouchPhase::Ended});
+        down_.clear();
+        const float w = static_cast<float>(engine::Screen::width()), h = static_cast<float>(engine::Screen::height());
+        for (bool right : queued_) {
+            out.push_back({next_, {w * (right ? 0.75f : 0.25f), h * 0.5f}, engine::TouchPhase::Began});
+            down_.push_back(next_++);
+        }
+        queued_.clear();
+    }
+
+private:
+    std::vector<bool> queued_;
+    std::vector<int> down_;
+    int next_ = 0;
+};
+
+class World {
+public:
+    struct Setup {
+        uint64_t seed = 1;
+        // Runs on the store before the scene loads (stored colours, scores).
+        std::function<void(engine::KeyValueStore&)> prefill;
+    };
+
+    World() : World(Setup{}) {}
+    explicit World(const Setup& setup) : store_(persistence_) {
+        engine::Time::Main().Reset();
+        engine::TweenManager::Main().Reset();
+        engine::Physics2D::Reset();
+        engine::Input::Clear();
+        engine::UIEventSystem::Reset();
+        engine::Random::InitState(setup.seed);
+        engine::Screen::SetSize(1080, 1920);
+        if (setup.prefill) setup.prefill(store_);
+        previousStore_ = engine::KeyValueStore::SetMain(&store_);
+        current_ = this;
+        previousHook_ = engine::GetEventRaiseHook();
+        engine::SetEventRaiseHook(&World::OnRaise);
+        scene_ = std::make_unique<engine::Scene>();
+        scene_->Load([](engine::Scene& s) {
+            BuildMainScene(s);
+            // The run controller clones the background's parallax template; link it here as long as
+            // the main scene does not do it itself.
+            if (auto* gm = s.FindFirstActive<GameManager>(); gm && !gm->paralaxSpritePrefab)
+                gm->paralaxSpritePrefab = ParallaxTemplate(s);
+        });
+        loop_ = std::make_unique<engine::GameLoop>(*scene_, clock_, &taps_);
+    }
+
+    ~World() {
+        loop_.reset();
+        scene_.reset();
+        engine::TweenManager::Main().Reset();
+        engine::Physics2D::Reset();
+        engine::Input::Clear();
+        engine::SetEventRaiseHook(previousHook_);
+        engine::KeyValueStore::SetMain(previousStore_);
+        engine::Time::Main().timeScale = 1;
+        current_ = nullptr;
+    }
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    engine::Scene& scene() { return *scene_; }
+    engine::GameLoop& loop() { return *loop_; }
+    engine::KeyValueStore& store() { return store_; }
+    engine::MemoryStorePersistence& persistence() { return persistence_; }
+
+    template <class T>
+    T& Get() {
+        T* t = scene_->FindFirstActive<T>();
+        if (!t) throw std::runtime_error("no active component of the asked type");
+        return *t;
+    }
+    GameManager& gm() { return Get<GameManager>(); }
+    PlayerManager& player() { return Get<PlayerManager>(); }
+    ContinuousMove& spikes() { return Get<ContinuousMove>(); }
+    MainCameraManager& cameraManager() { return Get<MainCameraManager>(); }
+    engine::Camera& camera() { return *engine::Camera::main(*scene_); }
+
+    void Frame(int n = 1) {
+        for (int i = 0; i < n; ++i) loop_->Frame();
+    }
+    // Runs frames until `seconds` more of real time have passed.
+    void Seconds(double seconds) {
+        const double until = engine::Time::Main().realtimeSinceStartup() + seconds - 1e-9;
+        while (engine::Time::Main().realtimeSinceStartup() < until) loop_->Frame();
+    }
+    double Now() const { return engine::Time::Main().realtimeSinceStartup(); }
+
+    // A tap that begins in the next frame (which this runs).
+    void TapLeft() {
+        taps_.Queue(false);
+        Frame();
+    }
+    void TapRight() {
+        taps_.Queue(true);
+        Frame();
+    }
+    // Lets a hop finish and be checked (0.12 s and a frame of margin).
+    void Land() { Frame(9); }
+
+    // The opening transition, as the interface raises it when the scene opens.
+    void RaiseOpening() { Get<CanvasManager>()._AnimationTransitionOutStart(); }
+
+    // Every event raised since the scene loaded, by name, with the frame it was raised in.
+    struct Raised {
+        std::string name;
+        uint64_t frame;
+    };
+    std::vector<Raised> events;
+    int Count(const std::string& name) const {
+        int n = 0;
+        for (auto& e : events) n += e.name == name;
+        return n;
+    }
+
+private:
+    static void OnRaise(const char* name, const engine::EventArg*, int) {
+        if (current_) current_->events.push_back({name, engine::Time::Main().frameCount()});
+    }
+
+    engine::MemoryStorePersistence persistence_;
+    engine::KeyValueStore store_;
+    engine::KeyValueStore* previousStore_ = nullptr;
+    engine::EventRaiseHook previousHook_ = nullptr;
+    engine::headless::FixedStepClock clock_{kFrame};
+    TapSource taps_;
+    std::unique_ptr<engine::Scene> scene_;
+    std::unique_ptr<engine::GameLoop> loop_;
+    static inline World* current_ = nullptr;
+};
+
+}  // namespace hop::worldtest
