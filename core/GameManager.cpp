@@ -8,6 +8,7 @@
 #include "platform/Scene.h"
 #include "platform/Time.h"
 #include "player/InputTouch.h"
+#include "services/GamesSetup.h"
 
 namespace hop {
 
@@ -24,6 +25,7 @@ GameManager::GameManager(const GameManager& o)
     : MonoBehaviorHelper(o),
       obstacleRectanglePrefab(o.obstacleRectanglePrefab),
       paralaxSpritePrefab(o.paralaxSpritePrefab),
+      leaderboardId(o.leaderboardId),
       lastPos(o.lastPos) {}
 
 void GameManager::Awake() {
@@ -45,6 +47,7 @@ void GameManager::Start() { StartRoutine(FirstStart()); }
 engine::Routine GameManager::FirstStart() {
     engine::Time::Main().targetFrameRate = 60;
     engine::Application::RequestMemoryCollection();
+    SetUpGamesService(leaderboardId);
     LogIn();
     co_await engine::WaitForFrame{};
 }

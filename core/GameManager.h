@@ -2,6 +2,8 @@
 // Run controller: the run's counters and their events, the first touch that starts the run, the
 // two steps of the game over, and the platform path generator with its pool (object pool: the
 // platforms are copies of one template, recycled by deactivation).
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/Item.h"
@@ -46,6 +48,8 @@ public:
     Score SCORE;
     Item LIFE{ItemType::LIFE, 3};
     bool authenticated = false;
+    // The leaderboard scores go to and the leaderboard screen opens on (a deployment setting).
+    std::string leaderboardId;
     const float smallSpace = 3.0f;
     engine::Vec2 lastPos;
     int countSpawn = 0;
@@ -95,7 +99,7 @@ public:
     void PostToLeaderboard(int score);
     void ShowLeaderboardUI();
     void Like();
-    void GoToApp();
+    void GoToApp(std::string_view appId);
 
     // Sees every slot laid; nullptr for none.
     static void (*slotObserver)(const SlotLaid&);

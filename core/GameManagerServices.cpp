@@ -1,13 +1,39 @@
 // GameManager's games-service calls and store links.
 #include "core/GameManager.h"
+#include "platform/Application.h"
+#include "platform/GamesService.h"
+#include "services/GamesSetup.h"
 
 namespace hop {
 
-void GameManager::LogIn() {}
-void GameManager::LogOut() {}
-void GameManager::PostToLeaderboard(int) {}
-void GameManager::ShowLeaderboardUI() {}
-void GameManager::Like() {}
-void GameManager::GoToApp() {}
+void GameManager::LogIn() {
+    engine::GamesService* social = engine::GamesService::ActiveSocial();
+    if (!social) return;
+    // The answer may come after a reload: only the controller of the scene that asked hears it.
+    engine::Ref<GameManager> self(this);
+    social->SignIn([self](bool success) {
+        if (GameManager* gm = self.get()) gm->authenticated = success;
+    });
+}
+
+void GameManager::LogOut() {
+    if (engine::GamesService* social = engine::GamesService::ActiveSocial()) social->SignOut();
+}
+
+void GameManager::PostToLeaderboard(int score) {
+    if (!authenticated) return;
+    engine::GamesService* social = engine::GamesService::ActiveSocial();
+    if (!social) return;
+    social->ReportScore(static_cast<int64_t>(score), leaderboardId, [](bool) {});
+}
+
+void GameManager::ShowLeaderboardUI() {
+    if (!authenticated) return;
+    if (engine::GamesService* social = engine::GamesService::ActiveSocial()) social->ShowLeaderboardUI();
+}
+
+void GameManager::Like() { GoToApp(engine::Application::identifier()); }
+
+void GameManager::GoToApp(std::string_view appId) { engine::Application::OpenURL(StoreLink(appId)); }
 
 }  // namespace hop

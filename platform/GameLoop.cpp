@@ -1,5 +1,6 @@
 #include "platform/GameLoop.h"
 
+#include "platform/AdService.h"
 #include "platform/Application.h"
 #include "platform/Physics2D.h"
 #include "platform/Time.h"
@@ -11,9 +12,17 @@ namespace engine {
 bool GameLoop::Frame() {
     if (quit_) return false;
     Time& time = Time::Main();
-    time.Advance(clock_.NextDelta());
+    const double delta = clock_.NextDelta();
+    // A full-screen ad or service screen is up: the game pauses, as an app under an ad does.
+    if (FullScreenOverlay::RunPausedFrame(delta, touches_)) {
+        if (renderer_) renderer_->Draw(scene_);
+        if (afterFrame) afterFrame(afterFrameUser);
+        return true;
+    }
+    time.Advance(delta);
     Input::Read(touches_, time.realtimeSinceStartup());
     UIEventSystem::Process(scene_, Input::touches());
+    FullScreenOverlay::AdvanceAll(delta);  // the outside services' timers and callbacks
     scene_.RunPendingStarts();
     scene_.RunUpdates();
     TweenManager::Main().Update(time.deltaTime(), time.unscaledDeltaTime());

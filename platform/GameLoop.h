@@ -1,8 +1,11 @@
 #pragma once
 // Game loop pattern: one call of Frame() is one frame of the game, in this fixed order:
 //
+//   0. overlay   while a full-screen overlay (an ad, a service screen) is up, only it runs: it
+//                gets the touches and the frame is drawn as it stands; the game's clock stops
 //   1. time      Time::Main().Advance(clock delta): game delta = unscaled × time scale, clamped
-//   2. touches   Input::Read(touch source), then the UI's pointer routing
+//   2. touches   Input::Read(touch source), then the UI's pointer routing, then the outside
+//                services' timers and callbacks
 //   3. starts    pending Start steps (components enabled since the last frame)
 //   4. updates   Update of every active component, in creation order
 //   5. tweens    the tween facility (game time and real time), with its callbacks

@@ -17,6 +17,7 @@
 #include "scene/Art.h"
 #include "scene/SceneParts.h"
 #include "scene/Sounds.h"
+#include "services/GamesSetup.h"
 #include "ui/CanvasManager.h"
 #include "ui/MaskIcon.h"
 #include "world/CameraShake.h"
@@ -184,6 +185,7 @@ void BuildMainScene(Scene& s) {
     auto& gm = gmObject.AddComponent<GameManager>();
     gm.obstacleRectanglePrefab = &tmpl.transform();
     gm.paralaxSpritePrefab = ParallaxTemplate(s);
+    gm.leaderboardId = std::string(kLeaderboardId);
     // One slot below and left of the character: slot 0 is the platform it starts on.
     gm.lastPos = {kPlayerStartX - 3.0f, kPlayerStartY - 1.0f - 2.0f};
 }

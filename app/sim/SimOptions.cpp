@@ -112,6 +112,10 @@ bool ParseCommandLine(int argc, char** argv, SimOptions& o, std::string& error, 
     app.add_option("--click", clicks, "T:NAME: a full click at time T on the active UI object NAME")->take_all();
     app.add_option("--script", script, "JSON Lines of timed taps, touches and clicks");
     app.add_option("--trace", trace, "write the trace as JSON Lines to FILE (\"-\" for standard output)");
+    // The local ad and games services (app/sim/ServiceSpecs.h).
+    std::string adsText, gamesText;
+    app.add_option("--ads", adsText, "TEXT: the ad service, e.g. init=ok,fill=1,latency=0.5,rewarded=watch");
+    app.add_option("--games", gamesText, "TEXT: the games service, e.g. signin=ok,latency=0.5");
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -216,6 +220,7 @@ bool ParseCommandLine(int argc, char** argv, SimOptions& o, std::string& error, 
             return false;
         }
     }
+    if (!ParseServiceSettings(adsText, gamesText, o.services, error)) return false;
     if (!trace.empty()) o.traceFile = trace;
     return true;
 }

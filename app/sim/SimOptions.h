@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/sim/ServiceSpecs.h"
 #include "platform/Math.h"
 
 namespace hop::sim {
@@ -29,6 +30,8 @@ struct SimOptions {
     std::vector<std::pair<std::string, std::string>> prefTexts;
     std::vector<SimInput> inputs;
     std::optional<std::string> traceFile;  // "-" for standard output
+    // The local ad and games services (--ads, --games; app/sim/ServiceSpecs.h).
+    SimServiceOptions services;
 };
 
 // Parses the command line; on a problem returns false with `error` naming it (nothing is run).

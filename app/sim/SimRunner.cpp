@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/sim/ServiceSpecs.h"
 #include "audio/SoundManager.h"
 #include "backends/headless/FixedStepClock.h"
 #include "backends/headless/RecordingUrlOpener.h"
@@ -222,6 +223,8 @@ int RunSimulation(const SimOptions& o, Trace& trace, std::string& error) {
     GameManager::slotObserver = TraceSlot;
 
     {
+        // The ad and games services outlive the scene.
+        SimServices services(o.services, o.seed, trace, dir);
         engine::Scene scene;
         scene.onLoaded = [](engine::Scene&) { g_trace->Write("scene", {{"op", "load"}}); };
         engine::headless::FixedStepClock clock(o.dt);

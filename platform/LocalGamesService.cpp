@@ -1,0 +1,304 @@
+#include "platform/LocalGamesService.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+
+#include "platform/Input.h"
+#include "platform/Log.h"
+
+namespace engine {
+namespace {
+
+using nlohmann::json;
+
+constexpr double kEpsilon = 1e-9;
+
+}  // namespace
+
+LocalGamesService::LocalGamesService(StorePersistence& persistence, LocalGamesSettings settings)
+    : persistence_(persistence), settings_(std::move(settings)) {
+    tasks_.reserve(16);
+    Load();
+    FullScreenOverlay::Register(this);
+}
+
+LocalGamesService::~LocalGamesService() { FullScreenOverlay::Unregister(this); }
+
+void LocalGamesService::Report(const GamesActivity& activity) const {
+    if (observer_) observer_->OnGamesActivity(activity);
+}
+
+void LocalGamesService::Schedule(double delay, std::function<void()> run) {
+    const double d = std::isfinite(delay) && delay > 0 ? delay : 0;
+    tasks_.push_back({now_ + d, nextSeq_++, std::move(run)});
+}
+
+void LocalGamesService::Advance(double realDelta) {
+    now_ += std::isfinite(realDelta) && realDelta > 0 ? realDelta : 0;
+    const uint64_t limit = nextSeq_;  // what a task schedules waits for the next call
+    for (;;) {
+        size_t best = tasks_.size();
+        for (size_t i = 0; i < tasks_.size(); ++i) {
+            const Task& t = tasks_[i];
+            if (t.seq >= limit || t.due > now_ + kEpsilon) continue;
+            if (best == tasks_.size() || t.due < tasks_[best].due ||
+                (t.due == tasks_[best].due && t.seq < tasks_[best].seq))
+                best = i;
+        }
+        if (best == tasks_.size()) return;
+        std::function<void()> run = std::move(tasks_[best].run);
+        tasks_.erase(tasks_.begin() + static_cast<std::ptrdiff_t>(best));
+        run();
+    }
+}
+
+// --- State -------------------------------------------------------------------------------------
+
+std::string LocalGamesService::Decode(std::string_view bytes, std::string& playerId, std::string& playerName,
+                                      std::vector<Board>& boards) {
+    const json doc = json::parse(bytes.begin(), bytes.end(), nullptr, false);
+    if (doc.is_discarded()) return "is not valid JSON";
+    if (!doc.is_object()) return "is not a JSON object";
+    if (!doc.contains("version") || doc["version"] != 1) return "has no version 1";
+    const json* player = doc.contains("player") ? &doc["player"] : nullptr;
+    if (!player || !player->is_object() || !player->contains("id") || !(*player)["id"].is_string() ||
+        !player->contains("name") || !(*player)["name"].is_string())
+        return "has no player with an id and a name";
+    std::vector<Board> out;
+    if (doc.contains("leaderboards")) {
+        const json& lbs = doc["leaderboards"];
+        if (!lbs.is_object()) return "leaderboards is not an object";
+        for (auto it = lbs.begin(); it != lbs.end(); ++it) {
+            if (!it.value().is_array()) return "leaderboard " + it.key() + " is not a list";
+            Board b{it.key(), {}};
+            for (const json& e : it.value()) {
+                if (!e.is_object() || !e.contains("id") || !e["id"].is_string() || !e.contains("name") ||
+                    !e["name"].is_string() || !e.contains("score") || !e["score"].is_number_integer())
+                    return "leaderboard " + it.key() + " has an entry without id, name and whole score";
+                b.entries.push_back({e["id"].get<std::string>(), e["name"].get<std::string>(), e["score"].get<int64_t>()});
+            }
+            out.push_back(std::move(b));
+        }
+    }
+    playerId = (*player)["id"].get<std::string>();
+    playerName = (*player)["name"].get<std::string>();
+    boards = std::move(out);
+    return {};
+}
+
+std::string LocalGamesService::Encode() const {
+    json lbs = json::object();
+    for (const Board& b : boards_) {
+        json list = json::array();
+        for (const Entry& e : b.entries) list.push_back({{"id", e.id}, {"name", e.name}, {"score", e.score}});
+        lbs[b.id] = std::move(list);
+    }
+    json doc = {{"version", 1}, {"player", {{"id", playerId_}, {"name", playerName_}}}, {"leaderboards", std::move(lbs)}};
+    // Replacement characters instead of an exception for a name that is not valid UTF-8.
+    return doc.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+void LocalGamesService::Load() {
+    playerId_ = settings_.playerId;
+    playerName_ = settings_.playerName;
+    boards_.clear();
+    const LoadResult result = persistence_.Load([](std::string_view bytes) {
+        std::string id, name;
+        std::vector<Board> boards;
+        return Decode(bytes, id, name, boards);
+    });
+    if (result.status == LoadStatus::Loaded) {
+        Decode(result.bytes, playerId_, playerName_, boards_);
+    } else if (result.status == LoadStatus::Unreadable) {
+        Log::Warning("games service: the saved state cannot be used (" + result.problem + "); starting afresh");
+    }
+}
+
+bool LocalGamesService::Save() {
+    if (persistence_.Save(Encode())) return true;
+    Log::Warning("games service: the state could not be saved");
+    return false;
+}
+
+const LocalGamesService::Board* LocalGamesService::FindBoard(std::string_view id) const {
+    for (const Board& b : boards_)
+        if (b.id == id) return &b;
+    return nullptr;
+}
+
+LocalGamesService::Board& LocalGamesService::BoardFor(std::string_view id) {
+    for (Board& b : boards_)
+        if (b.id == id) return b;
+    Board b{std::string(id), {}};
+    for (const auto& [name, score] : settings_.rivals) b.entries.push_back({"rival:" + name, name, score});
+    boards_.push_back(std::move(b));
+    return boards_.back();
+}
+
+bool LocalGamesService::TakeScore(int64_t score, const std::string& leaderboardId) {
+    Board& board = BoardFor(leaderboardId);
+    auto it = std::find_if(board.entries.begin(), board.entries.end(), [&](const Entry& e) { return e.id == playerId_; });
+    if (it == board.entries.end()) board.entries.push_back({playerId_, playerName_, score});
+    else if (score > it->score) it->score = score;
+    return Save();
+}
+
+std::optional<int64_t> LocalGamesService::BestScore(std::string_view leaderboardId) const {
+    if (const Board* b = FindBoard(leaderboardId))
+        for (const Entry& e : b->entries)
+            if (e.id == playerId_) return e.score;
+    return std::nullopt;
+}
+
+std::vector<LeaderboardRow> LocalGamesService::Standings(std::string_view leaderboardId) const {
+    std::vector<LeaderboardRow> rows;
+    const Board* b = FindBoard(leaderboardId);
+    if (!b) return rows;
+    std::vector<const Entry*> sorted;
+    for (const Entry& e : b->entries) sorted.push_back(&e);
+    // Best first; among equals the earlier entry (entries are contiguous, so address order is
+    // entry order).
+    std::sort(sorted.begin(), sorted.end(), [](const Entry* a, const Entry* c) {
+        return a->score != c->score ? a->score > c->score : a < c;
+    });
+    for (size_t i = 0; i < sorted.size(); ++i)
+        rows.push_back({static_cast<int>(i + 1), sorted[i]->name, sorted[i]->score, sorted[i]->id == playerId_});
+    return rows;
+}
+
+// --- Calls -------------------------------------------------------------------------------------
+
+void LocalGamesService::Activate() {
+    Report({"activate"});
+    MakeActive(this);
+}
+
+void LocalGamesService::SetDefaultLeaderboardForUI(std::string_view leaderboardId) {
+    Report({"set_default_leaderboard", leaderboardId});
+    defaultLeaderboard_ = std::string(leaderboardId);
+}
+
+void LocalGamesService::SignIn(Completion done) {
+    Report({"sign_in"});
+    Schedule(settings_.latency, [this, done = std::move(done)] {
+        const bool ok = settings_.signInSucceeds;
+        signedIn_ = ok;
+        Report({"signed_in", {}, {}, ok});
+        if (done) done(ok);
+    });
+}
+
+void LocalGamesService::SignOut() {
+    Report({"sign_out"});
+    signedIn_ = false;
+}
+
+void LocalGamesService::ReportScore(int64_t score, std::string_view leaderboardId, Completion done) {
+    Report({"report_score", leaderboardId, score});
+    Schedule(settings_.latency, [this, score, id = std::string(leaderboardId), done = std::move(done)] {
+        const bool ok = signedIn_ && !id.empty() && TakeScore(score, id);
+        Report({"score_reported", id, score, ok});
+        if (done) done(ok);
+    });
+}
+
+void LocalGamesService::ShowLeaderboardUI() {
+    const bool shown = signedIn_;
+    Report({"show_leaderboard", defaultLeaderboard_, {}, shown});
+    if (!shown) return;
+    screenOpen_ = true;
+    pressedFinger_ = -1;
+}
+
+// --- Screen ------------------------------------------------------------------------------------
+
+PixelRect LocalGamesService::CloseButtonRect() const {
+    const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+    const float side = 0.12f * std::min(w, h), margin = 0.25f * side;
+    return {w - margin - side, h - margin - side, side, side};
+}
+
+bool LocalGamesService::PressClose() {
+    if (!screenOpen_) return false;
+    Report({"close_leaderboard", defaultLeaderboard_});
+    screenOpen_ = false;
+    pressedFinger_ = -1;
+    return true;
+}
+
+void LocalGamesService::HandleTouches(const std::vector<Touch>& touches) {
+    const PixelRect close = CloseButtonRect();
+    for (const Touch& t : touches) {
+        if (!screenOpen_) return;
+        if (t.phase == TouchPhase::Began && close.Contains(t.position)) {
+            pressedFinger_ = t.fingerId;
+        } else if (t.phase == TouchPhase::Ended && t.fingerId == pressedFinger_) {
+            pressedFinger_ = -1;
+            if (close.Contains(t.position)) PressClose();
+        } else if (t.phase == TouchPhase::Canceled && t.fingerId == pressedFinger_) {
+            pressedFinger_ = -1;
+        }
+    }
+}
+
+std::optional<LeaderboardScreenView> LocalGamesService::leaderboardScreen() const {
+    if (!screenOpen_) return std::nullopt;
+    LeaderboardScreenView v;
+    v.title = "Leaderboard";
+    v.leaderboardId = defaultLeaderboard_;
+    v.screen = {0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+    v.closeButton = CloseButtonRect();
+    const std::vector<LeaderboardRow> all = Standings(defaultLeaderboard_);
+    const size_t shown = std::min(all.size(), static_cast<size_t>(std::max(0, settings_.rowsShown)));
+    v.rows.assign(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(shown));
+    for (size_t i = shown; i < all.size(); ++i)
+        if (all[i].localPlayer) v.rows.push_back(all[i]);
+    if (v.rows.empty()) v.emptyText = "No scores yet";
+    return v;
+}
+
+// --- Settings text -----------------------------------------------------------------------------
+
+bool LocalGamesService::ParseSettings(std::string_view text, LocalGamesSettings& out, std::string& error) {
+    LocalGamesSettings s = out;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t comma = text.find(',', pos);
+        if (comma == std::string_view::npos) comma = text.size();
+        const std::string_view item = text.substr(pos, comma - pos);
+        pos = comma + 1;
+        if (item.empty()) continue;
+        const size_t eq = item.find('=');
+        if (eq == std::string_view::npos) {
+            error = "'" + std::string(item) + "' must look like KEY=VALUE";
+            return false;
+        }
+        const std::string_view key = item.substr(0, eq);
+        const std::string value(item.substr(eq + 1));
+        if (key == "signin") {
+            if (value == "ok") s.signInSucceeds = true;
+            else if (value == "fail") s.signInSucceeds = false;
+            else {
+                error = "bad value '" + value + "' for signin (ok or fail)";
+                return false;
+            }
+        } else if (key == "latency") {
+            char* end = nullptr;
+            const double v = value.empty() ? -1 : std::strtod(value.c_str(), &end);
+            if (value.empty() || !end || *end != '\0' || !std::isfinite(v) || v < 0 || v > 3600) {
+                error = "bad value '" + value + "' for latency (seconds from 0 to 3600)";
+                return false;
+            }
+            s.latency = v;
+        } else {
+            error = "unknown setting '" + std::string(key) + "'";
+            return false;
+        }
+    }
+    out = std::move(s);
+    return true;
+}
+
+}  // namespace engine

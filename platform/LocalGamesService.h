@@ -1,0 +1,163 @@
+#pragma once
+// The games service that runs on this machine: one local player, leaderboards kept in a file of
+// the data folder, and a leaderboard screen of its own.
+//
+// - Sign-in completes after `latency` seconds, succeeding when `signInSucceeds` (a setting or a
+//   test decides). Sign-out takes effect at once.
+// - A score report completes after `latency` seconds. It is taken only while the player is signed
+//   in and names a leaderboard; the leaderboard keeps each player's best. A board met for the
+//   first time starts with the `rivals` on it, so the screen has someone to beat.
+// - The state (the player, every leaderboard) is saved through a StorePersistence after every
+//   change: with FileStorePersistence(dataDir, "games.json") that is an atomic, durable write
+//   with a backup. A saved state that cannot be used is reported and replaced by a fresh one.
+// - The leaderboard screen (ShowLeaderboardUI, signed in only) covers the whole display as a
+//   full-screen overlay until its close control is used; other touches are swallowed.
+//
+// Drawing (for the renderer, after the game and the ads):
+//   leaderboardScreen()  nothing while closed; otherwise draw `screen` filled, `title` at the top,
+//                        then one line per row ("rank. name score"), the local player's row
+//                        highlighted, `emptyText` when there are no rows, and the close control
+//                        `closeButton` with `closeLabel`. Rectangles are screen pixels from the
+//                        bottom-left, like touches.
+//
+// State file (JSON): {"version":1,"player":{"id":"...","name":"..."},
+//                     "leaderboards":{"<id>":[{"id":"...","name":"...","score":N},...]}}
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/AdService.h"
+#include "platform/GamesService.h"
+#include "platform/StorePersistence.h"
+
+namespace engine {
+
+struct LocalGamesSettings {
+    bool signInSucceeds = true;
+    double latency = 0.5;
+    std::string playerId = "local-player";
+    std::string playerName = "You";
+    std::vector<std::pair<std::string, int64_t>> rivals = {
+        {"Mara", 64}, {"Theo", 41}, {"Juno", 27}, {"Ravi", 15}, {"Lena", 8}};
+    int rowsShown = 10;
+};
+
+struct LeaderboardRow {
+    int rank = 0;  // 1 for the best
+    std::string name;
+    int64_t score = 0;
+    bool localPlayer = false;
+};
+
+struct LeaderboardScreenView {
+    std::string title;
+    std::string leaderboardId;
+    // The top rows; the local player's row is added after them when it is not among them.
+    std::vector<LeaderboardRow> rows;
+    std::string emptyText;
+    PixelRect screen;
+    PixelRect closeButton;
+    std::string closeLabel = "X";
+};
+
+// One call or completion, for the trace.
+//   calls:       activate, set_default_leaderboard (leaderboard), sign_in, sign_out,
+//                report_score (leaderboard, score), show_leaderboard (success: shown),
+//                close_leaderboard
+//   completions: signed_in (success), score_reported (leaderboard, score, success)
+struct GamesActivity {
+    std::string_view op{};
+    std::string_view leaderboard{};
+    std::optional<int64_t> score{};
+    std::optional<bool> success{};
+};
+
+class GamesServiceObserver {
+public:
+    virtual ~GamesServiceObserver() = default;
+    virtual void OnGamesActivity(const GamesActivity& activity) = 0;
+};
+
+class LocalGamesService final : public GamesService, public FullScreenOverlay {
+public:
+    // Loads the saved state at once. `persistence` is not owned and must outlive the service.
+    explicit LocalGamesService(StorePersistence& persistence, LocalGamesSettings settings = {});
+    ~LocalGamesService() override;
+
+    // GamesService
+    void Activate() override;
+    void SetDefaultLeaderboardForUI(std::string_view leaderboardId) override;
+    void SignIn(Completion done) override;
+    void SignOut() override;
+    void ReportScore(int64_t score, std::string_view leaderboardId, Completion done) override;
+    void ShowLeaderboardUI() override;
+
+    // FullScreenOverlay
+    bool Active() const override { return screenOpen_; }
+    void HandleTouches(const std::vector<Touch>& touches) override;
+    void Advance(double realDelta) override;
+
+    LocalGamesSettings& settings() { return settings_; }
+    void SetObserver(GamesServiceObserver* observer) { observer_ = observer; }  // not owned
+
+    bool signedIn() const { return signedIn_; }
+    const std::string& defaultLeaderboard() const { return defaultLeaderboard_; }
+    // The local player's best on a leaderboard, if it has one.
+    std::optional<int64_t> BestScore(std::string_view leaderboardId) const;
+    // Every entry of a leaderboard, best first (ties: the earlier entry first).
+    std::vector<LeaderboardRow> Standings(std::string_view leaderboardId) const;
+    std::optional<LeaderboardScreenView> leaderboardScreen() const;
+    // Uses the close control of the leaderboard screen, as a touch on it does.
+    bool PressClose();
+
+    // Settings from a compact text: signin=ok|fail, latency=S. Changes only what the text names;
+    // false with `error` on an unknown key or a bad value (then `out` is unchanged).
+    static bool ParseSettings(std::string_view text, LocalGamesSettings& out, std::string& error);
+
+private:
+    struct Entry {
+        std::string id;
+        std::string name;
+        int64_t score = 0;
+    };
+    struct Board {
+        std::string id;
+        std::vector<Entry> entries;
+    };
+    struct Task {
+        double due;
+        uint64_t seq;
+        std::function<void()> run;
+    };
+
+    void Report(const GamesActivity& activity) const;
+    void Schedule(double delay, std::function<void()> run);
+    void Load();
+    bool Save();
+    std::string Encode() const;
+    static std::string Decode(std::string_view bytes, std::string& playerId, std::string& playerName,
+                              std::vector<Board>& boards);
+    const Board* FindBoard(std::string_view id) const;
+    Board& BoardFor(std::string_view id);
+    bool TakeScore(int64_t score, const std::string& leaderboardId);
+    PixelRect CloseButtonRect() const;
+
+    StorePersistence& persistence_;
+    LocalGamesSettings settings_;
+    GamesServiceObserver* observer_ = nullptr;
+    std::string playerId_, playerName_;
+    std::vector<Board> boards_;
+    std::string defaultLeaderboard_;
+    bool signedIn_ = false;
+    bool screenOpen_ = false;
+    int pressedFinger_ = -1;
+    std::vector<Task> tasks_;
+    uint64_t nextSeq_ = 0;
+    double now_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,218 @@
+#pragma once
+// The real main scene on the headless backend with the local ad and games services installed:
+// a fixed wall clock that tests move by hand, scripted touches, and a record of event raises, log
+// lines, links opened and every ad and games-service call and event.
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "backends/headless/FixedStepClock.h"
+#include "backends/headless/RecordingUrlOpener.h"
+#include "core/GameManager.h"
+#include "platform/AdService.h"
+#include "platform/Application.h"
+#include "platform/Event.h"
+#include "platform/GameLoop.h"
+#include "platform/GamesService.h"
+#include "platform/Input.h"
+#include "platform/KeyValueStore.h"
+#include "platform/LocalAdService.h"
+#include "platform/LocalGamesService.h"
+#include "platform/Log.h"
+#include "platform/MemoryStorePersistence.h"
+#include "platform/Physics2D.h"
+#include "platform/Random.h"
+#include "platform/Time.h"
+#include "platform/Tween.h"
+#include "platform/UIEventSystem.h"
+#include "scene/MainScene.h"
+#include "services/AdManager.h"
+
+namespace hop::test {
+
+class ServicesHarness : public engine::TouchSource,
+                        public engine::AdServiceObserver,
+                        public engine::GamesServiceObserver {
+public:
+    static constexpr double kStep = 1.0 / 60.0;
+
+    struct Setup {
+        uint64_t seed = 1;
+        std::vector<std::pair<std::string, int>> prefs = {};
+        engine::LocalAdSettings ads = {};
+        engine::LocalGamesSettings games = {};
+    };
+    // One ad or games-service record: the op, the object (ad kind, leaderboard), the error text,
+    // the value (an ad call's flag, or a score) and a games completion's success.
+    struct Op {
+        std::string op, what, error;
+        int64_t value = 0;
+        bool hasValue = false;
+        std::optional<bool> success = {};
+        uint64_t frame = 0;
+    };
+    struct Raised {
+        std::string name;
+        std::vector<int64_t> args;
+        uint64_t frame = 0;
+    };
+
+    ServicesHarness() : ServicesHarness(Setup{}) {}
+    explicit ServicesHarness(Setup setup)
+        : ads(setup.ads), games(gamesFile, setup.games), store_(persistence_) {
+        engine::Time::Main().Reset();
+        engine::TweenManager::Main().Reset();
+        engine::Physics2D::Reset();
+        engine::Input::Clear();
+        engine::UIEventSystem::Reset();
+        engine::Random::InitState(setup.seed);
+        engine::Screen::SetSize(1080, 1920);
+        engine::FullScreenOverlay::ResetFrameGuard();
+        engine::Time::Main().SetWallClock([this] { return WallClock(); });
+        for (auto& [k, v] : setup.prefs) store_.SetInt(k, v);
+        previousStore_ = engine::KeyValueStore::SetMain(&store_);
+        ads.SetObserver(this);
+        games.SetObserver(this);
+        previousAds_ = engine::AdService::SetMain(&ads);
+        previousGames_ = engine::GamesService::SetMain(&games);
+        previousOpener_ = engine::Application::SetUrlOpener([this](std::string_view url) { return urls.Open(url); });
+        current_ = this;
+        engine::SetEventRaiseHook(&ServicesHarness::OnRaise);
+        previousSink_ = engine::Log::SetSink([](engine::LogLevel, std::string_view text) {
+            current_->logs.emplace_back(text);
+        });
+        scene.Load(BuildMainScene);
+        loop_ = std::make_unique<engine::GameLoop>(scene, clock_, this);
+    }
+    ~ServicesHarness() override {
+        loop_->Quit();
+        engine::SetEventRaiseHook(nullptr);
+        engine::Log::SetSink(previousSink_);
+        engine::Application::SetUrlOpener(previousOpener_);
+        engine::GamesService::SetMain(previousGames_);
+        engine::AdService::SetMain(previousAds_);
+        engine::KeyValueStore::SetMain(previousStore_);
+        engine::Time::Main().SetWallClock({});
+        current_ = nullptr;
+    }
+    ServicesHarness(const ServicesHarness&) = delete;
+    ServicesHarness& operator=(const ServicesHarness&) = delete;
+
+    // Frames of the game loop, which pauses the game while an overlay is up.
+    void Frame(int n = 1) {
+        for (int i = 0; i < n; ++i) loop_->Frame();
+    }
+    void Seconds(double s) { Frame(static_cast<int>(std::lround(s * 60))); }
+    uint64_t frame() const { return engine::Time::Main().frameCount(); }
+
+    // The wall clock stands still unless a test moves it.
+    void MoveWallClock(int seconds) { wallSeconds_ += seconds; }
+
+    // A touch that begins in the next frame and ends in the one after.
+    void TouchAt(engine::Vec2 pixel) { queued_.push_back({nextFinger_++, pixel, engine::TouchPhase::Began}); }
+    // Touches the close control of the shown ad and runs the two frames of the tap.
+    void TapAdClose() {
+        auto view = ads.overlay();
+        if (!view) return;
+        const engine::PixelRect r = view->closeButton;
+        TouchAt({r.x + r.width / 2, r.y + r.height / 2});
+        Frame(2);
+    }
+
+    AdManager* adManager() const { return AdManager::i; }
+    GameManager* gm() const { return scene.FindFirstActive<GameManager>(); }
+
+    int Count(const std::string& name) const {
+        int n = 0;
+        for (auto& r : raised)
+            if (r.name == name) ++n;
+        return n;
+    }
+    int CountOp(const std::string& op, const std::string& what = "") const {
+        int n = 0;
+        for (auto& o : ops)
+            if (o.op == op && (what.empty() || o.what == what)) ++n;
+        return n;
+    }
+    const Op* LastOp(const std::string& op, const std::string& what = "") const {
+        for (auto it = ops.rbegin(); it != ops.rend(); ++it)
+            if (it->op == op && (what.empty() || it->what == what)) return &*it;
+        return nullptr;
+    }
+    bool Logged(const std::string& text) const {
+        for (auto& l : logs)
+            if (l == text) return true;
+        return false;
+    }
+
+    void Poll(double, std::vector<engine::Touch>& out) override {
+        for (auto& t : ending_) out.push_back({t.fingerId, t.position, engine::TouchPhase::Ended});
+        ending_.clear();
+        for (auto& q : queued_) out.push_back(q);
+        ending_ = std::move(queued_);
+        queued_.clear();
+    }
+    void OnAdActivity(const engine::AdActivity& a) override {
+        Op o{std::string(a.op), std::string(a.ad), std::string(a.error)};
+        if (a.value) o.value = *a.value, o.hasValue = true;
+        o.frame = frame();
+        ops.push_back(std::move(o));
+    }
+    void OnGamesActivity(const engine::GamesActivity& a) override {
+        Op o{std::string(a.op), std::string(a.leaderboard), {}};
+        if (a.score) o.value = *a.score, o.hasValue = true;
+        o.success = a.success;
+        o.frame = frame();
+        ops.push_back(std::move(o));
+    }
+
+    // Services first: the scene (declared after them) is unloaded before they go.
+    engine::LocalAdService ads;
+    engine::MemoryStorePersistence gamesFile;
+    engine::LocalGamesService games;
+    engine::headless::RecordingUrlOpener urls;
+    std::vector<Raised> raised;
+    std::vector<std::string> logs;
+    std::vector<Op> ops;
+
+private:
+    engine::MemoryStorePersistence persistence_;
+    engine::KeyValueStore store_;
+
+public:
+    engine::Scene scene;
+
+private:
+    engine::LocalDateTime WallClock() const {
+        engine::LocalDateTime t{2024, 5, 1, 12, 0, 0};
+        const int total = 12 * 3600 + wallSeconds_;
+        t.day += total / 86400;
+        t.hour = (total % 86400) / 3600;
+        t.minute = (total % 3600) / 60;
+        t.second = total % 60;
+        return t;
+    }
+    static void OnRaise(const char* name, const engine::EventArg* args, int n) {
+        Raised r{name, {}, engine::Time::Main().frameCount()};
+        for (int i = 0; i < n; ++i) r.args.push_back(args[i].i);
+        current_->raised.push_back(std::move(r));
+    }
+    static inline ServicesHarness* current_ = nullptr;
+
+    engine::headless::FixedStepClock clock_{kStep};
+    std::unique_ptr<engine::GameLoop> loop_;
+    engine::KeyValueStore* previousStore_ = nullptr;
+    engine::AdService* previousAds_ = nullptr;
+    engine::GamesService* previousGames_ = nullptr;
+    engine::UrlOpener previousOpener_;
+    engine::LogSink previousSink_;
+    std::vector<engine::Touch> queued_, ending_;
+    int nextFinger_ = 0;
+    int wallSeconds_ = 0;
+};
+
+}  // namespace hop::test
