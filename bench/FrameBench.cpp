@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "backends/headless/EngineState.h"
+#include "tests/alloc/CountingAllocator.h"
 #include "backends/headless/FixedStepClock.h"
 #include "core/GameManager.h"
 #include "core/PlatformLogic.h"
@@ -35,78 +37,10 @@
 #include "player/PlayerManager.h"
 #include "scene/MainScene.h"
 
-// ---- Counting global operator new ---------------------------------------------------------------
-
 namespace {
-
-constinit std::atomic<long long> g_allocations{0};
-
-long long Allocations() { return g_allocations.load(std::memory_order_relaxed); }
-
-void* Allocate(std::size_t size) {
-    if (size == 0) size = 1;
-    for (;;) {
-        if (void* p = std::malloc(size)) {
-            g_allocations.fetch_add(1, std::memory_order_relaxed);
-            return p;
-        }
-        std::new_handler handler = std::get_new_handler();
-        if (!handler) return nullptr;
-        handler();
-    }
-}
-
-void* AllocateAligned(std::size_t size, std::align_val_t align) {
-    const auto a = static_cast<std::size_t>(align);
-    if (size == 0) size = 1;
-    const std::size_t rounded = (size + a - 1) / a * a;  // aligned_alloc wants a multiple
-    if (rounded < size) return nullptr;
-    for (;;) {
-        if (void* p = std::aligned_alloc(a, rounded)) {
-            g_allocations.fetch_add(1, std::memory_order_relaxed);
-            return p;
-        }
-        std::new_handler handler = std::get_new_handler();
-        if (!handler) return nullptr;
-        handler();
-    }
-}
-
-// Out of line: were free() inlined into a caller that got the block from operator new, gcc
-// would flag the pair as mismatched.
-[[gnu::noinline]] void Release(void* p) noexcept { std::free(p); }
-
-void* OrThrow(void* p) {
-    if (!p) throw std::bad_alloc();
-    return p;
-}
-
+// The counting operator new of the allocation tests, linked into this program too.
+long long Allocations() { return engine::test::AllocationCount(); }
 }  // namespace
-
-void* operator new(std::size_t size) { return OrThrow(Allocate(size)); }
-void* operator new[](std::size_t size) { return OrThrow(Allocate(size)); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void* operator new(std::size_t size, std::align_val_t a) { return OrThrow(AllocateAligned(size, a)); }
-void* operator new[](std::size_t size, std::align_val_t a) { return OrThrow(AllocateAligned(size, a)); }
-void* operator new(std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
-    return AllocateAligned(size, a);
-}
-void* operator new[](std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
-    return AllocateAligned(size, a);
-}
-void operator delete(void* p) noexcept { Release(p); }
-void operator delete[](void* p) noexcept { Release(p); }
-void operator delete(void* p, std::size_t) noexcept { Release(p); }
-void operator delete[](void* p, std::size_t) noexcept { Release(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { Release(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { Release(p); }
-void operator delete(void* p, std::align_val_t) noexcept { Release(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { Release(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { Release(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { Release(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { Release(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { Release(p); }
 
 // ---- Shared -------------------------------------------------------------------------------------
 
@@ -118,13 +52,7 @@ constexpr int kWarmUpFrames = 120;
 
 // Process-wide engine state back to its start, so every run of a benchmark begins alike.
 void ResetEngine(uint64_t seed) {
-    Time::Main().Reset();
-    TweenManager::Main().Reset();
-    Physics2D::Reset();
-    Input::Clear();
-    Application::ResetQuit();
-    Random::InitState(seed);
-    Screen::SetSize(1080, 1920);
+    headless::ResetEngineState(seed);
 }
 
 // Warms up, then runs the timed frames, counting only what Frame() itself allocates.

@@ -6,6 +6,7 @@
 
 #include "app/sim/ServiceSpecs.h"
 #include "audio/SoundManager.h"
+#include "backends/headless/EngineState.h"
 #include "backends/headless/FixedStepClock.h"
 #include "backends/headless/RecordingUrlOpener.h"
 #include "core/GameManager.h"
@@ -171,17 +172,6 @@ json FinalSnapshot(engine::Scene& scene) {
     return f;
 }
 
-// Every piece of process-wide engine state back to its start, so runs in one process are alike.
-void ResetEngine(const SimOptions& o) {
-    engine::Time::Main().Reset();
-    engine::TweenManager::Main().Reset();
-    engine::Physics2D::Reset();
-    engine::Input::Clear();
-    engine::Application::ResetQuit();
-    engine::Random::InitState(o.seed);
-    engine::Screen::SetSize(o.width, o.height);
-}
-
 }  // namespace
 
 int RunSimulation(const SimOptions& o, Trace& trace, std::string& error) {
@@ -199,7 +189,7 @@ int RunSimulation(const SimOptions& o, Trace& trace, std::string& error) {
         dir = pattern;
         temporary = true;
     }
-    ResetEngine(o);
+    engine::headless::ResetEngineState(o.seed, o.width, o.height);
     g_trace = &trace;
 
     engine::FileStorePersistence persistence(dir);

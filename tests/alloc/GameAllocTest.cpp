@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "backends/headless/EngineState.h"
 #include "backends/headless/FixedStepClock.h"
 #include "core/GameManager.h"
 #include "core/PlatformLogic.h"
@@ -217,14 +218,7 @@ protected:
         if (!test::AllocationCountingAvailable())
             GTEST_SKIP() << "allocation counting needs the plain build: AddressSanitizer owns operator new";
         CheckCounter();
-        Time::Main().Reset();
-        TweenManager::Main().Reset();
-        Physics2D::Reset();
-        Input::Clear();
-        UIEventSystem::Reset();
-        Application::ResetQuit();
-        Random::InitState(42);
-        Screen::SetSize(1080, 1920);
+        headless::ResetEngineState(42);
         previousSink_ = Log::SetSink([this](LogLevel level, std::string_view) {
             if (level != LogLevel::Info) ++problemsLogged_;
         });

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "backends/headless/EngineState.h"
 #include "backends/headless/FixedStepClock.h"
 #include "core/GameManager.h"
 #include "platform/Event.h"
@@ -41,13 +42,7 @@ public:
 
     GameHarness() : GameHarness(Setup{}) {}
     explicit GameHarness(const Setup& setup) : store_(persistence_) {
-        engine::Time::Main().Reset();
-        engine::TweenManager::Main().Reset();
-        engine::Physics2D::Reset();
-        engine::Input::Clear();
-        engine::UIEventSystem::Reset();
-        engine::Random::InitState(setup.seed);
-        engine::Screen::SetSize(setup.width, setup.height);
+        engine::headless::ResetEngineState(setup.seed, setup.width, setup.height);
         for (auto& [k, v] : setup.prefs) store_.SetInt(k, v);
         for (auto& [k, v] : setup.texts) store_.SetString(k, v);
         previousStore_ = engine::KeyValueStore::SetMain(&store_);

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "backends/headless/EngineState.h"
 #include "backends/headless/FixedStepClock.h"
 #include "backends/headless/RecordingUrlOpener.h"
 #include "core/GameManager.h"
@@ -64,14 +65,7 @@ public:
     ServicesHarness() : ServicesHarness(Setup{}) {}
     explicit ServicesHarness(Setup setup)
         : ads(setup.ads), games(gamesFile, setup.games), store_(persistence_) {
-        engine::Time::Main().Reset();
-        engine::TweenManager::Main().Reset();
-        engine::Physics2D::Reset();
-        engine::Input::Clear();
-        engine::UIEventSystem::Reset();
-        engine::Random::InitState(setup.seed);
-        engine::Screen::SetSize(1080, 1920);
-        engine::FullScreenOverlay::ResetFrameGuard();
+        engine::headless::ResetEngineState(setup.seed);
         engine::Time::Main().SetWallClock([this] { return WallClock(); });
         for (auto& [k, v] : setup.prefs) store_.SetInt(k, v);
         previousStore_ = engine::KeyValueStore::SetMain(&store_);

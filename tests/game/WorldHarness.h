@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "backends/headless/EngineState.h"
 #include "backends/headless/FixedStepClock.h"
 #include "core/GameManager.h"
 #include "platform/Event.h"
@@ -64,13 +65,7 @@ public:
 
     World() : World(Setup{}) {}
     explicit World(const Setup& setup) : store_(persistence_) {
-        engine::Time::Main().Reset();
-        engine::TweenManager::Main().Reset();
-        engine::Physics2D::Reset();
-        engine::Input::Clear();
-        engine::UIEventSystem::Reset();
-        engine::Random::InitState(setup.seed);
-        engine::Screen::SetSize(1080, 1920);
+        engine::headless::ResetEngineState(setup.seed);
         if (setup.prefill) setup.prefill(store_);
         previousStore_ = engine::KeyValueStore::SetMain(&store_);
         current_ = this;
