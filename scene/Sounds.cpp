@@ -1,5 +1,6 @@
 #include "scene/Sounds.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -8,6 +9,15 @@ namespace hop::sounds {
 namespace {
 constexpr int kRate = 44100;
 constexpr float kTau = 6.2831853f;
+// Each note fades to silence over its last few milliseconds, so none ends on a click.
+constexpr float kReleaseSeconds = 0.006f;
+
+// Peaks of the finished clips. The music source plays at 0.6 and the effects source at 0.9, and
+// the effects source holds one effect at a time (each effect stops the one before), so the
+// loudest moment is the music with one effect over it: 0.6 x 0.28 + 0.9 x 0.6 = 0.71, under the
+// mixer's limiter knee (0.8), which then never has to bend anything.
+constexpr float kEffectPeak = 0.6f;
+constexpr float kMusicPeak = 0.28f;
 
 // A tone with a quick attack and an exponential tail; `slide` bends the pitch over the note.
 void AddNote(std::vector<float>& out, double start, double length, float freq, float gain, float slide = 0,
@@ -21,13 +31,26 @@ void AddNote(std::vector<float>& out, double start, double length, float freq, f
         float u = static_cast<float>(i) / static_cast<float>(count);
         float f = freq * (1 + slide * u);
         phase += kTau * f / kRate;
-        float env = std::min(1.0f, t * 400.0f) * std::exp(-decay * u);
+        const float left = static_cast<float>(count - i) / kRate;
+        float env = std::min({1.0f, t * 400.0f, left / kReleaseSeconds}) * std::exp(-decay * u);
         // A little second harmonic keeps it round without buzz.
         out[first + i] += gain * env * (std::sin(phase) + 0.25f * std::sin(2 * phase));
     }
 }
 
-engine::AudioClip Make(const char* name, std::vector<float> s) { return engine::AudioClip(name, std::move(s), 1, kRate); }
+// Scales the clip so its loudest sample is exactly `peak`.
+void Normalize(std::vector<float>& s, float peak) {
+    float top = 0;
+    for (float v : s) top = std::max(top, std::fabs(v));
+    if (top <= 0) return;
+    const float k = peak / top;
+    for (float& v : s) v *= k;
+}
+
+engine::AudioClip Make(const char* name, std::vector<float> s, float peak = kEffectPeak) {
+    Normalize(s, peak);
+    return engine::AudioClip(name, std::move(s), 1, kRate);
+}
 }  // namespace
 
 const engine::AudioClip& Hop() {
@@ -84,7 +107,7 @@ const engine::AudioClip& Music() {
             for (int k = 0; k < 8; ++k) AddNote(s, t0 + k * 0.25, 0.24, arp[chord][k % 4], 0.07f, 0, 5);
         }
         s.resize(static_cast<size_t>(16.0 * kRate));
-        return Make("music", std::move(s));
+        return Make("music", std::move(s), kMusicPeak);
     }();
     return clip;
 }

@@ -1,34 +1,414 @@
+// The interface: the HUD, the instruction, game-over, mask-shop, pause and rate screens on one
+// canvas, and the screen wipe on a canvas of its own above everything.
+//
+// Layout: the main canvas scales with the screen height, so every screen keeps its 1920 units
+// of height on a portrait phone and on a landscape window alike; what matters sits in a central
+// column about 860 units wide, and the HUD corners follow the screen's edges.
+#include <string>
+#include <vector>
+
+#include "audio/MusicButton.h"
+#include "audio/SoundButton.h"
+#include "core/GameManager.h"
+#include "platform/Button.h"
 #include "platform/Canvas.h"
+#include "platform/CanvasGroup.h"
 #include "platform/RectTransform.h"
 #include "platform/UIImage.h"
+#include "platform/UIText.h"
 #include "scene/Art.h"
 #include "scene/SceneParts.h"
+#include "ui/AnimButtonHierarchy.h"
+#include "ui/AnimationScore.h"
+#include "ui/AnimationTextTuto.h"
+#include "ui/AnimationTransition.h"
+#include "ui/AnimationTransitionManager.h"
+#include "ui/ButtonAnimation.h"
 #include "ui/CanvasManager.h"
 #include "ui/MaskIcon.h"
+#include "ui/RateUsManager.h"
+#include "ui/SelectMaskLogic.h"
 
 namespace hop {
 
+namespace {
+
+using engine::Color;
 using engine::GameObject;
 using engine::Scene;
+using engine::Vec2;
+
+namespace palette {
+constexpr Color kText = Color::Hex(0xFFFFFF);
+constexpr Color kShadowText = Color::Hex(0xFFE9A8);
+constexpr Color kGreen = Color::Hex(0x2BB673);
+constexpr Color kBlue = Color::Hex(0x2D8CD6);
+constexpr Color kPurple = Color::Hex(0x8E5BD6);
+constexpr Color kYellow = Color::Hex(0xF5B82E);
+constexpr Color kPink = Color::Hex(0xE8566C);
+constexpr Color kTeal = Color::Hex(0x1FA5A5);
+constexpr Color kCard = Color::Hex(0xF4F1EA);
+constexpr Color kDarkText = Color::Hex(0x26323F);
+constexpr Color kPanel = Color::Hex(0x1D2A38);
+constexpr Color kDim{0, 0, 0, 0.55f};
+constexpr Color kShopDim{0.06f, 0.09f, 0.13f, 0.94f};
+}  // namespace palette
+
+// A rectangle pinned at `anchor` of its parent, placed at `pos` from there.
+GameObject& Rect(Scene& s, std::string name, GameObject& parent, Vec2 pos, Vec2 size, Vec2 anchor = {0.5f, 0.5f},
+                 Vec2 pivot = {0.5f, 0.5f}) {
+    GameObject& o = s.CreateObject(std::move(name), &parent);
+    auto& r = o.AddComponent<engine::RectTransform>();
+    r.SetAnchors(anchor, anchor);
+    r.pivot = pivot;
+    r.sizeDelta = size;
+    r.SetAnchoredPosition(pos);
+    return o;
+}
+
+// A rectangle that fills its parent.
+GameObject& Fill(Scene& s, std::string name, GameObject& parent) {
+    GameObject& o = s.CreateObject(std::move(name), &parent);
+    auto& r = o.AddComponent<engine::RectTransform>();
+    r.SetAnchors({0, 0}, {1, 1});
+    r.sizeDelta = {0, 0};
+    return o;
+}
+
+engine::UIImage& Image(GameObject& o, engine::SpriteRef sprite, Color color, bool touchable = false) {
+    auto& img = o.AddComponent<engine::UIImage>();
+    img.sprite = std::move(sprite);
+    img.color = color;
+    img.raycastTarget = touchable;
+    return img;
+}
+
+engine::UIImage& ImageAt(Scene& s, std::string name, GameObject& parent, Vec2 pos, engine::SpriteRef sprite,
+                         Color color = Color::White()) {
+    const Vec2 size = sprite ? sprite->size : Vec2{100, 100};
+    return Image(Rect(s, std::move(name), parent, pos, size), std::move(sprite), color);
+}
+
+engine::UIText& Text(Scene& s, std::string name, GameObject& parent, Vec2 pos, Vec2 size, std::string text,
+                     int fontSize, Color color = palette::kText,
+                     engine::TextAlignment align = engine::TextAlignment::MiddleCenter, Vec2 anchor = {0.5f, 0.5f}) {
+    GameObject& o = Rect(s, std::move(name), parent, pos, size, anchor);
+    auto& t = o.AddComponent<engine::UIText>();
+    t.text = std::move(text);
+    t.fontSize = fontSize;
+    t.color = color;
+    t.alignment = align;
+    t.raycastTarget = false;
+    return t;
+}
+
+struct ButtonParts {
+    GameObject& object;
+    engine::Button& button;
+};
+
+// A button with its background picture; `feedback` adds the press animation, `ownGroup` a canvas
+// group whose opacity shows whether the button's offer is available.
+ButtonParts MakeButton(Scene& s, std::string name, GameObject& parent, Vec2 pos, engine::SpriteRef sprite, Color color,
+                       bool feedback = true, bool ownGroup = false, Vec2 anchor = {0.5f, 0.5f}) {
+    GameObject& o = Rect(s, std::move(name), parent, pos, sprite->size, anchor);
+    Image(o, std::move(sprite), color, true);
+    if (ownGroup) o.AddComponent<engine::CanvasGroup>();
+    auto& b = o.AddComponent<engine::Button>();
+    if (feedback) o.AddComponent<ButtonAnimation>();
+    return {o, b};
+}
+
+// --- HUD -------------------------------------------------------------------------------------
+
+void BuildHud(Scene& s, GameObject& root, CanvasManager& cm, GameObject& pauseScreen) {
+    GameObject& hud = Fill(s, "HUD", root);
+
+    GameObject& score = Rect(s, "ScoreDisplay", hud, {0, -90}, {800, 380}, {0.5f, 1}, {0.5f, 1});
+    auto& scoreGroup = score.AddComponent<engine::CanvasGroup>();
+    scoreGroup.blocksRaycasts = false;
+    cm.canvasGroupScore = &scoreGroup;
+    score.AddComponent<AnimationScore>();
+    cm.scoreText = &Text(s, "ScoreText", score, {0, -110}, {800, 200}, "0", 170, palette::kText,
+                         engine::TextAlignment::MiddleCenter, {0.5f, 1});
+    cm.bestScoreText = &Text(s, "BestScoreText", score, {0, -250}, {800, 70}, "BEST: 0", 50, palette::kShadowText,
+                             engine::TextAlignment::MiddleCenter, {0.5f, 1});
+    cm.lastScoreText = &Text(s, "LastScoreText", score, {0, -315}, {800, 60}, "LAST: 0", 40, palette::kText,
+                             engine::TextAlignment::MiddleCenter, {0.5f, 1});
+
+    // Lives and diamonds in the top-right corner.
+    GameObject& counters = Rect(s, "Counters", hud, {-36, -36}, {270, 170}, {1, 1}, {1, 1});
+    ImageAt(s, "LifeIcon", counters, {-85, 42}, art::IconLife());
+    cm.lifeText = &Text(s, "LifeText", counters, {45, 42}, {180, 70}, "X 3", 52, palette::kText,
+                        engine::TextAlignment::MiddleLeft);
+    ImageAt(s, "DiamondIcon", counters, {-85, -42}, art::IconDiamond());
+    cm.diamondText = &Text(s, "DiamondText", counters, {45, -42}, {180, 70}, "X 0", 52, palette::kText,
+                           engine::TextAlignment::MiddleLeft);
+
+    // Pause in the top-left corner; it shows the pause screen, whose resume hides it.
+    auto pause = MakeButton(s, "ButtonPause", hud, {110, -110}, art::RoundButton(), palette::kPanel, false, false,
+                            {0, 1});
+    ImageAt(s, "PauseIcon", pause.object, {0, 0}, art::IconPause());
+    GameObject* screen = &pauseScreen;
+    pause.button.onClick.AddPersistentListener([&s, screen] {
+        if (auto* gm = s.FindFirstActive<GameManager>()) gm->Pause();
+        screen->SetActive(true);
+    });
+}
+
+// --- Instruction screen ----------------------------------------------------------------------
+
+void BuildHint(Scene& s, const char* name, GameObject& tuto, Vec2 pos, engine::SpriteRef arc, const char* title,
+               const char* tap, engine::Ref<engine::RectTransform>& slot) {
+    GameObject& hint = Rect(s, name, tuto, pos, {400, 330});
+    slot = hint.GetComponent<engine::RectTransform>();
+    const std::string n(name);
+    ImageAt(s, n + "Arc", hint, {0, 95}, std::move(arc), Color{1, 1, 1, 0.9f});
+    ImageAt(s, n + "Hand", hint, {0, -10}, art::HandTap());
+    Text(s, n + "Title", hint, {0, -105}, {400, 70}, title, 56, palette::kText);
+    Text(s, n + "Tap", hint, {0, -160}, {400, 56}, tap, 40, palette::kShadowText);
+}
+
+void BuildInstruction(Scene& s, GameObject& root, CanvasManager& cm) {
+    GameObject& screen = Fill(s, "InstructionScreen", root);
+    auto& group = screen.AddComponent<engine::CanvasGroup>();
+    group.interactable = false;
+    group.blocksRaycasts = false;  // the hints never stand in the way of a tap
+    cm.canvasGroupInstruction = &group;
+
+    GameObject& tutoObject = Fill(s, "Tuto", screen);
+    auto& tuto = tutoObject.AddComponent<AnimationTextTuto>();
+    BuildHint(s, "TutoLeft", tutoObject, {-215, -420}, art::HopShort(), "SHORT HOP", "TAP LEFT", tuto.textLeft);
+    BuildHint(s, "TutoRight", tutoObject, {215, -420}, art::HopLong(), "LONG HOP", "TAP RIGHT", tuto.textRight);
+}
+
+// --- Game-over screen ------------------------------------------------------------------------
+
+// An offer: its caption, and the picture and amount of what it costs or gives.
+engine::Button& Offer(Scene& s, const char* name, GameObject& parent, Vec2 pos, Color color, const char* caption,
+                      engine::SpriteRef icon, const char* amount, bool video) {
+    auto b = MakeButton(s, name, parent, pos, art::PillButton(), color, true, true);
+    const std::string n(name);
+    Text(s, n + "Caption", b.object, {0, 38}, {380, 60}, caption, 46, palette::kText);
+    if (video) ImageAt(s, n + "Video", b.object, {-120, -38}, art::IconVideo());
+    ImageAt(s, n + "Icon", b.object, {-40, -38}, std::move(icon));
+    Text(s, n + "Amount", b.object, {60, -38}, {150, 60}, amount, 46, palette::kText,
+         engine::TextAlignment::MiddleLeft);
+    return b.button;
+}
+
+engine::Button& RoundButton(Scene& s, const char* name, GameObject& parent, Vec2 pos, Color color,
+                            engine::SpriteRef icon) {
+    auto b = MakeButton(s, name, parent, pos, art::RoundButton(), color);
+    ImageAt(s, std::string(name) + "Icon", b.object, {0, 0}, std::move(icon));
+    return b.button;
+}
+
+void BuildGameOver(Scene& s, GameObject& root, CanvasManager& cm) {
+    GameObject& screen = Fill(s, "GameOverScreen", root);
+    cm.canvasGroupGameOver = &screen.AddComponent<engine::CanvasGroup>();
+    Image(Fill(s, "GameOverBackdrop", screen), art::UiDim(), palette::kDim, true);
+    Text(s, "GameOverTitle", screen, {0, 400}, {800, 130}, "GAME OVER", 110, palette::kText);
+
+    // The four offers, sliding in from alternating sides.
+    GameObject& offers = Rect(s, "OfferButtons", screen, {0, 110}, {880, 400});
+    offers.AddComponent<AnimButtonHierarchy>();
+    cm.buttonContinueWithLife =
+        &Offer(s, "ButtonContinueWithLife", offers, {-215, 100}, palette::kGreen, "CONTINUE", art::IconLife(), "-1", false);
+    cm.buttonContinueWithDiamond = &Offer(s, "ButtonContinueWithDiamond", offers, {215, 100}, palette::kBlue,
+                                          "CONTINUE", art::IconDiamond(), "-100", false);
+    cm.buttonGetFreeLife =
+        &Offer(s, "ButtonGet3Life", offers, {-215, -100}, palette::kPink, "FREE", art::IconLife(), "+3", true);
+    cm.buttonGetFreeDiamonds =
+        &Offer(s, "ButtonGet300Diamonds", offers, {215, -100}, palette::kPurple, "FREE", art::IconDiamond(), "+300", true);
+
+    GameObject& main = Rect(s, "MainButtons", screen, {0, -250}, {880, 200});
+    main.AddComponent<AnimButtonHierarchy>().delay = 0.1f;
+    auto restart = MakeButton(s, "ButtonRestartGameOver", main, {0, 0}, art::PillButtonWide(), palette::kYellow);
+    ImageAt(s, "RestartIcon", restart.object, {-150, 0}, art::IconRestart());
+    Text(s, "RestartCaption", restart.object, {50, 0}, {380, 100}, "RESTART", 72, palette::kText);
+    cm.buttonRestart = &restart.button;
+
+    // Shop, leaderboard, store page and the two sound switches.
+    GameObject& extra = Rect(s, "ExtraButtons", screen, {0, -470}, {840, 170});
+    extra.AddComponent<AnimButtonHierarchy>().delay = 0.2f;
+    RoundButton(s, "ButtonMask", extra, {-340, 0}, palette::kTeal, art::IconMask());
+    auto& leaderboard = RoundButton(s, "ButtonLeaderboard", extra, {-170, 0}, palette::kBlue, art::IconLeaderboard());
+    leaderboard.onClick.AddPersistentListener([&s] {
+        if (auto* gm = s.FindFirstActive<GameManager>()) gm->ShowLeaderboardUI();
+    });
+    auto& like = RoundButton(s, "ButtonLike", extra, {0, 0}, palette::kYellow, art::IconLike());
+    like.onClick.AddPersistentListener([&s] {
+        if (auto* gm = s.FindFirstActive<GameManager>()) gm->Like();
+    });
+
+    auto& music = RoundButton(s, "ButtonMusic", extra, {170, 0}, palette::kGreen, art::IconMusic());
+    auto& musicSwitch = music.gameObject().AddComponent<MusicButton>();
+    musicSwitch.Lock = &ImageAt(s, "MusicLock", music.gameObject(), {0, 0}, art::IconOff()).gameObject();
+    music.onClick.AddPersistentListener<&MusicButton::Switch>(&musicSwitch);
+
+    auto& sound = RoundButton(s, "ButtonSound", extra, {340, 0}, palette::kPink, art::IconSound());
+    auto& soundSwitch = sound.gameObject().AddComponent<SoundButton>();
+    soundSwitch.Lock = &ImageAt(s, "SoundLock", sound.gameObject(), {0, 0}, art::IconOff()).gameObject();
+    sound.onClick.AddPersistentListener<&SoundButton::Switch>(&soundSwitch);
+
+    // Until the first game over has faded in, the offers and the restart take no press.
+    for (engine::Button* b : {cm.buttonContinueWithLife.get(), cm.buttonContinueWithDiamond.get(),
+                              cm.buttonGetFreeLife.get(), cm.buttonGetFreeDiamonds.get(), cm.buttonRestart.get()})
+        b->interactable = false;
+    // Hidden until the first game over; its button groups slide in whenever it appears.
+    screen.SetActive(false);
+}
+
+// --- Mask shop -------------------------------------------------------------------------------
+
+// The entry's slot (moved and scaled by the carousel) holds the entry itself (shaken when its
+// mask is too dear), so a shake and a turn never fight over one position.
+void BuildMaskEntry(Scene& s, GameObject& list, int i) {
+    GameObject& slot = Rect(s, "MaskSlot" + std::to_string(i), list, {0, 0}, art::Card()->size);
+    GameObject& entry = Rect(s, art::MaskName(i), slot, {0, 0}, art::Card()->size);
+    auto& card = Image(entry, art::Card(), palette::kCard, true);
+    auto& icon = entry.AddComponent<MaskIcon>();
+    icon.price = i == 0 ? 0 : 100 + (i - 1) * 150;
+    icon.images.emplace_back(&card);
+    icon.texts.emplace_back(&Text(s, "MaskTitle" + std::to_string(i), entry, {0, 205}, {320, 70}, art::MaskTitle(i),
+                                  50, palette::kDarkText));
+    icon.images.emplace_back(&ImageAt(s, "MaskCharacter" + std::to_string(i), entry, {0, 35}, art::Character()));
+    if (engine::SpriteRef sprite = art::Mask(i)) {
+        // The picture handed to the character when this mask is chosen.
+        auto& mask = Image(Rect(s, "Mask", entry, {0, 75}, {220, 220}), sprite, Color::White());
+        icon.spriteMask = &mask;
+        icon.images.emplace_back(&mask);
+    }
+    icon.lockImage = &ImageAt(s, "MaskLock" + std::to_string(i), entry, {0, 35}, art::Lock()).gameObject();
+    auto buy = MakeButton(s, "ButtonSelect" + std::to_string(i), entry, {0, -190}, art::PillButton(), palette::kGreen);
+    buy.object.GetComponent<engine::RectTransform>()->sizeDelta = {300, 110};
+    Text(s, "SelectCaption" + std::to_string(i), buy.object, {0, 0}, {290, 100}, "SELECT", 44, palette::kText);
+}
+
+void BuildMaskShop(Scene& s, GameObject& root, CanvasManager& cm) {
+    GameObject& screen = Fill(s, "MaskShopScreen", root);
+    auto& group = screen.AddComponent<engine::CanvasGroup>();
+    group.alpha = 0;
+    group.interactable = false;
+    group.blocksRaycasts = false;
+    cm.canvasGroupMaskShop = &group;
+    Image(Fill(s, "MaskShopBackdrop", screen), art::UiDim(), palette::kShopDim, true);
+    Text(s, "MaskShopTitle", screen, {0, 520}, {800, 120}, "MASKS", 100, palette::kText);
+
+    GameObject& carousel = Rect(s, "Carousel", screen, {0, 60}, {1080, 560});
+    auto& logic = carousel.AddComponent<SelectMaskLogic>();
+    logic.posPreviousNext = 340;
+    GameObject& list = Rect(s, "MaskList", carousel, {0, 0}, {1080, 560});
+    logic.MaskListParent = list.GetComponent<engine::RectTransform>();
+    for (int i = 0; i < art::kMaskCount; ++i) BuildMaskEntry(s, list, i);
+
+    // The left arrow brings the left neighbour to the middle, the right arrow the right one.
+    auto left = MakeButton(s, "ButtonNext", screen, {-250, -330}, art::RoundButton(), palette::kBlue);
+    ImageAt(s, "ArrowLeft", left.object, {0, 0}, art::ArrowLeft());
+    logic.buttonNext = &left.button;
+    auto right = MakeButton(s, "ButtonPrevious", screen, {250, -330}, art::RoundButton(), palette::kBlue);
+    ImageAt(s, "ArrowRight", right.object, {0, 0}, art::ArrowRight());
+    logic.buttonPrevious = &right.button;
+
+    auto close = MakeButton(s, "ButtonCloseMask", screen, {0, -560}, art::PillButton(), palette::kPink);
+    Text(s, "CloseMaskCaption", close.object, {0, 0}, {380, 120}, "CLOSE", 60, palette::kText);
+    cm.buttonCloseMask = &close.button;
+
+    // Opened from the game-over screen; until then nothing of it takes part.
+    screen.SetActive(false);
+}
+
+// --- Pause and rate screens ------------------------------------------------------------------
+
+GameObject& BuildPause(Scene& s, GameObject& root) {
+    GameObject& screen = Fill(s, "PauseScreen", root);
+    Image(Fill(s, "PauseBackdrop", screen), art::UiDim(), palette::kDim, true);
+    Text(s, "PauseTitle", screen, {0, 250}, {800, 140}, "PAUSED", 110, palette::kText);
+    auto resume = MakeButton(s, "ButtonResume", screen, {0, -50}, art::PillButtonWide(), palette::kGreen, false);
+    ImageAt(s, "ResumeIcon", resume.object, {-150, 0}, art::IconPlay());
+    Text(s, "ResumeCaption", resume.object, {50, 0}, {380, 100}, "RESUME", 72, palette::kText);
+    GameObject* self = &screen;
+    resume.button.onClick.AddPersistentListener([&s, self] {
+        if (auto* gm = s.FindFirstActive<GameManager>()) gm->Resume();
+        self->SetActive(false);
+    });
+    screen.SetActive(false);
+    return screen;
+}
+
+void BuildRateUs(Scene& s, GameObject& root) {
+    GameObject& holder = Fill(s, "RateUs", root);
+    auto& rate = holder.AddComponent<RateUsManager>();
+    GameObject& popup = Fill(s, "RateUsPopup", holder);
+    rate.popupCanvasGroup = &popup.AddComponent<engine::CanvasGroup>();
+    // Full-screen: the game-over screen behind waits for the answer.
+    Image(Fill(s, "RateUsBackdrop", popup), art::UiDim(), palette::kDim, true);
+    GameObject& panel = Rect(s, "RateUsPanel", popup, {0, 0}, {860, 820});
+    Image(panel, art::Panel(), palette::kPanel, true);
+    Text(s, "RateUsTitle", panel, {0, 290}, {800, 110}, "ENJOYING HOPSCALE?", 66, palette::kText);
+    Text(s, "RateUsText", panel, {0, 180}, {800, 80}, "RATE US ON THE STORE!", 44, palette::kShadowText);
+    auto yes = MakeButton(s, "ButtonRateYes", panel, {0, 30}, art::PillButtonWide(), palette::kGreen);
+    Text(s, "RateYesCaption", yes.object, {0, 0}, {600, 110}, "YES", 70, palette::kText);
+    auto later = MakeButton(s, "ButtonRateLater", panel, {0, -170}, art::PillButton(), palette::kBlue);
+    Text(s, "RateLaterCaption", later.object, {0, 0}, {380, 110}, "LATER", 56, palette::kText);
+    auto never = MakeButton(s, "ButtonRateNever", panel, {0, -340}, art::PillButton(), palette::kPink);
+    Text(s, "RateNeverCaption", never.object, {0, 0}, {380, 110}, "NEVER", 56, palette::kText);
+    rate.btnYes = &yes.button;
+    rate.btnLater = &later.button;
+    rate.btnNever = &never.button;
+}
+
+// --- Screen wipe -----------------------------------------------------------------------------
+
+// On a canvas that scales with the width: the panels' open offset (half the screen width in
+// pixels, read as canvas units) then takes them fully off the screen on any screen of the
+// reference width or wider.
+AnimationTransition& BuildWipe(Scene& s) {
+    GameObject& canvasObject = s.CreateObject("TransitionCanvas");
+    auto& canvas = canvasObject.AddComponent<engine::Canvas>();
+    canvas.matchWidthOrHeight = 0;
+    canvas.sortingOrder = 10;
+    GameObject& wipe = Fill(s, "Transition", canvasObject);
+    auto& transition = wipe.AddComponent<AnimationTransition>();
+    GameObject& left = s.CreateObject("TransitionLeft", &wipe);
+    auto& lr = left.AddComponent<engine::RectTransform>();
+    lr.SetAnchors({0, 0}, {0.5f, 1});
+    lr.sizeDelta = {0, 0};
+    transition.leftImage = &Image(left, art::WipePanel(), Color::White(), true);
+    GameObject& right = s.CreateObject("TransitionRight", &wipe);
+    auto& rr = right.AddComponent<engine::RectTransform>();
+    rr.SetAnchors({0.5f, 0}, {1, 1});
+    rr.sizeDelta = {0, 0};
+    transition.rightImage = &Image(right, art::WipePanel(), Color::White(), true);
+    return transition;
+}
+
+}  // namespace
 
 void BuildUi(Scene& s) {
     GameObject& root = s.CreateObject("Canvas");
-    root.AddComponent<engine::Canvas>();
-    root.AddComponent<CanvasManager>();
+    auto& canvas = root.AddComponent<engine::Canvas>();
+    canvas.referenceResolution = {1080, 1920};
+    canvas.matchWidthOrHeight = 1;
+    auto& cm = root.AddComponent<CanvasManager>();
 
-    // The shop's masks, first one free and meaning "no mask".
-    GameObject& shop = s.CreateObject("MaskShop", &root);
-    shop.AddComponent<engine::RectTransform>();
-    for (int i = 0; i < art::kMaskCount; ++i) {
-        GameObject& icon = s.CreateObject(art::MaskName(i), &shop);
-        icon.AddComponent<engine::RectTransform>();
-        auto& image = icon.AddComponent<engine::UIImage>();
-        image.sprite = art::Mask(i);
-        auto& mi = icon.AddComponent<MaskIcon>();
-        mi.spriteMask = &image;
-        mi.price = i == 0 ? 0 : 100 + (i - 1) * 150;
-    }
-    shop.SetActive(false);
+    // Drawing order: later on top.
+    BuildInstruction(s, root, cm);
+    BuildGameOver(s, root, cm);
+    BuildMaskShop(s, root, cm);
+    GameObject& pause = BuildPause(s, root);
+    BuildHud(s, root, cm, pause);
+    pause.transform().SetSiblingIndex(root.transform().childCount() - 1);
+    BuildRateUs(s, root);
+
+    AnimationTransition& wipe = BuildWipe(s);
+    cm.m_animationTransition = &wipe;
+    // Made after the score display, so the drop-in has subscribed when the opening wipe begins.
+    GameObject& manager = s.CreateObject("AnimationTransitionManager");
+    auto& atm = manager.AddComponent<AnimationTransitionManager>();
+    atm.animationTransition = &wipe;
+    cm.m_animationTransitionManager = &atm;
 }
 
 }  // namespace hop

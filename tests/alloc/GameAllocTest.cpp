@@ -237,6 +237,9 @@ protected:
 TEST_P(GameAllocTest, SteadyPlayAllocatesNothing) {
     KeyValueStore store(MakePersistence(GetParam()));
     KeyValueStore* previousStore = KeyValueStore::SetMain(&store);
+    // A returning player: every key the run writes exists already, so no write makes a new entry.
+    for (const char* key : {"SCORE", "SCORE_BEST", "LIFE", "NUMOFLEVELPLAYED"}) store.SetInt(key, 0);
+    store.SetInt("LIFE", 50);
     WriteCounter writes;
     store.SetObserver(&writes);
 

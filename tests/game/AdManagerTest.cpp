@@ -2,6 +2,8 @@
 // interstitial throttle, the rewarded flow and its recovery signals, reloads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -306,8 +308,9 @@ TEST(AdRewardedTest, EveryEarnedRewardRaisesAdRewardedOnceWithTheTypeOfTheLastSh
     EXPECT_EQ(m.CurrRewardType(), RewardType::GetLife);
     h.Seconds(5.2);
     ASSERT_EQ(h.Count("AdManager.AdRewarded"), 1);
-    EXPECT_EQ(h.raised.back().name, "AdManager.AdRewarded");
-    EXPECT_EQ(h.raised.back().args, std::vector<int64_t>{0});
+    const auto rewarded = std::find_if(h.raised.begin(), h.raised.end(),
+                                       [](const auto& r) { return r.name == "AdManager.AdRewarded"; });
+    EXPECT_EQ(rewarded->args, std::vector<int64_t>{0});
     EXPECT_TRUE(h.Logged("[Pelorad] OnRewardAdEarnedEvent event received"));
     h.TapAdClose();
     h.Seconds(1);

@@ -5,6 +5,7 @@
 #include "core/DiamondLogic.h"
 #include "core/PlatformLogic.h"
 #include "tests/game/GameHarness.h"
+#include "ui/CanvasManager.h"
 #include "world/ContinuousMove.h"
 
 using hop::test::GameHarness;
@@ -265,6 +266,8 @@ TEST(RunTest, ContinuedRunSavesTheLargerTotalAndARecordPostsTheOldBest) {
 
 TEST(RunTest, GameOverEndWithoutListenersSavesNothing) {
     GameHarness h;
+    // The game-over screen is what listens; without it nobody hears the end.
+    h.scene.FindFirstActive<hop::CanvasManager>()->gameObject().SetActive(false);
     h.Frame(2);
     MissNextHop(h);
     h.Seconds(2);

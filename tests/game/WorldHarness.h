@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "backends/headless/EngineState.h"
+#include "ui/AnimationTransitionManager.h"
 #include "backends/headless/FixedStepClock.h"
 #include "core/GameManager.h"
 #include "platform/Event.h"
@@ -72,13 +73,10 @@ public:
         previousHook_ = engine::GetEventRaiseHook();
         engine::SetEventRaiseHook(&World::OnRaise);
         scene_ = std::make_unique<engine::Scene>();
-        scene_->Load([](engine::Scene& s) {
-            BuildMainScene(s);
-            // The run controller clones the background's parallax template; link it here as long as
-            // the main scene does not do it itself.
-            if (auto* gm = s.FindFirstActive<GameManager>(); gm && !gm->paralaxSpritePrefab)
-                gm->paralaxSpritePrefab = ParallaxTemplate(s);
-        });
+        scene_->Load(BuildMainScene);
+        // The opening wipe would start the camera's opening zoom at the first frame; these tests
+        // raise the opening themselves (RaiseOpening) where it matters.
+        if (auto* wipe = scene_->FindFirstActive<AnimationTransitionManager>()) wipe->SetEnabled(false);
         loop_ = std::make_unique<engine::GameLoop>(*scene_, clock_, &taps_);
     }
 

@@ -1,0 +1,39 @@
+#include "ui/AnimButtonHierarchy.h"
+
+#include "platform/GameObject.h"
+#include "platform/Input.h"
+#include "platform/TweenShortcuts.h"
+
+namespace hop {
+
+namespace {
+constexpr float kBackOvershoot = 0.6f;
+float FarX() { return static_cast<float>(2 * engine::Screen::width()); }
+}  // namespace
+
+void AnimButtonHierarchy::DoAnimIn() {
+    float sign = 1;
+    for (engine::Transform* child : transform().children()) {
+        const engine::Vec3 p = child->localPosition();
+        child->SetLocalPosition({sign * FarX(), p.y, p.z});
+        engine::DOLocalMoveX(*child, p.x, 1.0f).SetDelay(delay).SetEase(engine::Ease::OutBack, kBackOvershoot);
+        sign = -sign;
+    }
+}
+
+void AnimButtonHierarchy::DoAnimOut() {
+    float sign = 1;
+    for (engine::Transform* child : transform().children()) {
+        const engine::Vec3 home = child->localPosition();
+        engine::DOLocalMoveX(*child, sign * FarX(), 1.0f)
+            .SetDelay(delay)
+            .SetEase(engine::Ease::OutBack, kBackOvershoot)
+            .OnComplete([this, child, home] {
+                gameObject().SetActive(false);
+                child->SetLocalPosition(home);
+            });
+        sign = -sign;
+    }
+}
+
+}  // namespace hop

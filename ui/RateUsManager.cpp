@@ -1,0 +1,102 @@
+#include "ui/RateUsManager.h"
+
+#include "core/GameManager.h"
+#include "platform/Application.h"
+#include "platform/CloneMap.h"
+#include "platform/GameObject.h"
+#include "platform/KeyValueStore.h"
+
+namespace hop {
+
+void RateUsManager::RemapRefs(const engine::CloneMap& map) {
+    map.Remap(btnYes);
+    map.Remap(btnLater);
+    map.Remap(btnNever);
+    map.Remap(popupCanvasGroup);
+}
+
+void RateUsManager::Awake() {
+    if (engine::CanvasGroup* g = popupCanvasGroup.get()) {
+        g->alpha = 0;
+        g->gameObject().SetActive(false);
+    }
+}
+
+void RateUsManager::OnEnable() {
+    GameManager::OnGameOverStarted.Subscribe<&RateUsManager::CheckIfPromptRateDialogue>(this);
+}
+
+void RateUsManager::OnDisable() {
+    GameManager::OnGameOverStarted.Unsubscribe<&RateUsManager::CheckIfPromptRateDialogue>(this);
+}
+
+void RateUsManager::CheckIfPromptRateDialogue() {
+    auto* store = engine::KeyValueStore::Main();
+    if (!store) return;
+    const int n = store->GetInt(kCountKey, 0);
+    if (n == kNeverAgain) return;
+    if (n + 1 > NumberOfLevelPlayedToShowRateUs)
+        PromptPopup();  // the count stays: an unanswered prompt comes back at the next game over
+    else
+        store->SetInt(kCountKey, n + 1);
+    store->Flush();
+}
+
+void RateUsManager::Fade(float from, float to, bool hideAtEnd) {
+    engine::CanvasGroup* g = popupCanvasGroup.get();
+    if (!g) return;
+    g->alpha = from;
+    fade_.Kill();
+    fade_ = engine::TweenManager::Main()
+                .To<float>(g, g->AliveToken(), [g] { return g->alpha; }, [g](float a) { g->alpha = a; }, to, kFade)
+                .OnComplete([this, hideAtEnd] {
+                    if (hideAtEnd) {
+                        if (popupCanvasGroup) popupCanvasGroup->gameObject().SetActive(false);
+                        RemoveButtonListener();
+                    } else {
+                        AddButtonListeners();
+                    }
+                });
+}
+
+void RateUsManager::PromptPopup() {
+    engine::CanvasGroup* g = popupCanvasGroup.get();
+    if (!g) return;
+    g->alpha = 0;
+    g->gameObject().SetActive(true);
+    Fade(0, 1, false);
+}
+
+void RateUsManager::HidePopup() { Fade(1, 0, true); }
+
+void RateUsManager::Answer(int stored) {
+    if (auto* store = engine::KeyValueStore::Main()) {
+        store->SetInt(kCountKey, stored);
+        store->Flush();
+    }
+    HidePopup();
+}
+
+void RateUsManager::OnClickedYes() {
+    engine::Application::OpenURL(ANDROIDURL);
+    Answer(kNeverAgain);
+}
+
+void RateUsManager::OnClickedLater() { Answer(0); }
+void RateUsManager::OnClickedNever() { Answer(kNeverAgain); }
+
+void RateUsManager::AddButtonListeners() {
+    // A prompt shown again before it was answered must not answer twice per press.
+    RemoveButtonListener();
+    if (btnYes) btnYes->onClick.AddListener<&RateUsManager::OnClickedYes>(this);
+    if (btnLater) btnLater->onClick.AddListener<&RateUsManager::OnClickedLater>(this);
+    if (btnNever) btnNever->onClick.AddListener<&RateUsManager::OnClickedNever>(this);
+}
+
+void RateUsManager::RemoveButtonListener() {
+    if (btnYes) btnYes->onClick.RemoveListener<&RateUsManager::OnClickedYes>(this);
+    if (btnLater) btnLater->onClick.RemoveListener<&RateUsManager::OnClickedLater>(this);
+    if (btnNever) btnNever->onClick.RemoveListener<&RateUsManager::OnClickedNever>(this);
+}
+
+}  // namespace hop
