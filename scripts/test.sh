@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs every test: once plainly, once under the sanitizers.
+# Installs what is missing, builds and runs every test: once plainly, once under the sanitizers,
+# then the desktop game's tests (they need no display: SDL's offscreen driver, software renderer).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -10,3 +11,7 @@ for preset in headless headless-asan; do
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
 done
+echo "== desktop"
+cmake --preset desktop >/dev/null
+cmake --build --preset desktop -j "$jobs"
+ctest --preset desktop -j "$jobs"

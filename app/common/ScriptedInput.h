@@ -1,0 +1,71 @@
+#pragma once
+// Timed taps, touches and clicks given on a command line or in a JSON Lines script, shared by the
+// apps that take them (the simulator, the desktop game): their options, their parsing and the
+// touch source that plays them.
+//
+// Script lines: {"t": 1.5, "tap": "left"|"right"}, {"t": 2, "touch": [x, y]} (pixels from the
+// bottom-left) or {"t": 3, "click": "ObjectName"} (the centre of that active UI object then).
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Input.h"
+#include "platform/Math.h"
+
+namespace CLI {
+class App;
+}
+namespace engine {
+class Scene;
+}
+
+namespace hop::app {
+
+struct ScriptedInput {
+    enum class Kind { Tap, Touch, Click };
+    double t = 0;
+    Kind kind = Kind::Tap;
+    bool right = false;       // Tap: which half
+    engine::Vec2 pixel;       // Touch: where, pixels from the bottom-left
+    std::string name;         // Click: the UI object
+};
+
+// The raw option texts, filled by CLI11 and turned into inputs by Resolve.
+struct InputOptions {
+    std::vector<std::string> taps, touches, clicks;
+    std::string script;
+    std::string trace;
+
+    // Adds --tap, --touch, --click, --script and --trace to `app`.
+    void AddTo(CLI::App& app);
+    // Appends every input to `out` (command line first, then the script) and sets `traceFile`
+    // when --trace was given. False with `error` naming the option on a problem.
+    bool Resolve(std::vector<ScriptedInput>& out, std::optional<std::string>& traceFile, std::string& error) const;
+};
+
+// Parses one JSON Lines script; false with `error` naming the line on a problem.
+bool ParseScript(const std::string& text, std::vector<ScriptedInput>& out, std::string& error);
+
+// Plays the inputs: each begins in the first frame at or after its time (real seconds since start)
+// and ends in the next frame. A tap lands in the middle of its half of the screen; a click lands on
+// the centre of the active UI object of that name at that moment (a warning when there is none).
+class ScriptedTouchSource : public engine::TouchSource {
+public:
+    // Finger ids count up from `firstFinger` (an app with live touches too keeps them apart).
+    ScriptedTouchSource(const std::vector<ScriptedInput>& inputs, engine::Scene& scene, int firstFinger = 0);
+    void Poll(double now, std::vector<engine::Touch>& out) override;
+
+private:
+    struct Entry {
+        ScriptedInput input;
+        bool down = false, done = false;
+        engine::Vec2 pixel{};
+        int finger = 0;
+    };
+    bool Resolve(Entry& e);
+    engine::Scene& scene_;
+    std::vector<Entry> pending_;
+    int nextFinger_ = 0;
+};
+
+}  // namespace hop::app

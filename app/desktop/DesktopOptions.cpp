@@ -1,0 +1,88 @@
+#include "app/desktop/DesktopOptions.h"
+
+#include <CLI/CLI.hpp>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace hop::desktop {
+
+namespace {
+
+bool ParseSeconds(const std::string& text, double& out) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    out = std::strtod(text.c_str(), &end);
+    return end && *end == '\0' && std::isfinite(out) && out >= 0;
+}
+
+}  // namespace
+
+bool ParseCommandLine(int argc, char** argv, DesktopOptions& o, std::string& error, bool& helpShown) {
+    helpShown = false;
+    CLI::App app{"Hopscale: hop up the staircase, outrun the spikes.\n"
+                 "Left half of the window (or Left / A): a short hop. Right half (or Right / D): a long hop.",
+                 "hopscale"};
+    std::string window, seed, quitAt, dataDir;
+    std::vector<std::string> shots;
+    app::InputOptions input;
+    app.add_option("--window", window, "window size in points, WxH (default 540x960)");
+    app.add_flag("--fullscreen", o.fullscreen, "start full screen (F11 switches)");
+    app.add_option("--data-dir", dataDir, "where progress is kept (default $XDG_DATA_HOME/hopscale or ~/.local/share/hopscale)");
+    app.add_option("--seed", seed, "random seed: the same seed and touches replay the same run (default: a fresh one)");
+    input.AddTo(app);
+    app.add_option("--screenshot", shots, "T:FILE: write the frame shown at unscaled time T as a PNG")->take_all();
+    app.add_option("--quit-at", quitAt, "quit (saving, as closing the window does) at unscaled time T");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::printf("%s", app.help().c_str());
+        helpShown = true;
+        return true;
+    } catch (const CLI::ParseError& e) {
+        error = e.what();
+        return false;
+    }
+    if (!window.empty()) {
+        int w = 0, h = 0;
+        char x = 0, extra = 0;
+        if (std::sscanf(window.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || x != 'x' || w < 64 || h < 64 || w > 16384 ||
+            h > 16384) {
+            error = "--window '" + window + "' must look like 540x960 (each side from 64 to 16384)";
+            return false;
+        }
+        o.width = w;
+        o.height = h;
+    }
+    if (!dataDir.empty()) o.dataDir = dataDir;
+    if (!seed.empty()) {
+        char* end = nullptr;
+        unsigned long long v = std::strtoull(seed.c_str(), &end, 10);
+        if (seed[0] == '-' || !end || *end != '\0') {
+            error = "--seed '" + seed + "' is not a whole number";
+            return false;
+        }
+        o.seed = v;
+    }
+    for (const std::string& s : shots) {
+        auto colon = s.find(':');
+        Screenshot shot;
+        if (colon == std::string::npos || !ParseSeconds(s.substr(0, colon), shot.t) || colon + 1 == s.size()) {
+            error = "--screenshot '" + s + "' must look like T:FILE (T in seconds)";
+            return false;
+        }
+        shot.file = s.substr(colon + 1);
+        o.screenshots.push_back(shot);
+    }
+    if (!quitAt.empty()) {
+        double t;
+        if (!ParseSeconds(quitAt, t)) {
+            error = "--quit-at '" + quitAt + "' is not a number of seconds";
+            return false;
+        }
+        o.quitAt = t;
+    }
+    return input.Resolve(o.inputs, o.traceFile, error);
+}
+
+}  // namespace hop::desktop

@@ -1,0 +1,393 @@
+#include "app/desktop/DesktopRunner.h"
+
+#include <SDL.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <random>
+#include <thread>
+
+#include "app/common/RunTrace.h"
+#include "app/common/ScriptedInput.h"
+#include "backends/headless/EngineState.h"
+#include "backends/sdl/FramePacer.h"
+#include "backends/sdl/Png.h"
+#include "backends/sdl/SdlAudioDevice.h"
+#include "backends/sdl/SdlRenderDevice.h"
+#include "backends/sdl/SdlTouchSource.h"
+#include "backends/sdl/SdlUrlOpener.h"
+#include "backends/sdl/SdlVideo.h"
+#include "platform/AdService.h"
+#include "platform/Application.h"
+#include "platform/AudioSourceComponent.h"
+#include "platform/FileStorePersistence.h"
+#include "platform/GameLoop.h"
+#include "platform/GamesService.h"
+#include "platform/Input.h"
+#include "platform/KeyValueStore.h"
+#include "platform/LocalAdService.h"
+#include "platform/LocalGamesService.h"
+#include "platform/Log.h"
+#include "platform/Time.h"
+#include "scene/Art.h"
+#include "scene/ArtPaint.h"
+#include "scene/MainScene.h"
+#include "scene/Sounds.h"
+
+namespace hop::desktop {
+
+namespace {
+
+constexpr double kStep = 1.0 / 60.0;
+constexpr int kMaxStepsPerFrame = 5;
+constexpr int kSampleRate = 44100;
+
+// Live touches first (they are the player's), then the scripted ones.
+class BothTouchSources final : public engine::TouchSource {
+public:
+    BothTouchSources(engine::TouchSource& a, engine::TouchSource& b) : a_(a), b_(b) {}
+    void Poll(double now, std::vector<engine::Touch>& out) override {
+        a_.Poll(now, out);
+        b_.Poll(now, out);
+    }
+
+private:
+    engine::TouchSource& a_;
+    engine::TouchSource& b_;
+};
+
+bool MakePrivateDirs(const std::filesystem::path& dir, std::string& error) {
+    std::filesystem::path partial;
+    for (const auto& part : dir) {
+        partial /= part;
+        if (partial == partial.root_path()) continue;
+        struct stat st {};
+        if (::stat(partial.c_str(), &st) == 0) {
+            if (!S_ISDIR(st.st_mode)) {
+                error = partial.string() + " is not a folder";
+                return false;
+            }
+            continue;
+        }
+        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) {
+            error = "the data folder " + dir.string() + " cannot be made (" + std::strerror(errno) + ")";
+            return false;
+        }
+    }
+    return true;
+}
+
+void WarmPictures(engine::sdl::SdlRenderDevice& device, const engine::Scene& scene) {
+    device.Warm(scene);
+    engine::sdl::SpriteTextures& textures = device.textures();
+    // Faces and masks that no renderer shows yet, so a game over or a new mask paints nothing.
+    for (const engine::SpriteRef& face : {art::FaceNormal(), art::FaceSad(), art::FaceFalling()})
+        if (face) textures.Warm(*face, false);
+    for (int i = 1; i < art::kMaskCount; ++i)
+        if (engine::SpriteRef mask = art::Mask(i)) textures.Warm(*mask, false);
+}
+
+void SetWindowIcon(engine::sdl::SdlVideo& video) {
+    art::Image body, face;
+    art::Paint("body", 64, 64, body);
+    art::Paint("face_normal", 64, 64, face);
+    for (size_t i = 0; i < body.pixels.size(); ++i) {
+        const uint32_t f = face.pixels[i], b = body.pixels[i];
+        const uint32_t fa = f >> 24;
+        if (fa == 0) continue;
+        auto mix = [fa](uint32_t over, uint32_t under, int shift) {
+            return ((((over >> shift) & 255) * fa + ((under >> shift) & 255) * (255 - fa)) / 255) << shift;
+        };
+        const uint32_t a = std::max(b >> 24, fa);
+        body.pixels[i] = (a << 24) | mix(f, b, 16) | mix(f, b, 8) | mix(f, b, 0);
+    }
+    video.SetIcon(body.pixels.data(), body.width, body.height);
+}
+
+}  // namespace
+
+bool PrepareDataDir(const std::optional<std::string>& option, std::string& dir, std::string& error) {
+    namespace fs = std::filesystem;
+    fs::path path;
+    if (option) {
+        path = *option;
+    } else if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') {
+        path = fs::path(xdg) / "hopscale";
+    } else if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
+        path = fs::path(home) / ".local" / "share" / "hopscale";
+    } else {
+        error = "no data folder: set HOME or XDG_DATA_HOME, or give --data-dir";
+        return false;
+    }
+    if (path.empty()) {
+        error = "the data folder is empty";
+        return false;
+    }
+    path = fs::absolute(path).lexically_normal();
+    if (!MakePrivateDirs(path, error)) return false;
+    dir = path.string();
+    return true;
+}
+
+int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& report, std::string& error) {
+    const auto started = hooks.started == std::chrono::steady_clock::time_point{} ? std::chrono::steady_clock::now() : hooks.started;
+    std::string dir;
+    if (!PrepareDataDir(options.dataDir, dir, error)) return 1;
+    report.dataDir = dir;
+    std::random_device entropy;
+    const uint64_t seed = options.seed ? *options.seed : (static_cast<uint64_t>(entropy()) << 32) ^ entropy();
+    report.seed = seed;
+
+    // The game's sounds are synthesised on first use; the second core makes them while the window
+    // opens, so the scene finds them ready.
+    std::thread sounds([] {
+        sounds::Hop();
+        sounds::Diamond();
+        sounds::Failure();
+        sounds::GameOverJingle();
+        sounds::Music();
+    });
+    struct Join {
+        std::thread& t;
+        ~Join() {
+            if (t.joinable()) t.join();
+        }
+    } joinSounds{sounds};
+    auto since = [started] { return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count(); };
+    engine::sdl::SdlVideo video;
+    engine::sdl::VideoOptions vo;
+    vo.width = options.width;
+    vo.height = options.height;
+    vo.fullscreen = options.fullscreen;
+    std::string reason;
+    if (!video.Open(vo, reason)) {
+        error = engine::sdl::NoDisplayMessage(reason);
+        return 1;
+    }
+    const double videoMs = since();
+    report.videoDriver = video.driver();
+    report.renderer = video.rendererName();
+    SetWindowIcon(video);
+    int pw = 1, ph = 1, qw = 1, qh = 1;
+    video.PixelSize(pw, ph);
+    video.PointSize(qw, qh);
+    // Every piece of process-wide engine state back to its start (the screenshot test runs several
+    // games in one process).
+    engine::headless::ResetEngineState(seed, pw, ph);
+
+    // Progress, and the games service's file next to it.
+    engine::FileStorePersistence persistence(dir);
+    engine::KeyValueStore store(persistence);
+    engine::KeyValueStore* previousStore = engine::KeyValueStore::SetMain(&store);
+
+    std::ofstream traceFile;
+    std::unique_ptr<app::Trace> trace;
+    if (options.traceFile) {
+        std::ostream* out = &std::cout;
+        if (*options.traceFile != "-") {
+            traceFile.open(*options.traceFile);
+            if (!traceFile) {
+                error = "--trace '" + *options.traceFile + "' cannot be written";
+                engine::KeyValueStore::SetMain(previousStore);
+                return 1;
+            }
+            out = &traceFile;
+        }
+        trace = std::make_unique<app::Trace>(out, false);
+    }
+
+    // The services outlive the scene.
+    engine::LocalAdSettings adSettings;
+    adSettings.seed = seed;
+    adSettings.art = art::Body();
+    adSettings.title = "Hopscale";
+    adSettings.line = "Hop higher, outrun the spikes!";
+    engine::LocalAdService ads(adSettings);
+    engine::FileStorePersistence gamesFile(dir, "games.json");
+    engine::LocalGamesService games(gamesFile);
+    engine::AdService* previousAds = engine::AdService::SetMain(&ads);
+    engine::GamesService* previousGames = engine::GamesService::SetMain(&games);
+
+    // Opened once the scene is built and closed before it goes: the audio thread mixes the scene's
+    // sources, and only the game's frames hold its lock.
+    engine::sdl::SdlAudioDevice audio;
+
+    {
+        engine::Scene scene;
+        std::unique_ptr<app::TraceHooks> traceHooks;
+        engine::UrlOpener previousOpener;
+        if (trace) {
+            traceHooks = std::make_unique<app::TraceHooks>(*trace, store, scene, engine::sdl::OpenUrl, true);
+        } else {
+            previousOpener = engine::Application::SetUrlOpener(engine::sdl::OpenUrl);
+        }
+
+        engine::sdl::SdlRenderDevice device(video.renderer(), video.software(), engine::sdl::TextRenderer::FindFont());
+        device.SetServices(&ads, &games);
+        engine::sdl::SdlTouchSource live;
+        live.SetWindowSize(qw, qh, pw, ph);
+        app::ScriptedTouchSource scripted(options.inputs, scene, 1000);
+        BothTouchSources touches(live, scripted);
+
+        sounds.join();
+        const double beforeScene = since();
+        scene.Load(BuildMainScene);
+        const double sceneMs = since();
+        WarmPictures(device, scene);
+        const double paintMs = since();
+        report.audio = audio.Open(engine::MainMixer(), kSampleRate, 2);
+        if (trace)
+            trace->Write("desktop", {{"op", "start"}, {"seed", seed}, {"video", video.driver()}, {"renderer", video.rendererName()},
+                                     {"audio", report.audio}, {"width", pw}, {"height", ph}, {"video_ms", videoMs},
+                                     {"scene_ms", sceneMs - beforeScene}, {"paint_ms", paintMs - sceneMs},
+                                     {"pictures", device.textures().paintedCount()}, {"audio_ms", since() - paintMs}});
+
+        engine::sdl::FixedStepClock clock(kStep);
+        engine::GameLoop loop(scene, clock, &touches, &device);
+        engine::sdl::FramePacer pacer(kStep, kMaxStepsPerFrame);
+
+        std::vector<Screenshot> shots = options.screenshots;
+        std::vector<uint32_t> pixels;
+        bool running = true, paused = false, shown = false;
+        bool vsync = video.vsync();
+        int fastPresents = 0;
+        const double refresh = video.RefreshRate();
+        uint64_t lastPresent = SDL_GetPerformanceCounter();
+        uint64_t last = SDL_GetPerformanceCounter();
+        const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+
+        // One step of the game (under an ad or the leaderboard, the loop runs only the services).
+        auto step = [&]() {
+            audio.Lock();
+            const bool more = loop.Frame();
+            audio.Unlock();
+            ++report.steps;
+            return more;
+        };
+        auto resized = [&]() {
+            video.PixelSize(pw, ph);
+            video.PointSize(qw, qh);
+            engine::Screen::SetSize(pw, ph);
+            live.SetWindowSize(qw, qh, pw, ph);
+        };
+
+        while (running) {
+            SDL_Event e;
+            while (SDL_PollEvent(&e)) {
+                if (e.type == SDL_QUIT) {
+                    running = false;
+                } else if (e.type == SDL_WINDOWEVENT) {
+                    switch (e.window.event) {
+                        case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        case SDL_WINDOWEVENT_RESIZED: resized(); break;
+                        case SDL_WINDOWEVENT_FOCUS_LOST: live.CancelAll(); break;
+                        default: break;
+                    }
+                } else if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat) {
+                    video.ToggleFullscreen();
+                } else {
+                    live.HandleEvent(e);
+                }
+            }
+            if (!running) break;
+            // Minimised or hidden: the game waits, as an app in the background does on a phone.
+            const Uint32 flags = SDL_GetWindowFlags(video.window());
+            const bool hidden = (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0 && !video.unseen();
+            if (hidden != paused) {
+                paused = hidden;
+                audio.Pause(paused);
+                if (paused) live.CancelAll();
+                pacer.Reset();
+            }
+            if (paused) {
+                SDL_WaitEventTimeout(nullptr, 100);
+                last = SDL_GetPerformanceCounter();
+                continue;
+            }
+
+            const uint64_t now = SDL_GetPerformanceCounter();
+            const double elapsed = static_cast<double>(now - last) / frequency;
+            last = now;
+            // Nobody watches the offscreen and dummy drivers: one step per shown frame, at once.
+            // The first frame shown is the scene after its first step, never before it.
+            int steps = video.unseen() ? 1 : pacer.Advance(elapsed);
+            if (!shown) steps = std::max(steps, 1);
+            for (int i = 0; i < steps && running; ++i) {
+                const double t = engine::Time::Main().realtimeSinceStartup() + kStep;
+                bool shot = false;
+                for (const Screenshot& s : shots) shot = shot || s.t <= t + 1e-9;
+                device.SetDrawing(i == steps - 1 || shot);
+                running = step();
+                if (shot && device.ReadPixels(pixels, pw, ph)) {
+                    for (auto it = shots.begin(); it != shots.end();) {
+                        if (it->t > t + 1e-9) {
+                            ++it;
+                            continue;
+                        }
+                        if (hooks.onScreenshot) hooks.onScreenshot(scene, *it, pixels, pw, ph);
+                        if (!it->file.empty()) {
+                            std::string why;
+                            if (!engine::sdl::WritePng(it->file, pw, ph, pixels.data(), why))
+                                engine::Log::Warning("--screenshot: " + why);
+                        }
+                        it = shots.erase(it);
+                    }
+                }
+                if (options.quitAt && engine::Time::Main().realtimeSinceStartup() + 1e-9 >= *options.quitAt) running = false;
+            }
+            if (steps == 0) {
+                if (!vsync) {
+                    SDL_Delay(static_cast<Uint32>(std::max(1.0, std::floor(pacer.UntilNext() * 1000.0))));
+                    continue;
+                }
+                // A display faster than the game: show the same state again, in step with it.
+                device.SetDrawing(true);
+                device.Draw(scene);
+            }
+            SDL_RenderPresent(video.renderer());
+            // A renderer can accept vsync on a display that never waits for it (a virtual one):
+            // when 30 frames in a row come much faster than the display's rate, the loop paces
+            // itself instead.
+            if (vsync) {
+                const uint64_t presented = SDL_GetPerformanceCounter();
+                const double interval = static_cast<double>(presented - lastPresent) / frequency;
+                lastPresent = presented;
+                fastPresents = interval < 0.6 / refresh ? fastPresents + 1 : 0;
+                if (fastPresents >= 30) vsync = false;
+            }
+            if (!shown) {
+                shown = true;
+                report.firstFrameMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+                if (trace) trace->Write("desktop", {{"op", "first_frame"}, {"ms", report.firstFrameMs}});
+            }
+            if (!vsync && !video.unseen()) {
+                const double wait = pacer.UntilNext() - static_cast<double>(SDL_GetPerformanceCounter() - last) / frequency;
+                if (wait > 0.001) SDL_Delay(static_cast<Uint32>(wait * 1000.0));
+            }
+        }
+        // Closing the window runs the application's quit steps; then the store is saved.
+        if (trace) trace->Write("final", app::FinalSnapshot(scene));
+        audio.Lock();
+        loop.Quit();
+        audio.Unlock();
+        audio.Close();
+        store.Flush();  // a failed save is logged by the store
+        if (!traceHooks) engine::Application::SetUrlOpener(std::move(previousOpener));
+        traceHooks.reset();
+    }
+    engine::AdService::SetMain(previousAds);
+    engine::GamesService::SetMain(previousGames);
+    engine::KeyValueStore::SetMain(previousStore);
+    return 0;
+}
+
+}  // namespace hop::desktop

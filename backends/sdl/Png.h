@@ -1,0 +1,17 @@
+#pragma once
+// PNG files of frames and pictures: 8-bit RGBA, written with zlib. Reading accepts what
+// WritePng writes (and any non-interlaced 8-bit RGB or RGBA file), for checks of written frames.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine::sdl {
+
+// `argb` holds width × height pixels as 0xAARRGGBB, rows from the top. Returns false (with
+// `error`) when the file cannot be written.
+bool WritePng(const std::string& path, int width, int height, const uint32_t* argb, std::string& error);
+
+// Fills `argb` like WritePng takes it. Returns false (with `error`) on anything else.
+bool ReadPng(const std::string& path, int& width, int& height, std::vector<uint32_t>& argb, std::string& error);
+
+}  // namespace engine::sdl

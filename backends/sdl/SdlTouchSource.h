@@ -1,0 +1,56 @@
+#pragma once
+// Touches from SDL's events: fingers on a touch screen, the mouse (press, move and release make
+// one touch) and the keyboard (Left or A, Right or D: a touch in the middle of that half of the
+// screen while the key is down). Events arrive between frames; each frame reports at most one
+// change of phase per finger, so a press and release inside one frame still make a tap that
+// begins in one frame and ends in the next.
+#include <SDL.h>
+
+#include <vector>
+
+#include "platform/Input.h"
+
+namespace engine::sdl {
+
+class SdlTouchSource final : public TouchSource {
+public:
+    SdlTouchSource();
+
+    // The window's size in points and its drawable size in pixels (they differ on high-DPI
+    // screens); mouse positions come in points.
+    void SetWindowSize(int pointsW, int pointsH, int pixelsW, int pixelsH);
+    // Returns true when the event was a touch, mouse button, mouse motion or a game key.
+    bool HandleEvent(const SDL_Event& event);
+    // Every finger lifts (the window lost focus or the game was sent to the background).
+    void CancelAll();
+
+    void Poll(double now, std::vector<Touch>& out) override;
+
+    static constexpr int kMouseFinger = 0;
+    static constexpr int kLeftKeyFinger = 1;
+    static constexpr int kRightKeyFinger = 2;
+
+private:
+    struct Finger {
+        int id;
+        SDL_FingerID sdlId;  // touch screens; 0 for the mouse and keys
+        Vec2 position;
+        bool reported = false;  // Began was reported
+        bool moved = false;     // moved since the last report
+        bool released = false;
+        bool canceled = false;
+    };
+    Finger* Find(int id);
+    Finger* FindSdl(SDL_FingerID id);
+    void Down(int id, SDL_FingerID sdlId, Vec2 at);
+    void Move(Finger* f, Vec2 at);
+    void Up(Finger* f, Vec2 at, bool cancel);
+    Vec2 FromPoints(float x, float y) const;
+    Vec2 Half(bool right) const;
+
+    std::vector<Finger> fingers_;
+    int nextTouchId_ = 10;
+    int pointsW_ = 1, pointsH_ = 1, pixelsW_ = 1, pixelsH_ = 1;
+};
+
+}  // namespace engine::sdl

@@ -1,0 +1,478 @@
+#include "backends/sdl/SpriteTextures.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/Renderers.h"
+#include "platform/Scene.h"
+#include "platform/UIImage.h"
+
+namespace engine::sdl {
+
+namespace {
+
+constexpr int kMaxSide = 1024;
+constexpr int kMinSide = 6;
+
+uint32_t Pack(Color c) {
+    auto ch = [](float v) { return static_cast<uint32_t>(std::lround(Clamp01(v) * 255)); };
+    return (ch(c.a) << 24) | (ch(c.r) << 16) | (ch(c.g) << 8) | ch(c.b);
+}
+
+}  // namespace
+
+SDL_Rect OpaqueInterior(const hop::art::Image& im) {
+    const int w = im.width, h = im.height;
+    if (w < 3 || h < 3) return {0, 0, 0, 0};
+    const int cx = w / 2, cy = h / 2;
+    auto opaque = [&](int x, int y) { return (im.At(x, y) >> 24) == 255; };
+    // The opaque run through the middle column on every row, then the best band of rows around
+    // the middle row whose runs overlap.
+    std::vector<int> left(static_cast<size_t>(h), -1), right(static_cast<size_t>(h), -1);
+    for (int y = 0; y < h; ++y) {
+        if (!opaque(cx, y)) continue;
+        int l = cx, r = cx;
+        while (l > 0 && opaque(l - 1, y)) --l;
+        while (r + 1 < w && opaque(r + 1, y)) ++r;
+        left[static_cast<size_t>(y)] = l;
+        right[static_cast<size_t>(y)] = r;
+    }
+    if (left[static_cast<size_t>(cy)] < 0) return {0, 0, 0, 0};
+    SDL_Rect best{0, 0, 0, 0};
+    int L0 = 0, R0 = w - 1;
+    for (int y0 = cy; y0 >= 0 && left[static_cast<size_t>(y0)] >= 0; --y0) {
+        L0 = std::max(L0, left[static_cast<size_t>(y0)]);
+        R0 = std::min(R0, right[static_cast<size_t>(y0)]);
+        int L = L0, R = R0;
+        for (int y1 = cy; y1 < h && left[static_cast<size_t>(y1)] >= 0; ++y1) {
+            L = std::max(L, left[static_cast<size_t>(y1)]);
+            R = std::min(R, right[static_cast<size_t>(y1)]);
+            if (R < L) break;
+            const int area = (R - L + 1) * (y1 - y0 + 1);
+            if (area > best.w * best.h) best = {L, y0, R - L + 1, y1 - y0 + 1};
+        }
+    }
+    // Too small to be worth a draw of its own.
+    if (best.w * best.h * 4 < w * h) return {0, 0, 0, 0};
+    return best;
+}
+
+void Halve(const hop::art::Image& in, hop::art::Image& out) {
+    out.width = std::max(1, (in.width + 1) / 2);
+    out.height = std::max(1, (in.height + 1) / 2);
+    out.pixels.assign(static_cast<size_t>(out.width) * static_cast<size_t>(out.height), 0);
+    for (int y = 0; y < out.height; ++y) {
+        for (int x = 0; x < out.width; ++x) {
+            float a = 0, r = 0, g = 0, b = 0;
+            for (int dy = 0; dy < 2; ++dy) {
+                for (int dx = 0; dx < 2; ++dx) {
+                    const uint32_t p = in.At(std::min(in.width - 1, 2 * x + dx), std::min(in.height - 1, 2 * y + dy));
+                    const float pa = static_cast<float>(p >> 24);
+                    a += pa;
+                    r += pa * static_cast<float>((p >> 16) & 255);
+                    g += pa * static_cast<float>((p >> 8) & 255);
+                    b += pa * static_cast<float>(p & 255);
+                }
+            }
+            if (a <= 0) continue;
+            auto ch = [a](float v) { return static_cast<uint32_t>(std::lround(std::min(255.0f, v / a))); };
+            const uint32_t A = static_cast<uint32_t>(std::lround(a / 4));
+            out.pixels[static_cast<size_t>(y) * static_cast<size_t>(out.width) + static_cast<size_t>(x)] =
+                (A << 24) | (ch(r) << 16) | (ch(g) << 8) | ch(b);
+        }
+    }
+}
+
+void ContentStrips(const hop::art::Image& im, int strip, std::vector<SDL_Rect>& out) {
+    out.clear();
+    for (int x0 = 0; x0 < im.width; x0 += strip) {
+        const int x1 = std::min(im.width, x0 + strip);
+        int top = -1, bottom = -1;
+        for (int y = 0; y < im.height && top < 0; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (im.At(x, y) >> 24) {
+                    top = y;
+                    break;
+                }
+        if (top < 0) continue;
+        for (int y = im.height - 1; y >= top && bottom < 0; --y)
+            for (int x = x0; x < x1; ++x)
+                if (im.At(x, y) >> 24) {
+                    bottom = y;
+                    break;
+                }
+        out.push_back({x0, top, x1 - x0, bottom - top + 1});
+    }
+}
+
+void Resample(const hop::art::Image& in, int w, int h, uint32_t tint, hop::art::Image& out) {
+    out.width = w;
+    out.height = h;
+    out.pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+    const float sx = static_cast<float>(in.width) / static_cast<float>(w), sy = static_cast<float>(in.height) / static_cast<float>(h);
+    const float ta = static_cast<float>(tint >> 24) / 255.0f, tr = static_cast<float>((tint >> 16) & 255) / 255.0f;
+    const float tg = static_cast<float>((tint >> 8) & 255) / 255.0f, tb = static_cast<float>(tint & 255) / 255.0f;
+    for (int y = 0; y < h; ++y) {
+        const float fy = std::max(0.0f, (static_cast<float>(y) + 0.5f) * sy - 0.5f);
+        const int y0 = std::min(in.height - 1, static_cast<int>(fy)), y1 = std::min(in.height - 1, y0 + 1);
+        const float wy = fy - static_cast<float>(y0);
+        for (int x = 0; x < w; ++x) {
+            const float fx = std::max(0.0f, (static_cast<float>(x) + 0.5f) * sx - 0.5f);
+            const int x0 = std::min(in.width - 1, static_cast<int>(fx)), x1 = std::min(in.width - 1, x0 + 1);
+            const float wx = fx - static_cast<float>(x0);
+            float a = 0, r = 0, g = 0, b = 0;
+            auto take = [&](int px, int py, float weight) {
+                const uint32_t p = in.At(px, py);
+                const float pa = static_cast<float>(p >> 24) * weight;
+                a += pa;
+                r += pa * static_cast<float>((p >> 16) & 255);
+                g += pa * static_cast<float>((p >> 8) & 255);
+                b += pa * static_cast<float>(p & 255);
+            };
+            take(x0, y0, (1 - wx) * (1 - wy));
+            take(x1, y0, wx * (1 - wy));
+            take(x0, y1, (1 - wx) * wy);
+            take(x1, y1, wx * wy);
+            uint32_t px = 0;
+            if (a > 0.5f) {
+                auto ch = [a](float v, float t) { return static_cast<uint32_t>(std::lround(std::min(255.0f, v / a * t))); };
+                px = (static_cast<uint32_t>(std::lround(std::min(255.0f, a * ta))) << 24) | (ch(r, tr) << 16) | (ch(g, tg) << 8) | ch(b, tb);
+            }
+            out.pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] = px;
+        }
+    }
+}
+
+SpriteTextures::SpriteTextures(SDL_Renderer* renderer, bool software) : renderer_(renderer), software_(software) {}
+
+SpriteTextures::~SpriteTextures() { Clear(); }
+
+void SpriteTextures::DestroyEntry(Entry& e) {
+    for (auto& l : e.levels) {
+        SDL_DestroyTexture(l.texture);
+        if (l.opaqueTexture) SDL_DestroyTexture(l.opaqueTexture);
+    }
+    for (auto& slots : e.tints)
+        for (auto& s : slots)
+            if (s.texture) SDL_DestroyTexture(s.texture);
+    for (auto& x : e.exact) {
+        if (x.texture) SDL_DestroyTexture(x.texture);
+        if (x.opaque) SDL_DestroyTexture(x.opaque);
+    }
+    e.levels.clear();
+    e.images.clear();
+    e.tints.clear();
+    e.exact.clear();
+}
+
+void SpriteTextures::Clear() {
+    for (auto& [name, e] : entries_) {
+        DestroyEntry(e);
+        for (auto& p : e.pieces) SDL_DestroyTexture(p.source.texture);
+    }
+    entries_.clear();
+}
+
+void SpriteTextures::SetScales(float world, float canvas) {
+    auto far = [](float a, float b) { return b <= 0 || a / b > 1.25f || b / a > 1.25f; };
+    if (far(world, worldScale_) || far(canvas, canvasScale_)) {
+        if (worldScale_ > 0) Clear();
+        worldScale_ = world;
+        canvasScale_ = canvas;
+    }
+}
+
+hop::art::Look SpriteTextures::LookOf(std::string_view name) { return EntryFor(name).look; }
+
+SpriteTextures::Entry& SpriteTextures::EntryFor(std::string_view name) {
+    auto it = entries_.find(name);
+    if (it != entries_.end()) return it->second;
+    Entry& e = entries_[std::string(name)];
+    e.look = hop::art::LookOf(name);
+    if (!e.look.known) Log::Info("No painting for the picture '" + std::string(name) + "': drawn with a plain look");
+    return e;
+}
+
+SDL_Texture* SpriteTextures::Upload(const hop::art::Image& image) {
+    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, image.width, image.height);
+    if (!t) return nullptr;
+    SDL_UpdateTexture(t, nullptr, image.pixels.data(), image.width * 4);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, software_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    return t;
+}
+
+SDL_Texture* SpriteTextures::UploadOpaque(const hop::art::Image& image, const SDL_Rect& inside, SDL_Texture* into) {
+    if (inside.w <= 0 || inside.h <= 0) return into;
+    SDL_Texture* t = into;
+    if (!t) {
+        t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, inside.w, inside.h);
+        if (!t) return nullptr;
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+        SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
+    }
+    const SDL_Rect at{0, 0, inside.w, inside.h};
+    SDL_UpdateTexture(t, &at, &image.pixels[static_cast<size_t>(inside.y) * static_cast<size_t>(image.width) + static_cast<size_t>(inside.x)],
+                      image.width * 4);
+    return t;
+}
+
+void SpriteTextures::PaintLevels(Entry& e, std::string_view name, int width, int height) {
+    DestroyEntry(e);
+    hop::art::Image image;
+    hop::art::Paint(name, width, height, image);
+    ++painted_;
+    while (true) {
+        TextureLevel level;
+        level.width = image.width;
+        level.height = image.height;
+        level.texture = Upload(image);
+        if (software_) {
+            level.opaque = OpaqueInterior(image);
+            level.opaqueTexture = UploadOpaque(image, level.opaque, nullptr);
+            if (image.width >= 192) ContentStrips(image, image.width >= 512 ? 128 : 64, level.strips);
+        }
+        if (!level.texture) break;
+        e.levels.push_back(level);
+        e.tints.emplace_back();
+        const bool last = std::max(image.width, image.height) / 2 < kMinSide;
+        if (software_) e.images.push_back(image);
+        if (last) break;
+        hop::art::Image half;
+        Halve(image, half);
+        image = std::move(half);
+    }
+}
+
+const TextureLevel* SpriteTextures::Pick(const Sprite& sprite, bool ui, float pw, float ph) {
+    Entry& e = EntryFor(sprite.name);
+    const float aspect = sprite.size.y > 0 && sprite.size.x > 0 ? sprite.size.x / sprite.size.y : 1.0f;
+    // The width the picture needs for this draw, in its own aspect.
+    const float need = std::max(std::fabs(pw), std::fabs(ph) * aspect);
+    // Painted a little larger than their usual size on screen, larger at once (to a limit) when the
+    // camera comes close, and as large as needed when a large size lasts (a big parallax light).
+    const float scale = (ui ? canvasScale_ : worldScale_) * 1.25f;
+    const float nominal = std::max(sprite.size.x * scale, 1.0f);
+    const float quick = ui ? static_cast<float>(kMaxSide) : std::min(static_cast<float>(kMaxSide), nominal * 2.0f);
+    const float have = e.levels.empty() ? 0.0f : static_cast<float>(e.levels[0].width);
+    float target = 0;
+    if (e.levels.empty()) {
+        target = std::max(nominal, std::min(need * 1.25f, quick));
+    } else if (need > have * 1.5f) {
+        if (e.growLast + 1 < frame_) e.growFirst = frame_;
+        e.growLast = frame_;
+        if (have < quick) target = std::min(need * 1.25f, quick);
+        else if (frame_ - e.growFirst >= 3 && have < kMaxSide) target = std::min(need * 1.25f, static_cast<float>(kMaxSide));
+    }
+    if (target > 0) {
+        float w = std::max(target, static_cast<float>(kMinSide));
+        float h = w / aspect;
+        if (h > kMaxSide) {
+            h = kMaxSide;
+            w = h * aspect;
+        }
+        PaintLevels(e, sprite.name, std::max(1, static_cast<int>(std::lround(w))), std::max(1, static_cast<int>(std::lround(h))));
+    }
+    if (e.levels.empty()) return nullptr;
+    // The smallest level that is still at least as large as the draw (nearly), else the largest.
+    const TextureLevel* pick = &e.levels[0];
+    for (const TextureLevel& l : e.levels) {
+        if (static_cast<float>(l.width) * 1.1f < std::fabs(pw) || static_cast<float>(l.height) * 1.1f < std::fabs(ph)) break;
+        pick = &l;
+    }
+    return pick;
+}
+
+SDL_Texture* SpriteTextures::Tinted(const Sprite& sprite, const TextureLevel& level, Color tint) {
+    if (!software_) return nullptr;
+    const uint32_t key = Pack(tint);
+    if (key == 0xFFFFFFFFu) return level.texture;
+    auto it = entries_.find(std::string_view(sprite.name));
+    if (it == entries_.end()) return nullptr;
+    Entry& e = it->second;
+    const size_t index = static_cast<size_t>(&level - e.levels.data());
+    if (index >= e.levels.size()) return nullptr;
+    auto& slots = e.tints[index];
+    for (TintSlot& s : slots) {
+        if (s.texture && s.tint == key) {
+            s.used = frame_;
+            return s.texture;
+        }
+    }
+    // Only a tint asked for in the previous frame too is worth a copy: fades change every frame.
+    bool steady = false;
+    size_t oldest = 0;
+    for (size_t i = 0; i < e.seen.size(); ++i) {
+        if (e.seen[i].first == key && e.seen[i].second + 1 >= frame_) steady = true;
+        if (e.seen[i].second < e.seen[oldest].second) oldest = i;
+    }
+    bool refreshed = false;
+    for (auto& s : e.seen)
+        if (s.first == key) s.second = frame_, refreshed = true;
+    if (!refreshed) e.seen[oldest] = {key, frame_};
+    if (!steady) return nullptr;
+
+    // Reuse the least recently used slot; its texture has the level's size already.
+    TintSlot* slot = &slots[0];
+    for (TintSlot& s : slots)
+        if (!s.texture || s.used < slot->used) slot = &s;
+    if (!slot->texture) {
+        slot->texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, level.width, level.height);
+        if (!slot->texture) return nullptr;
+        SDL_SetTextureBlendMode(slot->texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(slot->texture, SDL_ScaleModeNearest);
+    }
+    const hop::art::Image& src = e.images[index];
+    scratch_.resize(src.pixels.size());
+    const uint32_t tr = (key >> 16) & 255, tg = (key >> 8) & 255, tb = key & 255, ta = key >> 24;
+    for (size_t i = 0; i < src.pixels.size(); ++i) {
+        const uint32_t p = src.pixels[i];
+        const uint32_t a = ((p >> 24) * ta + 127) / 255, r = (((p >> 16) & 255) * tr + 127) / 255;
+        const uint32_t g = (((p >> 8) & 255) * tg + 127) / 255, b = ((p & 255) * tb + 127) / 255;
+        scratch_[i] = (a << 24) | (r << 16) | (g << 8) | b;
+    }
+    SDL_UpdateTexture(slot->texture, nullptr, scratch_.data(), level.width * 4);
+    slot->tint = key;
+    slot->used = frame_;
+    return slot->texture;
+}
+
+const TextureLevel* SpriteTextures::Exact(const Sprite& sprite, int w, int h, Color tint) {
+    if (!software_ || w < 2 || h < 2) return nullptr;
+    auto it = entries_.find(std::string_view(sprite.name));
+    if (it == entries_.end() || it->second.levels.empty()) return nullptr;
+    Entry& e = it->second;
+    const uint32_t t = Pack(tint);
+    const uint64_t key = (static_cast<uint64_t>(t) << 32) | (static_cast<uint64_t>(w & 0xFFFF) << 16) | static_cast<uint64_t>(h & 0xFFFF);
+    for (ExactSlot& x : e.exact) {
+        if (x.key == key && x.level.texture) {
+            x.used = frame_;
+            return &x.level;
+        }
+    }
+    // Steady: asked for in each of the last few frames. Sizes that change every frame or two (a
+    // zoom, a scale animation) are drawn scaled instead of being made again and again.
+    bool steady = false, noted = false;
+    size_t oldest = 0;
+    for (size_t i = 0; i < e.asked.size(); ++i) {
+        auto& a = e.asked[i];
+        if (a.key == key) {
+            if (a.last + 1 < frame_) a.first = frame_;
+            a.last = frame_;
+            steady = frame_ - a.first >= 3;
+            noted = true;
+            break;
+        }
+        if (a.last < e.asked[oldest].last) oldest = i;
+    }
+    if (!noted) e.asked[oldest] = {key, frame_, frame_};
+    if (!steady) return nullptr;
+    // One copy a frame whatever its size; more while the budget lasts.
+    if (static_cast<long>(w) * h > resampleBudget_ && resampleBudget_ < kResamplePixelsPerFrame) return nullptr;
+    const TextureLevel& top = e.levels[0];
+    if (w > top.width || h > top.height) return nullptr;  // only ever smaller than the painted picture
+
+    // A slot: a free one, else the least recently used one not drawn this frame.
+    const size_t bytes = static_cast<size_t>(top.width) * static_cast<size_t>(top.height) * 4;
+    const size_t maxSlots = std::clamp<size_t>((8u << 20) / std::max<size_t>(bytes, 1), 2, 12);
+    ExactSlot* slot = nullptr;
+    if (e.exact.size() < maxSlots) {
+        e.exact.emplace_back();
+        slot = &e.exact.back();
+    } else {
+        for (ExactSlot& x : e.exact)
+            if (x.used != frame_ && (!slot || x.used < slot->used)) slot = &x;
+        if (!slot) return nullptr;
+    }
+    if (!slot->texture) {
+        slot->texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, top.width, top.height);
+        if (!slot->texture) return nullptr;
+        slot->width = top.width;
+        slot->height = top.height;
+        SDL_SetTextureBlendMode(slot->texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(slot->texture, SDL_ScaleModeNearest);
+    }
+    // From the smallest painted level that is still at least as large.
+    size_t from = 0;
+    for (size_t i = 0; i < e.levels.size(); ++i)
+        if (e.levels[i].width >= w && e.levels[i].height >= h) from = i;
+    resampleBudget_ -= static_cast<long>(w) * h;
+    Resample(e.images[from], w, h, t, exactImage_);
+    const SDL_Rect area{0, 0, w, h};
+    SDL_UpdateTexture(slot->texture, &area, exactImage_.pixels.data(), w * 4);
+    slot->key = key;
+    slot->used = frame_;
+    slot->level.texture = slot->texture;
+    slot->level.width = w;
+    slot->level.height = h;
+    slot->level.opaque = OpaqueInterior(exactImage_);
+    if (slot->level.opaque.w > 0 && !slot->opaque) {
+        slot->opaque = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, slot->width, slot->height);
+        if (slot->opaque) {
+            SDL_SetTextureBlendMode(slot->opaque, SDL_BLENDMODE_NONE);
+            SDL_SetTextureScaleMode(slot->opaque, SDL_ScaleModeNearest);
+        }
+    }
+    if (!slot->opaque) slot->level.opaque = {0, 0, 0, 0};
+    slot->level.opaqueTexture = slot->level.opaque.w > 0 ? UploadOpaque(exactImage_, slot->level.opaque, slot->opaque) : nullptr;
+    if (w >= 192) ContentStrips(exactImage_, w >= 512 ? 128 : 64, slot->level.strips);
+    else slot->level.strips.clear();
+    return &slot->level;
+}
+
+const PieceSource* SpriteTextures::Pieces(std::string_view name, float cornerPx, Color tint, bool& baked) {
+    Entry& e = EntryFor(name);
+    // Corner sizes in steps of about a fifth, so a growing button repaints only now and then.
+    int corner = std::max(2, static_cast<int>(std::lround(std::exp2(std::ceil(std::log2(std::max(cornerPx, 2.0f)) * 4) / 4))));
+    corner = std::min(corner, kMaxSide / 2 - 4);
+    tint.a = 1;
+    const uint32_t key = software_ ? Pack(tint) : 0xFFFFFFFFu;
+    baked = software_;
+    for (auto& p : e.pieces) {
+        if (p.corner == corner && p.tint == key) {
+            p.used = frame_;
+            return &p.source;
+        }
+    }
+    if (e.pieces.size() >= 12) {
+        auto oldest = std::min_element(e.pieces.begin(), e.pieces.end(), [](auto& a, auto& b) { return a.used < b.used; });
+        SDL_DestroyTexture(oldest->source.texture);
+        e.pieces.erase(oldest);
+    }
+    PieceSource p;
+    hop::art::PieceSourceSize(name, corner, p.width, p.height);
+    hop::art::Image image;
+    hop::art::Paint(name, p.width, p.height, image);
+    ++painted_;
+    if (key != 0xFFFFFFFFu) {
+        const uint32_t tr = (key >> 16) & 255, tg = (key >> 8) & 255, tb = key & 255;
+        for (uint32_t& px : image.pixels) {
+            const uint32_t r = (((px >> 16) & 255) * tr + 127) / 255, g = (((px >> 8) & 255) * tg + 127) / 255;
+            const uint32_t b = ((px & 255) * tb + 127) / 255;
+            px = (px & 0xFF000000u) | (r << 16) | (g << 8) | b;
+        }
+    }
+    p.texture = Upload(image);
+    if (!p.texture) return nullptr;
+    p.insets = hop::art::PieceInsets(name, p.width, p.height);
+    e.pieces.push_back({corner, key, p, frame_});
+    return &e.pieces.back().source;
+}
+
+void SpriteTextures::Warm(const Scene& scene) {
+    for (const auto& o : scene.objects()) {
+        for (const auto& c : o->components()) {
+            if (const auto* s = dynamic_cast<const SpriteRenderer*>(c.get()); s && s->sprite) {
+                Pick(*s->sprite, false, 0, 0);
+            } else if (const auto* m = dynamic_cast<const MeshRenderer*>(c.get()); m && m->material().mainTexture) {
+                Pick(*m->material().mainTexture, false, 0, 0);
+            } else if (const auto* i = dynamic_cast<const UIImage*>(c.get()); i && i->sprite) {
+                if (LookOf(i->sprite->name).layout == hop::art::Layout::Picture) Pick(*i->sprite, true, 0, 0);
+            }
+        }
+    }
+}
+
+}  // namespace engine::sdl

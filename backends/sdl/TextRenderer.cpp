@@ -1,0 +1,334 @@
+#include "backends/sdl/TextRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/Log.h"
+
+namespace engine::sdl {
+
+namespace {
+
+constexpr int kBuckets[] = {8, 10, 12, 14, 16, 20, 24, 28, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256};
+constexpr int kMaxPx = 256;
+constexpr size_t kMaxAtlases = 24;
+// Room for this many glyphs per atlas: a size is used by a few texts, and so by few glyphs.
+constexpr int kAtlasGlyphs = 96;
+
+uint32_t Pack(Color c) {
+    auto ch = [](float v) { return static_cast<uint32_t>(std::lround(Clamp01(v) * 255)); };
+    return (ch(c.a) << 24) | (ch(c.r) << 16) | (ch(c.g) << 8) | ch(c.b);
+}
+
+}  // namespace
+
+uint32_t NextCodepoint(std::string_view s, size_t& i) {
+    const auto b0 = static_cast<unsigned char>(s[i++]);
+    if (b0 < 0x80) return b0;
+    int n = b0 >= 0xF0 ? 3 : b0 >= 0xE0 ? 2 : b0 >= 0xC0 ? 1 : -1;
+    if (n < 0) return 0xFFFD;
+    uint32_t cp = b0 & (0x3F >> n);
+    for (int k = 0; k < n; ++k) {
+        if (i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return 0xFFFD;
+        cp = (cp << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
+    }
+    return cp;
+}
+
+TextRenderer::TextRenderer(SDL_Renderer* renderer, bool software) : renderer_(renderer), software_(software) {}
+
+TextRenderer::~TextRenderer() {
+    for (auto& a : atlases_) SDL_DestroyTexture(a->texture);
+    for (auto& f : fonts_) TTF_CloseFont(f.font);
+    if (!path_.empty()) TTF_Quit();
+}
+
+std::string TextRenderer::FindFont() {
+    for (const char* p : {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", "/usr/share/fonts/TTF/DejaVuSans-Bold.ttf",
+                          "/usr/share/fonts/dejavu/DejaVuSans-Bold.ttf"}) {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(p, ec)) return p;
+    }
+    return "";
+}
+
+bool TextRenderer::Open(const std::string& path) {
+    if (path.empty() || TTF_Init() != 0) {
+        if (!warned_) Log::Warning("No font for the texts (install fonts-dejavu-core): texts are not drawn");
+        warned_ = true;
+        return false;
+    }
+    TTF_Font* probe = TTF_OpenFont(path.c_str(), 16);
+    if (!probe) {
+        Log::Warning("The font " + path + " cannot be opened (" + TTF_GetError() + "): texts are not drawn");
+        warned_ = true;
+        TTF_Quit();
+        return false;
+    }
+    fonts_.push_back({16, probe});
+    path_ = path;
+    return true;
+}
+
+TTF_Font* TextRenderer::FontAt(int px) {
+    for (const Font& f : fonts_)
+        if (f.px == px) return f.font;
+    TTF_Font* font = TTF_OpenFont(path_.c_str(), px);
+    if (!font) return nullptr;
+    TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
+    fonts_.push_back({px, font});
+    return font;
+}
+
+bool TextRenderer::AddGlyph(Atlas& a, uint32_t cp, Glyph& g) {
+    g = Glyph{};
+    if (!TTF_GlyphIsProvided32(a.font, cp)) return false;
+    int minx, maxx, miny, maxy, advance;
+    if (TTF_GlyphMetrics32(a.font, cp, &minx, &maxx, &miny, &maxy, &advance) != 0) return false;
+    g.advance = advance;
+    const SDL_Color colour{static_cast<Uint8>((a.tint >> 16) & 255), static_cast<Uint8>((a.tint >> 8) & 255),
+                           static_cast<Uint8>(a.tint & 255), 255};
+    SDL_Surface* s = TTF_RenderGlyph32_Blended(a.font, cp, colour);
+    if (!s) return false;
+    SDL_Surface* argb = s->format->format == SDL_PIXELFORMAT_ARGB8888 ? s : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!argb) {
+        SDL_FreeSurface(s);
+        return false;
+    }
+    // The ink's box: blank rows and columns cost blending time for nothing.
+    int x0 = argb->w, y0 = argb->h, x1 = -1, y1 = -1;
+    const uint32_t alphaScale = a.tint >> 24;
+    for (int y = 0; y < argb->h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(argb->pixels) + y * argb->pitch);
+        for (int x = 0; x < argb->w; ++x) {
+            uint32_t alpha = row[x] >> 24;
+            if (alphaScale != 255) {
+                alpha = (alpha * alphaScale + 127) / 255;
+                row[x] = (alpha << 24) | (row[x] & 0xFFFFFF);
+            }
+            if (alpha == 0) continue;
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x);
+            y0 = std::min(y0, y);
+            y1 = std::max(y1, y);
+        }
+    }
+    g.present = true;
+    if (x1 >= x0) {
+        const int w = x1 - x0 + 1, h = y1 - y0 + 1;
+        if (a.penX + w + 1 > a.width) {
+            a.penX = 1;
+            a.penY += a.rowHeight + 1;
+            a.rowHeight = 0;
+        }
+        if (a.penY + h + 1 > a.height) {
+            g.present = false;  // full: drawn as a blank of its width
+        } else {
+            g.src = {a.penX, a.penY, w, h};
+            SDL_UpdateTexture(a.texture, &g.src, static_cast<uint8_t*>(argb->pixels) + y0 * argb->pitch + x0 * 4, argb->pitch);
+            g.dx = std::min(0, minx) + x0;
+            g.dy = y0;
+            a.penX += w + 1;
+            a.rowHeight = std::max(a.rowHeight, h);
+        }
+    }
+    if (argb != s) SDL_FreeSurface(argb);
+    SDL_FreeSurface(s);
+    return g.present;
+}
+
+TextRenderer::Atlas* TextRenderer::AtlasFor(int px, uint32_t tint) {
+    for (auto& a : atlases_) {
+        if (a->px == px && a->tint == tint) {
+            a->used = frame_;
+            return a.get();
+        }
+    }
+    TTF_Font* font = FontAt(px);
+    if (!font) return nullptr;
+    if (atlases_.size() >= kMaxAtlases) {
+        auto oldest = std::min_element(atlases_.begin(), atlases_.end(), [](auto& x, auto& y) { return x->used < y->used; });
+        SDL_DestroyTexture((*oldest)->texture);
+        atlases_.erase(oldest);
+    }
+    auto a = std::make_unique<Atlas>();
+    a->px = px;
+    a->tint = tint;
+    a->font = font;
+    a->ascent = TTF_FontAscent(font);
+    a->lineSkip = TTF_FontLineSkip(font);
+    a->width = px <= 48 ? 512 : (px <= 112 ? 1024 : 2048);
+    const int cell = TTF_FontHeight(font) + 1;
+    const int perRow = std::max(1, a->width / (px * 2 / 3 + 2));
+    a->height = std::min(4096, cell * (kAtlasGlyphs / perRow + 1));
+    a->texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, a->width, a->height);
+    if (!a->texture) return nullptr;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(a->texture, nullptr, &pixels, &pitch) == 0) {
+        std::memset(pixels, 0, static_cast<size_t>(pitch) * static_cast<size_t>(a->height));
+        SDL_UnlockTexture(a->texture);
+    }
+    SDL_SetTextureBlendMode(a->texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(a->texture, software_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    a->penX = a->penY = 1;
+    // The digits at once, so a score that goes up renders nothing; other glyphs on first use.
+    for (uint32_t cp = '0'; cp <= '9'; ++cp) AddGlyph(*a, cp, a->latin[cp]);
+    AddGlyph(*a, ' ', a->latin[' ']);
+    a->used = frame_;
+    atlases_.push_back(std::move(a));
+    return atlases_.back().get();
+}
+
+const TextRenderer::Glyph* TextRenderer::GlyphFor(Atlas& a, uint32_t cp) {
+    if (cp < 256) {
+        Glyph& g = a.latin[cp];
+        if (!g.present && g.advance == 0 && !g.tried) {
+            AddGlyph(a, cp, g);
+            g.tried = true;
+        }
+        return g.present || g.advance ? &g : nullptr;
+    }
+    for (auto& [c, g] : a.extra)
+        if (c == cp) return g.present || g.advance ? &g : nullptr;
+    Glyph g;
+    AddGlyph(a, cp, g);
+    a.extra.emplace_back(cp, g);
+    return g.present || g.advance ? &a.extra.back().second : nullptr;
+}
+
+float TextRenderer::Advance(Atlas& a, std::string_view text, size_t from, size_t to, float scale) {
+    float w = 0;
+    uint32_t prev = 0;
+    for (size_t i = from; i < to;) {
+        uint32_t cp = NextCodepoint(text, i);
+        const Glyph* g = GlyphFor(a, cp);
+        if (!g) g = GlyphFor(a, '?');
+        if (prev) w += static_cast<float>(TTF_GetFontKerningSizeGlyphs32(a.font, prev, cp));
+        if (g) w += static_cast<float>(g->advance);
+        prev = cp;
+    }
+    return w * scale;
+}
+
+float TextRenderer::MeasureLine(std::string_view text, float pixelSize) {
+    if (!ready() || pixelSize <= 0) return 0;
+    const int px = std::clamp(static_cast<int>(std::lround(pixelSize)), 4, kMaxPx);
+    Atlas* a = AtlasFor(px, software_ ? 0xFFFFFFFF : 0xFFFFFFFF);
+    return a ? Advance(*a, text, 0, text.size(), pixelSize / static_cast<float>(px)) : 0;
+}
+
+void TextRenderer::Draw(std::string_view text, const SDL_FRect& box, TextAlignment alignment, float pixelSize, Color color,
+                        bool steady) {
+    if (!ready() || text.empty() || pixelSize < 1 || color.a <= 0) return;
+    ++frame_;
+    int px;
+    if (steady || pixelSize >= kMaxPx) {
+        px = std::min(kMaxPx, static_cast<int>(std::lround(pixelSize)));
+    } else {
+        px = kMaxPx;
+        for (int b : kBuckets)
+            if (static_cast<float>(b) >= pixelSize * 0.97f) {
+                px = b;
+                break;
+            }
+    }
+    const float scale = pixelSize / static_cast<float>(px);
+    // Light text gets a soft dark drop so it reads on every background colour.
+    const float luminance = 0.299f * color.r + 0.587f * color.g + 0.114f * color.b;
+    const bool shadow = luminance > 0.6f;
+    Color opaque = color;
+    opaque.a = 1;
+    const uint32_t key = software_ ? Pack(opaque) : 0xFFFFFFFF;
+    Atlas* atlas = AtlasFor(px, key);
+    if (!atlas) return;
+    Atlas* shade = shadow ? AtlasFor(px, software_ ? 0x55000000 : 0xFFFFFFFF) : nullptr;
+
+    // Lines: explicit breaks, then wrapping at spaces. A line a little wider than its box stays
+    // whole: layouts are made with one font and drawn with another.
+    lines_.clear();
+    const float maxWidth = box.w * 1.1f + 0.5f;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        size_t lineStart = start;
+        while (true) {
+            float width = Advance(*atlas, text, lineStart, end, scale);
+            if (width <= maxWidth) {
+                lines_.push_back({lineStart, end, width});
+                break;
+            }
+            // The last space that keeps the line inside the box.
+            size_t cut = std::string_view::npos;
+            for (size_t s = text.find(' ', lineStart); s != std::string_view::npos && s < end; s = text.find(' ', s + 1)) {
+                if (Advance(*atlas, text, lineStart, s, scale) > maxWidth) break;
+                cut = s;
+            }
+            if (cut == std::string_view::npos || cut == lineStart) {
+                lines_.push_back({lineStart, end, width});
+                break;
+            }
+            lines_.push_back({lineStart, cut, Advance(*atlas, text, lineStart, cut, scale)});
+            lineStart = cut + 1;
+        }
+        if (end == text.size()) break;
+        start = end + 1;
+    }
+
+    const float lineHeight = static_cast<float>(atlas->lineSkip) * scale;
+    const float total = lineHeight * static_cast<float>(lines_.size());
+    const int a = static_cast<int>(alignment);
+    const int column = a % 3, row = a / 3;  // 0 left/upper, 1 centre/middle, 2 right/lower
+    float top = box.y;
+    if (row == 1) top = box.y + (box.h - total) * 0.5f;
+    if (row == 2) top = box.y + box.h - total;
+
+    const Uint8 alpha = static_cast<Uint8>(std::lround(Clamp01(color.a) * 255));
+    auto pass = [&](Atlas& at, float ox, float oy, Color tint, Uint8 al) {
+        if (software_) {
+            SDL_SetTextureColorMod(at.texture, 255, 255, 255);
+        } else {
+            SDL_SetTextureColorMod(at.texture, static_cast<Uint8>(std::lround(Clamp01(tint.r) * 255)),
+                                   static_cast<Uint8>(std::lround(Clamp01(tint.g) * 255)),
+                                   static_cast<Uint8>(std::lround(Clamp01(tint.b) * 255)));
+        }
+        SDL_SetTextureAlphaMod(at.texture, al);
+        float y = top + oy;
+        for (const Line& line : lines_) {
+            float x = box.x + ox;
+            if (column == 1) x += (box.w - line.width) * 0.5f;
+            if (column == 2) x += box.w - line.width;
+            uint32_t prev = 0;
+            for (size_t i = line.from; i < line.to;) {
+                const uint32_t cp = NextCodepoint(text, i);
+                const Glyph* g = GlyphFor(at, cp);
+                if (!g) g = GlyphFor(at, '?');
+                if (prev) x += static_cast<float>(TTF_GetFontKerningSizeGlyphs32(at.font, prev, cp)) * scale;
+                prev = cp;
+                if (!g) continue;
+                if (g->present && g->src.w > 0) {
+                    SDL_FRect dst{x + static_cast<float>(g->dx) * scale, y + static_cast<float>(g->dy) * scale,
+                                  static_cast<float>(g->src.w) * scale, static_cast<float>(g->src.h) * scale};
+                    if (scale == 1.0f) {
+                        dst.x = std::round(dst.x);
+                        dst.y = std::round(dst.y);
+                    }
+                    SDL_RenderCopyF(renderer_, at.texture, &g->src, &dst);
+                }
+                x += static_cast<float>(g->advance) * scale;
+            }
+            y += lineHeight;
+        }
+    };
+    if (shade) {
+        const float drop = std::max(1.0f, pixelSize * 0.06f);
+        const Uint8 shadeAlpha = software_ ? alpha : static_cast<Uint8>(std::lround(alpha * (85.0f / 255.0f)));
+        pass(*shade, 0, drop, Color{0, 0, 0, 1}, shadeAlpha);
+    }
+    pass(*atlas, 0, 0, color, alpha);
+}
+
+}  // namespace engine::sdl

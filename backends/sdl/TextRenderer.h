@@ -1,0 +1,88 @@
+#pragma once
+// Texts with SDL_ttf: each glyph is rendered once per pixel size (and, for the software renderer,
+// per colour) into an atlas texture, the first time a text needs it (the digits at once), and a
+// text is drawn glyph by glyph from it. A score going up therefore renders nothing new.
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Math.h"
+#include "platform/UIText.h"
+
+namespace engine::sdl {
+
+class TextRenderer {
+public:
+    TextRenderer(SDL_Renderer* renderer, bool software);
+    ~TextRenderer();
+    TextRenderer(const TextRenderer&) = delete;
+    TextRenderer& operator=(const TextRenderer&) = delete;
+
+    // The bold sans-serif font of the system (Debian's fonts-dejavu-core), or "" when missing.
+    static std::string FindFont();
+    // Opens the font; false, logged once, when it cannot be used (texts are then not drawn).
+    bool Open(const std::string& path);
+    bool ready() const { return !path_.empty(); }
+
+    // Draws `text` inside `box` (pixels, top-left origin) with an em of `pixelSize` pixels, wrapping
+    // at spaces when a line is wider than the box (by more than a tenth). `steady` says the size is the text's usual one
+    // (not mid-animation): it then gets an atlas of exactly that size.
+    void Draw(std::string_view text, const SDL_FRect& box, TextAlignment alignment, float pixelSize, Color color, bool steady);
+    // Width in pixels of one line of `text` at `pixelSize` (no wrapping).
+    float MeasureLine(std::string_view text, float pixelSize);
+
+    int atlasCount() const { return static_cast<int>(atlases_.size()); }
+
+private:
+    struct Glyph {
+        bool present = false;
+        SDL_Rect src{0, 0, 0, 0};  // ink box in the atlas
+        int dx = 0, dy = 0;        // ink box offset from the pen and from the line top
+        int advance = 0;
+        bool tried = false;  // rendered (or found missing) already
+    };
+    struct Atlas {
+        int px = 0;
+        uint32_t tint = 0xFFFFFFFF;  // 0xAARRGGBB the glyphs are rendered in
+        TTF_Font* font = nullptr;
+        SDL_Texture* texture = nullptr;
+        int width = 0, height = 0, penX = 0, penY = 0, rowHeight = 0;
+        int ascent = 0, lineSkip = 0;
+        std::array<Glyph, 256> latin{};
+        std::vector<std::pair<uint32_t, Glyph>> extra;
+        uint64_t used = 0;
+    };
+    struct Font {
+        int px;
+        TTF_Font* font;
+    };
+
+    TTF_Font* FontAt(int px);
+    Atlas* AtlasFor(int px, uint32_t tint);
+    const Glyph* GlyphFor(Atlas& a, uint32_t codepoint);
+    bool AddGlyph(Atlas& a, uint32_t codepoint, Glyph& g);
+    float Advance(Atlas& a, std::string_view text, size_t from, size_t to, float scale);
+
+    SDL_Renderer* renderer_;
+    bool software_;
+    std::string path_;
+    bool warned_ = false;
+    std::vector<Font> fonts_;
+    std::vector<std::unique_ptr<Atlas>> atlases_;
+    uint64_t frame_ = 0;
+    struct Line {
+        size_t from, to;
+        float width;
+    };
+    std::vector<Line> lines_;
+};
+
+// Next code point of UTF-8 `s` at `i` (advanced past it); U+FFFD for a broken sequence.
+uint32_t NextCodepoint(std::string_view s, size_t& i);
+
+}  // namespace engine::sdl

@@ -1,0 +1,338 @@
+// The desktop backend's parts on their own: the step pacer, the touch source, the painter, PNG
+// files, and the render device drawing small scenes into a software surface.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <set>
+#include <vector>
+
+#include "backends/headless/EngineState.h"
+#include "backends/sdl/FramePacer.h"
+#include "backends/sdl/Png.h"
+#include "backends/sdl/SdlRenderDevice.h"
+#include "backends/sdl/SdlTouchSource.h"
+#include "backends/sdl/TextRenderer.h"
+#include "platform/Canvas.h"
+#include "platform/GameObject.h"
+#include "platform/RectTransform.h"
+#include "platform/Renderers.h"
+#include "platform/Scene.h"
+#include "platform/UIImage.h"
+#include "platform/UIText.h"
+#include "scene/ArtPaint.h"
+
+namespace {
+
+using engine::Color;
+using engine::TouchPhase;
+
+TEST(FramePacer, RunsTheStepsOwedUpToItsBound) {
+    struct Case {
+        std::vector<double> elapsed;
+        std::vector<int> steps;
+    };
+    const double s = 1.0 / 60.0;
+    const Case cases[] = {
+        {{s, s, s}, {1, 1, 1}},                  // in step with the display
+        {{s / 2, s / 2, s / 2, s / 2}, {0, 1, 0, 1}},  // a 120 Hz display: every other frame
+        {{3 * s}, {3}},                          // a slow frame is caught up
+        {{20 * s, s}, {5, 1}},                   // beyond the bound the lost time is dropped
+        {{s * 0.999, s * 0.002}, {0, 1}},        // time carries over between frames
+    };
+    for (const Case& c : cases) {
+        engine::sdl::FramePacer pacer(s, 5);
+        for (size_t i = 0; i < c.elapsed.size(); ++i) EXPECT_EQ(pacer.Advance(c.elapsed[i]), c.steps[i]) << "frame " << i;
+    }
+    engine::sdl::FramePacer pacer(s, 5);
+    pacer.Advance(s * 0.9);
+    pacer.Reset();  // back from the background: nothing is owed
+    EXPECT_EQ(pacer.Advance(s * 0.5), 0);
+}
+
+SDL_Event MouseButton(Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.which = 0;
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+}
+
+SDL_Event Key(Uint32 type, SDL_Keycode key, bool repeat = false) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.sym = key;
+    e.key.repeat = repeat ? 1 : 0;
+    return e;
+}
+
+std::vector<engine::Touch> Poll(engine::sdl::SdlTouchSource& t) {
+    std::vector<engine::Touch> out;
+    t.Poll(0, out);
+    return out;
+}
+
+TEST(SdlTouchSource, AClickInsideOneFrameBeginsThenEndsAndYGoesUp) {
+    engine::sdl::SdlTouchSource touches;
+    touches.SetWindowSize(540, 960, 1080, 1920);  // a high-DPI window: two pixels per point
+    touches.HandleEvent(MouseButton(SDL_MOUSEBUTTONDOWN, 100, 200));
+    touches.HandleEvent(MouseButton(SDL_MOUSEBUTTONUP, 100, 200));
+    auto first = Poll(touches);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].phase, TouchPhase::Began);
+    EXPECT_FLOAT_EQ(first[0].position.x, 200);
+    EXPECT_FLOAT_EQ(first[0].position.y, 1920 - 400);
+    auto second = Poll(touches);
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(second[0].phase, TouchPhase::Ended);
+    EXPECT_TRUE(Poll(touches).empty());
+}
+
+TEST(SdlTouchSource, FingersOfATouchScreenAreTouchesOfTheirOwn) {
+    engine::sdl::SdlTouchSource touches;
+    touches.SetWindowSize(540, 960, 1080, 1920);
+    auto finger = [](Uint32 type, SDL_FingerID id, float x, float y) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.touchId = 1;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = x;  // fractions of the window
+        e.tfinger.y = y;
+        return e;
+    };
+    touches.HandleEvent(finger(SDL_FINGERDOWN, 77, 0.25f, 0.5f));
+    touches.HandleEvent(finger(SDL_FINGERDOWN, 78, 0.75f, 0.25f));
+    auto down = Poll(touches);
+    ASSERT_EQ(down.size(), 2u);
+    EXPECT_NE(down[0].fingerId, down[1].fingerId);
+    EXPECT_FLOAT_EQ(down[0].position.x, 270);
+    EXPECT_FLOAT_EQ(down[1].position.y, 1920 * 0.75f);
+    touches.HandleEvent(finger(SDL_FINGERUP, 77, 0.25f, 0.5f));
+    auto up = Poll(touches);
+    ASSERT_EQ(up.size(), 2u);
+    EXPECT_EQ(up[0].phase, TouchPhase::Ended);
+    EXPECT_EQ(up[1].phase, TouchPhase::Stationary);
+    // The copy of a finger that SDL may also send as a mouse press is not a second touch.
+    SDL_Event mirrored = MouseButton(SDL_MOUSEBUTTONDOWN, 10, 10);
+    mirrored.button.which = SDL_TOUCH_MOUSEID;
+    EXPECT_FALSE(touches.HandleEvent(mirrored));
+}
+
+TEST(SdlTouchSource, DragsMoveAndKeysTouchTheirHalf) {
+    engine::sdl::SdlTouchSource touches;
+    touches.SetWindowSize(540, 960, 540, 960);
+    touches.HandleEvent(MouseButton(SDL_MOUSEBUTTONDOWN, 10, 10));
+    EXPECT_EQ(Poll(touches)[0].phase, TouchPhase::Began);
+    EXPECT_EQ(Poll(touches)[0].phase, TouchPhase::Stationary);
+    SDL_Event move{};
+    move.type = SDL_MOUSEMOTION;
+    move.motion.x = 50;
+    move.motion.y = 10;
+    touches.HandleEvent(move);
+    auto moved = Poll(touches);
+    EXPECT_EQ(moved[0].phase, TouchPhase::Moved);
+    EXPECT_FLOAT_EQ(moved[0].position.x, 50);
+    touches.CancelAll();
+    EXPECT_EQ(Poll(touches)[0].phase, TouchPhase::Canceled);
+
+    // Left / A and Right / D: a touch in the middle of that half while the key is down; the
+    // keyboard's repeats add nothing.
+    touches.HandleEvent(Key(SDL_KEYDOWN, SDLK_d));
+    touches.HandleEvent(Key(SDL_KEYDOWN, SDLK_d, true));
+    touches.HandleEvent(Key(SDL_KEYDOWN, SDLK_LEFT));
+    auto keys = Poll(touches);
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_GT(keys[0].position.x, 270);  // right half, first down first
+    EXPECT_LT(keys[1].position.x, 270);
+    EXPECT_FALSE(touches.HandleEvent(Key(SDL_KEYDOWN, SDLK_SPACE)));
+    touches.HandleEvent(Key(SDL_KEYUP, SDLK_d));
+    touches.HandleEvent(Key(SDL_KEYUP, SDLK_LEFT));
+    auto ups = Poll(touches);
+    ASSERT_EQ(ups.size(), 2u);
+    EXPECT_EQ(ups[0].phase, TouchPhase::Ended);
+    EXPECT_EQ(ups[1].phase, TouchPhase::Ended);
+}
+
+// Share of pixels that differ clearly (in coverage or in colour) between two paintings.
+double Difference(const hop::art::Image& a, const hop::art::Image& b) {
+    int differ = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i) {
+        const uint32_t p = a.pixels[i], q = b.pixels[i];
+        int most = 0;
+        for (int shift : {24, 16, 8, 0}) most = std::max(most, std::abs(static_cast<int>((p >> shift) & 255) - static_cast<int>((q >> shift) & 255)));
+        differ += most > 64 ? 1 : 0;
+    }
+    return static_cast<double>(differ) / static_cast<double>(a.pixels.size());
+}
+
+TEST(ArtPaint, EveryNameHasItsOwnPictureAndNewNamesGetAFallback) {
+    std::vector<std::pair<std::string_view, hop::art::Image>> pictures;
+    for (std::string_view name : hop::art::KnownNames()) {
+        hop::art::Image im;
+        EXPECT_TRUE(hop::art::Paint(name, 48, 48, im)) << name;
+        ASSERT_EQ(im.pixels.size(), 48u * 48u);
+        int covered = 0;
+        for (uint32_t p : im.pixels) covered += (p >> 24) > 0 ? 1 : 0;
+        EXPECT_GT(covered, 48 * 48 / 50) << name << " paints next to nothing";
+        pictures.emplace_back(name, std::move(im));
+    }
+    // The shop's masks must be told apart at a glance.
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        for (size_t j = i + 1; j < pictures.size(); ++j) {
+            if (pictures[i].first.substr(0, 5) != "mask_" || pictures[j].first.substr(0, 5) != "mask_") continue;
+            EXPECT_GT(Difference(pictures[i].second, pictures[j].second), 0.08) << pictures[i].first << " vs " << pictures[j].first;
+        }
+    }
+    hop::art::Image tile;
+    EXPECT_FALSE(hop::art::Paint("a_picture_nobody_painted", 40, 20, tile));
+    EXPECT_EQ(tile.width, 40);
+    EXPECT_GT(tile.pixels[20 * 10 + 10] >> 24, 200u);
+    EXPECT_EQ(hop::art::LookOf("some_new_button").layout, hop::art::Layout::Pill);
+}
+
+TEST(Png, WhatIsWrittenIsReadBack) {
+    std::vector<uint32_t> pixels(7 * 5);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = 0x80000000u | static_cast<uint32_t>(i * 0x030507);
+    const std::string path = (std::filesystem::temp_directory_path() / "hopscale-png-test.png").string();
+    std::string error;
+    ASSERT_TRUE(engine::sdl::WritePng(path, 7, 5, pixels.data(), error)) << error;
+    int w = 0, h = 0;
+    std::vector<uint32_t> back;
+    ASSERT_TRUE(engine::sdl::ReadPng(path, w, h, back, error)) << error;
+    EXPECT_EQ(w, 7);
+    EXPECT_EQ(h, 5);
+    EXPECT_EQ(back, pixels);
+    std::filesystem::remove(path);
+    EXPECT_FALSE(engine::sdl::ReadPng("/nonexistent/x.png", w, h, back, error));
+}
+
+// A small scene drawn by the real device into a software surface.
+class RenderDeviceTest : public ::testing::Test {
+protected:
+    static constexpr int kW = 200, kH = 400;
+    void SetUp() override {
+        engine::headless::ResetEngineState(1, kW, kH);
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_RGB888);
+        renderer_ = SDL_CreateSoftwareRenderer(surface_);
+        device_ = std::make_unique<engine::sdl::SdlRenderDevice>(renderer_, true, engine::sdl::TextRenderer::FindFont());
+        engine::GameObject& cam = scene_.CreateObject("Camera");
+        cam.transform().SetPosition({0, 0, -10});
+        camera_ = &cam.AddComponent<engine::Camera>();
+        camera_->orthographicSize = 10;  // 20 pixels per unit
+        camera_->backgroundColor = Color::Hex(0x336699);
+    }
+    void TearDown() override {
+        device_.reset();
+        SDL_DestroyRenderer(renderer_);
+        SDL_FreeSurface(surface_);
+    }
+    engine::SpriteRenderer& Sprite(const char* name, engine::SpriteRef sprite, engine::Vec3 at, int order, Color color) {
+        engine::GameObject& o = scene_.CreateObject(name);
+        o.transform().SetPosition(at);
+        auto& r = o.AddComponent<engine::SpriteRenderer>();
+        r.sprite = std::move(sprite);
+        r.sortingOrder = order;
+        r.color = color;
+        return r;
+    }
+    uint32_t At(int x, int y) {
+        SDL_RenderFlush(renderer_);
+        return static_cast<uint32_t*>(surface_->pixels)[y * (surface_->pitch / 4) + x] & 0xFFFFFF;
+    }
+    // The pixel where the camera puts a world point.
+    uint32_t AtWorld(float x, float y) {
+        const engine::Vec2 p = camera_->WorldToScreenPoint({x, y, 0});
+        return At(static_cast<int>(p.x), kH - 1 - static_cast<int>(p.y));
+    }
+    static int Dist(uint32_t a, uint32_t b) {
+        return std::max({std::abs(int(a >> 16) - int(b >> 16)), std::abs(int((a >> 8) & 255) - int((b >> 8) & 255)),
+                         std::abs(int(a & 255) - int(b & 255))});
+    }
+
+    engine::Scene scene_;
+    engine::Camera* camera_ = nullptr;
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::unique_ptr<engine::sdl::SdlRenderDevice> device_;
+};
+
+TEST_F(RenderDeviceTest, SpritesLandWhereTheCameraPutsThemInSortingOrder) {
+    // A "circle" is a plain white disc: tinted, its middle shows the tint exactly.
+    auto disc = engine::MakeSprite("circle", {2, 2});
+    Sprite("Red", disc, {3, 4, 0}, 5, Color::Hex(0xFF0000));
+    Sprite("Green", disc, {3.5f, 4, 0}, 2, Color::Hex(0x00FF00));  // made later, drawn first
+    Sprite("Blue", disc, {-2, -6, 0}, 0, Color::Hex(0x0000FF));
+    for (int frame = 0; frame < 3; ++frame) {  // the first frame scales, the next ones copy exact sizes
+        device_->Draw(scene_);
+        EXPECT_EQ(At(2, 2), 0x336699u) << "frame " << frame;
+        EXPECT_LE(Dist(AtWorld(3, 4), 0xFF0000), 2) << "frame " << frame;
+        EXPECT_LE(Dist(AtWorld(4.2f, 4), 0x00FF00), 2) << "the lower order shows only where the higher one is not";
+        EXPECT_LE(Dist(AtWorld(-2, -6), 0x0000FF), 2);
+        EXPECT_EQ(AtWorld(-2, -3.5f), 0x336699u);
+    }
+    // Half transparent over the background.
+    scene_.FindObject("Blue")->GetComponent<engine::SpriteRenderer>()->color = Color(0, 0, 1, 0.5f);
+    device_->Draw(scene_);
+    EXPECT_LE(Dist(AtWorld(-2, -6), 0x1A33CC), 3);
+}
+
+TEST_F(RenderDeviceTest, RotationAndScaleChangeTheFootprint) {
+    // A flat, wide tile: 4 units by 1.
+    auto& r = Sprite("Bar", engine::MakeSprite("ui_dim", {4, 1}), {0, 0, 0}, 0, Color::Hex(0xFFFFFF));
+    device_->Draw(scene_);
+    EXPECT_EQ(AtWorld(1.7f, 0), 0xFFFFFFu);
+    EXPECT_EQ(AtWorld(0, 1.7f), 0x336699u);
+    r.transform().SetEulerAngles({0, 0, 90});
+    device_->Draw(scene_);
+    EXPECT_EQ(AtWorld(1.7f, 0), 0x336699u);
+    EXPECT_LE(Dist(AtWorld(0, 1.7f), 0xFFFFFF), 8);
+    r.transform().SetEulerAngles({0, 0, 0});
+    r.transform().SetLocalScale({0.5f, 3, 1});  // 2 by 3 units
+    device_->Draw(scene_);
+    EXPECT_EQ(AtWorld(1.5f, 0), 0x336699u);
+    EXPECT_EQ(AtWorld(0.8f, 1.3f), 0xFFFFFFu);
+}
+
+TEST_F(RenderDeviceTest, TheCanvasIsAboveTheWorldAndTextsSitInTheirBox) {
+    if (engine::sdl::TextRenderer::FindFont().empty()) GTEST_SKIP() << "no font installed";
+    Sprite("World", engine::MakeSprite("ui_dim", {20, 40}), {0, 0, 0}, 100, Color::Hex(0x000000));
+    engine::GameObject& root = scene_.CreateObject("Canvas");
+    auto& canvas = root.AddComponent<engine::Canvas>();
+    canvas.referenceResolution = {kW, kH};
+    engine::GameObject& panel = scene_.CreateObject("Panel", &root);
+    auto& pr = panel.AddComponent<engine::RectTransform>();
+    pr.sizeDelta = {100, 40};
+    pr.SetAnchoredPosition({0, 100});
+    panel.AddComponent<engine::UIImage>().color = Color::Hex(0xFF8800);
+    engine::GameObject& label = scene_.CreateObject("Label", &root);
+    auto& lr = label.AddComponent<engine::RectTransform>();
+    lr.sizeDelta = {180, 60};
+    lr.SetAnchoredPosition({0, -100});
+    auto& text = label.AddComponent<engine::UIText>();
+    text.text = "HOP";
+    text.fontSize = 40;
+    text.color = Color::Hex(0x00FFFF);
+    text.alignment = engine::TextAlignment::MiddleLeft;
+    device_->Draw(scene_);
+    EXPECT_EQ(At(100, 100), 0xFF8800u);  // the panel, over the world's black
+    EXPECT_EQ(At(100, 30), 0x000000u);
+    // The text's ink: cyan, inside its box, starting at its left edge.
+    int minX = kW, maxX = -1, minY = kH, maxY = -1;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            if (Dist(At(x, y), 0x00FFFF) < 60) {
+                minX = std::min(minX, x), maxX = std::max(maxX, x);
+                minY = std::min(minY, y), maxY = std::max(maxY, y);
+            }
+    ASSERT_GE(maxX, 0) << "no text drawn";
+    EXPECT_GE(minX, 10);
+    EXPECT_LE(minX, 16);
+    EXPECT_LE(maxX, 190);
+    EXPECT_GE(minY, 270);  // the box spans rows 270 to 330
+    EXPECT_LE(maxY, 330);
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+// The `hopscale` program as a player or a script runs it: its options, a short scripted run that
+// writes a screenshot and a trace, and what it says when there is no display.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "backends/sdl/Png.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    int status = -1;
+    std::string output;  // standard output and error together
+};
+
+// Runs the game with `env` (NAME=VALUE ...) in front and `args` after it.
+Result RunGame(const std::string& env, const std::string& args) {
+    const std::string command = "env " + env + " '" + HS_GAME_EXECUTABLE + "' " + args + " 2>&1";
+    Result r;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) r.output.append(buf, n);
+    const int raw = pclose(p);
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return r;
+}
+
+class ExecutableTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "hopscale-exe-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    std::string dir_;
+};
+
+TEST_F(ExecutableTest, HelpListsTheOptionsAndBadOptionsAreRefused) {
+    const Result help = RunGame("", "--help");
+    EXPECT_EQ(help.status, 0);
+    for (const char* option : {"--window", "--fullscreen", "--data-dir", "--seed", "--tap", "--click", "--script", "--trace",
+                               "--screenshot", "--quit-at"})
+        EXPECT_NE(help.output.find(option), std::string::npos) << option;
+    struct Bad {
+        const char* args;
+        const char* says;
+    };
+    for (const Bad& bad : {Bad{"--window 12", "--window"}, Bad{"--seed -3", "--seed"}, Bad{"--screenshot nowhere", "--screenshot"},
+                           Bad{"--tap 1:up", "--tap"}, Bad{"--quit-at soon", "--quit-at"}, Bad{"--frobnicate", "frobnicate"}}) {
+        const Result r = RunGame("", bad.args);
+        EXPECT_EQ(r.status, 2) << bad.args;
+        EXPECT_NE(r.output.find(bad.says), std::string::npos) << r.output;
+    }
+}
+
+TEST_F(ExecutableTest, WithoutADisplayItSaysSoAndHowToPlayInTheBrowser) {
+    // An X display that does not exist stands for a machine without one.
+    const Result r = RunGame("-u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 DISPLAY=:97", "--data-dir '" + dir_ + "/data' --quit-at 1");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find("needs a display"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("browser"), std::string::npos) << r.output;
+}
+
+TEST_F(ExecutableTest, AScriptedRunWritesItsScreenshotAndTraceAndQuits) {
+    std::ofstream(dir_ + "/taps.jsonl") << "{\"t\": 1.0, \"tap\": \"left\"}\n{\"t\": 1.4, \"tap\": \"right\"}\n";
+    const Result r = RunGame("SDL_VIDEODRIVER=offscreen SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy",
+                             "--window 270x480 --seed 5 --data-dir '" + dir_ + "/data' --script '" + dir_ +
+                                 "/taps.jsonl' --screenshot 1.8:'" + dir_ + "/shot.png' --trace '" + dir_ +
+                                 "/trace.jsonl' --quit-at 2");
+    ASSERT_EQ(r.status, 0) << r.output;
+    int w = 0, h = 0;
+    std::vector<uint32_t> pixels;
+    std::string error;
+    ASSERT_TRUE(engine::sdl::ReadPng(dir_ + "/shot.png", w, h, pixels, error)) << error;
+    EXPECT_EQ(w, 270);
+    EXPECT_EQ(h, 480);
+    std::ifstream trace(dir_ + "/trace.jsonl");
+    std::string line, all;
+    while (std::getline(trace, line)) all += line + "\n";
+    EXPECT_NE(all.find("\"op\":\"start\""), std::string::npos);
+    EXPECT_NE(all.find("\"op\":\"first_frame\""), std::string::npos);
+    // The two taps started the run and hopped; the last line is the final snapshot.
+    EXPECT_NE(all.find("GameManager.OnGameStart"), std::string::npos) << all.substr(0, 2000);
+    EXPECT_NE(all.find("\"kind\":\"final\""), std::string::npos);
+    EXPECT_TRUE(fs::exists(dir_ + "/data/prefs.json"));
+}
+
+}  // namespace
