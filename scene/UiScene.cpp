@@ -225,8 +225,8 @@ void BuildGameOver(Scene& s, GameObject& root, CanvasManager& cm) {
     GameObject& main = Rect(s, "MainButtons", screen, {0, -250}, {880, 200});
     main.AddComponent<AnimButtonHierarchy>().delay = 0.1f;
     auto restart = MakeButton(s, "ButtonRestartGameOver", main, {0, 0}, art::PillButtonWide(), palette::kYellow);
-    ImageAt(s, "RestartIcon", restart.object, {-150, 0}, art::IconRestart());
-    Text(s, "RestartCaption", restart.object, {50, 0}, {380, 100}, "RESTART", 72, palette::kText);
+    ImageAt(s, "RestartIcon", restart.object, {-190, 0}, art::IconRestart());
+    Text(s, "RestartCaption", restart.object, {60, 0}, {380, 100}, "RESTART", 64, palette::kText);
     cm.buttonRestart = &restart.button;
 
     // Shop, leaderboard, store page and the two sound switches.
@@ -326,8 +326,8 @@ GameObject& BuildPause(Scene& s, GameObject& root) {
     Image(Fill(s, "PauseBackdrop", screen), art::UiDim(), palette::kDim, true);
     Text(s, "PauseTitle", screen, {0, 250}, {800, 140}, "PAUSED", 110, palette::kText);
     auto resume = MakeButton(s, "ButtonResume", screen, {0, -50}, art::PillButtonWide(), palette::kGreen, false);
-    ImageAt(s, "ResumeIcon", resume.object, {-150, 0}, art::IconPlay());
-    Text(s, "ResumeCaption", resume.object, {50, 0}, {380, 100}, "RESUME", 72, palette::kText);
+    ImageAt(s, "ResumeIcon", resume.object, {-190, 0}, art::IconPlay());
+    Text(s, "ResumeCaption", resume.object, {60, 0}, {380, 100}, "RESUME", 64, palette::kText);
     GameObject* self = &screen;
     resume.button.onClick.AddPersistentListener([&s, self] {
         if (auto* gm = s.FindFirstActive<GameManager>()) gm->Resume();
