@@ -2,9 +2,9 @@
 
 #include <CLI/CLI.hpp>
 #include <cmath>
-#include <fstream>
-#include <nlohmann/json.hpp>
-#include <sstream>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
 namespace hop::sim {
 
@@ -17,88 +17,14 @@ bool ParseNumber(const std::string& text, double& out) {
     return end && *end == '\0' && std::isfinite(out);
 }
 
-bool ParseTime(const std::string& text, double& t, std::string& error, const std::string& what) {
-    if (!ParseNumber(text, t) || t < 0) {
-        error = what + ": time '" + text + "' is not a number of seconds";
-        return false;
-    }
-    return true;
-}
-
-// "T:rest" -> T and rest.
-bool SplitTimed(const std::string& arg, double& t, std::string& rest, std::string& error, const std::string& what) {
-    auto colon = arg.find(':');
-    if (colon == std::string::npos) {
-        error = what + " '" + arg + "' must look like T:VALUE";
-        return false;
-    }
-    rest = arg.substr(colon + 1);
-    return ParseTime(arg.substr(0, colon), t, error, what + " '" + arg + "'");
-}
-
-bool ParseSide(const std::string& side, bool& right) {
-    if (side == "left") return right = false, true;
-    if (side == "right") return right = true, true;
-    return false;
-}
-
 }  // namespace
-
-bool ParseScript(const std::string& text, std::vector<SimInput>& out, std::string& error) {
-    std::istringstream in(text);
-    std::string line;
-    int number = 0;
-    while (std::getline(in, line)) {
-        ++number;
-        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-        const std::string where = "script line " + std::to_string(number);
-        nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
-        if (j.is_discarded() || !j.is_object()) {
-            error = where + " is not a JSON object";
-            return false;
-        }
-        if (!j.contains("t") || !j["t"].is_number() || !std::isfinite(j["t"].get<double>()) || j["t"].get<double>() < 0) {
-            error = where + ": \"t\" must be a number of seconds";
-            return false;
-        }
-        SimInput input;
-        input.t = j["t"].get<double>();
-        if (j.contains("tap")) {
-            if (!j["tap"].is_string() || !ParseSide(j["tap"].get<std::string>(), input.right)) {
-                error = where + ": \"tap\" must be \"left\" or \"right\"";
-                return false;
-            }
-            input.kind = SimInput::Kind::Tap;
-        } else if (j.contains("touch")) {
-            const auto& p = j["touch"];
-            if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number()) {
-                error = where + ": \"touch\" must be [x, y] in pixels";
-                return false;
-            }
-            input.kind = SimInput::Kind::Touch;
-            input.pixel = {p[0].get<float>(), p[1].get<float>()};
-        } else if (j.contains("click")) {
-            if (!j["click"].is_string() || j["click"].get<std::string>().empty()) {
-                error = where + ": \"click\" must be the name of a UI object";
-                return false;
-            }
-            input.kind = SimInput::Kind::Click;
-            input.name = j["click"].get<std::string>();
-        } else {
-            error = where + " has none of \"tap\", \"touch\", \"click\"";
-            return false;
-        }
-        out.push_back(std::move(input));
-    }
-    return true;
-}
 
 bool ParseCommandLine(int argc, char** argv, SimOptions& o, std::string& error, bool& helpShown) {
     helpShown = false;
     CLI::App app{"Runs Hopscale's real scene headlessly and writes what happens as JSON Lines.", "hopscale-sim"};
-    std::string dt = "", seconds = "", screen = "", script;
-    std::vector<std::string> prefs, prefTexts, taps, touches, clicks;
-    std::string trace;
+    std::string dt = "", seconds = "", screen = "";
+    std::vector<std::string> prefs, prefTexts;
+    hop::app::InputOptions input;
     std::string seed;
     app.add_option("--seed", seed, "random seed (default 1)");
     app.add_option("--dt", dt, "fixed frame step in seconds (default 1/60)");
@@ -107,11 +33,7 @@ bool ParseCommandLine(int argc, char** argv, SimOptions& o, std::string& error, 
     app.add_option("--data-dir", o.dataDir, "where the store lives (default: a temporary folder, removed at exit)");
     app.add_option("--pref", prefs, "KEY=INT: store an integer before the scene loads")->take_all();
     app.add_option("--pref-text", prefTexts, "KEY=TXT: store a text before the scene loads")->take_all();
-    app.add_option("--tap", taps, "T:left|right: a tap at time T on that half of the screen")->take_all();
-    app.add_option("--touch", touches, "T:X,Y: a tap at time T at pixel (X,Y)")->take_all();
-    app.add_option("--click", clicks, "T:NAME: a full click at time T on the active UI object NAME")->take_all();
-    app.add_option("--script", script, "JSON Lines of timed taps, touches and clicks");
-    app.add_option("--trace", trace, "write the trace as JSON Lines to FILE (\"-\" for standard output)");
+    input.AddTo(app);
     // The local ad and games services (app/sim/ServiceSpecs.h).
     std::string adsText, gamesText;
     app.add_option("--ads", adsText, "TEXT: the ad service, e.g. init=ok,fill=1,latency=0.5,rewarded=watch");
@@ -173,55 +95,8 @@ bool ParseCommandLine(int argc, char** argv, SimOptions& o, std::string& error, 
         }
         o.prefTexts.emplace_back(p.substr(0, eq), p.substr(eq + 1));
     }
-    for (const std::string& a : taps) {
-        SimInput in;
-        std::string side;
-        if (!SplitTimed(a, in.t, side, error, "--tap")) return false;
-        if (!ParseSide(side, in.right)) {
-            error = "--tap '" + a + "': the side must be left or right";
-            return false;
-        }
-        o.inputs.push_back(in);
-    }
-    for (const std::string& a : touches) {
-        SimInput in;
-        std::string xy;
-        if (!SplitTimed(a, in.t, xy, error, "--touch")) return false;
-        auto comma = xy.find(',');
-        double x, y;
-        if (comma == std::string::npos || !ParseNumber(xy.substr(0, comma), x) || !ParseNumber(xy.substr(comma + 1), y)) {
-            error = "--touch '" + a + "': the position must look like X,Y";
-            return false;
-        }
-        in.kind = SimInput::Kind::Touch;
-        in.pixel = {static_cast<float>(x), static_cast<float>(y)};
-        o.inputs.push_back(in);
-    }
-    for (const std::string& a : clicks) {
-        SimInput in;
-        if (!SplitTimed(a, in.t, in.name, error, "--click")) return false;
-        if (in.name.empty()) {
-            error = "--click '" + a + "': the UI object's name is missing";
-            return false;
-        }
-        in.kind = SimInput::Kind::Click;
-        o.inputs.push_back(in);
-    }
-    if (!script.empty()) {
-        std::ifstream f(script);
-        if (!f) {
-            error = "--script '" + script + "' cannot be read";
-            return false;
-        }
-        std::stringstream ss;
-        ss << f.rdbuf();
-        if (!ParseScript(ss.str(), o.inputs, error)) {
-            error = "--script '" + script + "': " + error;
-            return false;
-        }
-    }
+    if (!input.Resolve(o.inputs, o.traceFile, error)) return false;
     if (!ParseServiceSettings(adsText, gamesText, o.services, error)) return false;
-    if (!trace.empty()) o.traceFile = trace;
     return true;
 }
 

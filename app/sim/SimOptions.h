@@ -7,18 +7,11 @@
 #include <vector>
 
 #include "app/sim/ServiceSpecs.h"
-#include "platform/Math.h"
+#include "app/common/ScriptedInput.h"
 
 namespace hop::sim {
 
-struct SimInput {
-    enum class Kind { Tap, Touch, Click };
-    double t = 0;
-    Kind kind = Kind::Tap;
-    bool right = false;       // Tap: which half
-    engine::Vec2 pixel;       // Touch: where, pixels from the bottom-left
-    std::string name;         // Click: the UI object
-};
+using SimInput = hop::app::ScriptedInput;
 
 struct SimOptions {
     uint64_t seed = 1;
@@ -36,7 +29,5 @@ struct SimOptions {
 
 // Parses the command line; on a problem returns false with `error` naming it (nothing is run).
 bool ParseCommandLine(int argc, char** argv, SimOptions& out, std::string& error, bool& helpShown);
-// Parses one JSON Lines script; false with `error` naming the line on a problem.
-bool ParseScript(const std::string& text, std::vector<SimInput>& out, std::string& error);
 
 }  // namespace hop::sim
