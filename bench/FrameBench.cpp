@@ -15,6 +15,7 @@
 
 #include "backends/headless/EngineState.h"
 #include "tests/alloc/CountingAllocator.h"
+#include "tests/alloc/PlayingBot.h"
 #include "backends/headless/FixedStepClock.h"
 #include "core/GameManager.h"
 #include "core/PlatformLogic.h"
@@ -204,83 +205,7 @@ BENCHMARK(BM_SyntheticSceneFrame);
 
 // ---- The game scene ------------------------------------------------------------------------------
 
-// Plays like a careful player: one tap every 0.15 s of real time, a short hop when the next slot
-// (character + (3, 2), platform pivot + (3, 1)) holds a platform and a long hop over the gap
-// otherwise; a game over is answered as the screen's continue would (a life paid when there is
-// one) once the game-over routine is over. When no diamond has come along for a while it lights
-// one on the platform it is about to land on, so pickups (each flushes the store) keep coming.
-class Bot : public TouchSource {
-public:
-    explicit Bot(Scene& scene) : scene_(scene) {}
-
-    void Poll(double now, std::vector<Touch>& out) override {
-        if (down_) {
-            out.push_back({finger_, position_, TouchPhase::Ended});
-            down_ = false;
-        }
-        if (now + 1e-9 < next_) return;
-        next_ += kPeriod;
-        if (!Bind()) return;
-        if (pm_->isGameOver) {
-            if (scene_.routines().RunningCount(pm_) != 0) return;
-            if (gm_->HaveLife()) gm_->AddLife(-1);
-            pm_->Continue();
-            ++continues;
-            return;
-        }
-        if (pm_->isMoving()) return;
-        const Vec3 p = pm_->transform().position();
-        hop::PlatformLogic* near = PlatformAt(p.x + 3, p.y + 1);
-        const bool shortHop = near != nullptr;
-        const int diamonds = gm_->diamond();
-        if (diamonds != lastDiamonds_) {
-            lastDiamonds_ = diamonds;
-            tapsWithoutDiamond_ = 0;
-        } else if (++tapsWithoutDiamond_ >= kTapsBeforeForcedDiamond) {
-            if (hop::PlatformLogic* target = shortHop ? near : PlatformAt(p.x + 6, p.y + 3)) target->ActivateDiamond();
-            tapsWithoutDiamond_ = 0;
-        }
-        ++finger_;
-        position_ = {static_cast<float>(Screen::width()) * (shortHop ? 0.25f : 0.75f),
-                     static_cast<float>(Screen::height()) * 0.5f};
-        out.push_back({finger_, position_, TouchPhase::Began});
-        down_ = true;
-        ++taps;
-    }
-
-    int taps = 0;
-    int continues = 0;
-
-private:
-    static constexpr double kPeriod = 0.15;
-    static constexpr int kTapsBeforeForcedDiamond = 12;
-
-    bool Bind() {
-        if (!gm_) gm_ = scene_.FindFirstActive<hop::GameManager>();
-        if (!pm_) pm_ = scene_.FindFirstActive<hop::PlayerManager>();
-        if (gm_ && lastDiamonds_ < 0) lastDiamonds_ = gm_->diamond();
-        return gm_ && pm_;
-    }
-
-    hop::PlatformLogic* PlatformAt(float x, float y) const {
-        for (hop::PlatformLogic* platform : gm_->obstacleRectanglePrefabList) {
-            if (!platform->gameObject().activeInHierarchy()) continue;
-            const Vec3 q = platform->transform().position();
-            if (std::fabs(q.x - x) < 0.01f && std::fabs(q.y - y) < 0.01f) return platform;
-        }
-        return nullptr;
-    }
-
-    Scene& scene_;
-    hop::GameManager* gm_ = nullptr;
-    hop::PlayerManager* pm_ = nullptr;
-    double next_ = kPeriod;
-    bool down_ = false;
-    int finger_ = 0;
-    Vec2 position_{};
-    int lastDiamonds_ = -1;
-    int tapsWithoutDiamond_ = 0;
-};
+using Bot = hop::test::PlayingBot;
 
 // Counts colours stored and flushes, keeping no text.
 struct StoreWrites : StoreObserver {

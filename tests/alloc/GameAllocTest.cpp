@@ -35,10 +35,12 @@
 #include "player/PlayerManager.h"
 #include "scene/MainScene.h"
 #include "tests/alloc/CountingAllocator.h"
+#include "tests/alloc/PlayingBot.h"
 #include "world/ColorManager.h"
 
 using namespace engine;
 using engine::test::AllocationScope;
+using Bot = hop::test::PlayingBot;
 
 namespace {
 
@@ -48,97 +50,6 @@ constexpr double kFrame = 1.0 / 60.0;
 constexpr int kMeasuredFrames = 20 * 60;
 constexpr int kMaxWarmUpFrames = 15 * 60;
 
-// Plays like a careful player: one tap every 0.15 s, a short hop when the next slot has a platform
-// and a long one over the gap otherwise. A game over is answered as the screen's continue would
-// (a life paid when there is one), once the game-over routine is over. When no diamond has come
-// along for a while it lights one on the platform it is about to land on.
-class Bot : public TouchSource {
-public:
-    explicit Bot(Scene& scene) : scene_(scene) {}
-
-    void Poll(double now, std::vector<Touch>& out) override {
-        if (down_) {
-            out.push_back({finger_, position_, TouchPhase::Ended});
-            down_ = false;
-        }
-        if (now + 1e-9 < next_) return;
-        next_ += kPeriod;
-        if (!Bind()) return;
-        if (pm_->isGameOver) {
-            if (!continueAfterGameOver) return;
-            // Continue only once the character has been told it lost (routine done).
-            if (scene_.routines().RunningCount(pm_) != 0) return;
-            if (gm_->HaveLife()) gm_->AddLife(-1);
-            pm_->Continue();
-            ++continues;
-            return;
-        }
-        if (pm_->isMoving()) return;
-        const Vec3 p = pm_->transform().position();
-        if (missNextHop) {
-            // Both landing places go: whichever hop it takes, the character falls.
-            missNextHop = false;
-            for (hop::PlatformLogic* gone : {PlatformAt(p.x + 3, p.y + 1), PlatformAt(p.x + 6, p.y + 3)})
-                if (gone) gone->gameObject().SetActive(false);
-        }
-        hop::PlatformLogic* near = PlatformAt(p.x + 3, p.y + 1);
-        const bool shortHop = near != nullptr;
-        const int diamonds = gm_->diamond();
-        if (diamonds != lastDiamonds_) {
-            lastDiamonds_ = diamonds;
-            tapsWithoutDiamond_ = 0;
-        } else if (++tapsWithoutDiamond_ >= kTapsBeforeForcedDiamond) {
-            if (hop::PlatformLogic* target = shortHop ? near : PlatformAt(p.x + 6, p.y + 3)) {
-                target->ActivateDiamond();
-                ++forcedDiamonds;
-            }
-            tapsWithoutDiamond_ = 0;
-        }
-        ++finger_;
-        position_ = {static_cast<float>(Screen::width()) * (shortHop ? 0.25f : 0.75f),
-                     static_cast<float>(Screen::height()) * 0.5f};
-        out.push_back({finger_, position_, TouchPhase::Began});
-        down_ = true;
-        ++taps;
-    }
-
-    bool continueAfterGameOver = true;
-    bool missNextHop = false;  // set: the next tap ends in a fall
-    int taps = 0;
-    int continues = 0;
-    int forcedDiamonds = 0;
-
-private:
-    static constexpr double kPeriod = 0.15;
-    static constexpr int kTapsBeforeForcedDiamond = 12;
-
-    bool Bind() {
-        if (!gm_) gm_ = scene_.FindFirstActive<hop::GameManager>();
-        if (!pm_) pm_ = scene_.FindFirstActive<hop::PlayerManager>();
-        if (gm_ && lastDiamonds_ < 0) lastDiamonds_ = gm_->diamond();
-        return gm_ && pm_;
-    }
-
-    // The active platform whose pivot is at (x, y), if any.
-    hop::PlatformLogic* PlatformAt(float x, float y) const {
-        for (hop::PlatformLogic* platform : gm_->obstacleRectanglePrefabList) {
-            if (!platform->gameObject().activeInHierarchy()) continue;
-            const Vec3 q = platform->transform().position();
-            if (std::fabs(q.x - x) < 0.01f && std::fabs(q.y - y) < 0.01f) return platform;
-        }
-        return nullptr;
-    }
-
-    Scene& scene_;
-    hop::GameManager* gm_ = nullptr;
-    hop::PlayerManager* pm_ = nullptr;
-    double next_ = kPeriod;
-    bool down_ = false;
-    int finger_ = 0;
-    Vec2 position_{};
-    int lastDiamonds_ = -1;
-    int tapsWithoutDiamond_ = 0;
-};
 
 // Counts the store's writes without keeping any text (so it allocates nothing itself).
 struct WriteCounter : StoreObserver {
