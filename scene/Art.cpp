@@ -56,11 +56,11 @@ engine::SpriteRef SkyBackdrop() {
     return s;
 }
 engine::SpriteRef HillFar() {
-    static auto s = Make("hill_far", {14.0f, 9.0f}, {0.5f, 0.2f});
+    static auto s = Make("hill_far", {48.0f, 9.0f}, {0.5f, 0.2f});
     return s;
 }
 engine::SpriteRef HillNear() {
-    static auto s = Make("hill_near", {10.0f, 6.0f}, {0.5f, 0.2f});
+    static auto s = Make("hill_near", {40.0f, 6.0f}, {0.5f, 0.2f});
     return s;
 }
 engine::SpriteRef ParallaxBlob() {

@@ -69,8 +69,8 @@ void BuildBackground(Scene& s) {
     backdrop.AddComponent<ResizeBackgroundSize>();
     backdrop.AddComponent<UpdateSpriteColor>().image = &backdropSprite;
 
-    BuildHills(s, camera, halfHeight, "HillsFar", art::HillFar(), 5, 0.05f, -60, {1, 1, 1, 0.5f});
-    BuildHills(s, camera, halfHeight, "HillsNear", art::HillNear(), 7, 0.15f, -50, {1, 1, 1, 0.9f});
+    BuildHills(s, camera, halfHeight, "HillsFar", art::HillFar(), 4, 0.05f, -60, {1, 1, 1, 0.5f});
+    BuildHills(s, camera, halfHeight, "HillsNear", art::HillNear(), 4, 0.15f, -50, {1, 1, 1, 0.9f});
 
     // The parallax sprites' template: inactive, so only its pooled copies are ever seen.
     GameObject& blob = s.CreateObject(kParallaxTemplateName);
