@@ -14,10 +14,12 @@ constexpr float kReleaseSeconds = 0.006f;
 
 // Peaks of the finished clips. The music source plays at 0.6 and the effects source at 0.9, and
 // the effects source holds one effect at a time (each effect stops the one before), so the
-// loudest moment is the music with one effect over it: 0.6 x 0.28 + 0.9 x 0.6 = 0.71, under the
-// mixer's limiter knee (0.8), which then never has to bend anything.
+// loudest moment is the music with one effect over it: 0.6 x 0.35 + 0.9 x 0.6 = 0.75, under the
+// mixer's limiter knee (0.8), which then never has to bend anything. The hop, heard several times
+// a second, sits lower than the other effects.
 constexpr float kEffectPeak = 0.6f;
-constexpr float kMusicPeak = 0.28f;
+constexpr float kHopPeak = 0.45f;
+constexpr float kMusicPeak = 0.35f;
 
 // A tone with a quick attack and an exponential tail; `slide` bends the pitch over the note.
 void AddNote(std::vector<float>& out, double start, double length, float freq, float gain, float slide = 0,
@@ -57,7 +59,7 @@ const engine::AudioClip& Hop() {
     static const engine::AudioClip clip = [] {
         std::vector<float> s;
         AddNote(s, 0, 0.09, 520, 0.45f, 0.6f, 5);
-        return Make("hop", std::move(s));
+        return Make("hop", std::move(s), kHopPeak);
     }();
     return clip;
 }
