@@ -34,7 +34,7 @@ bool ParseCommandLine(int argc, char** argv, SimOptions& o, std::string& error, 
     app.add_option("--pref", prefs, "KEY=INT: store an integer before the scene loads")->take_all();
     app.add_option("--pref-text", prefTexts, "KEY=TXT: store a text before the scene loads")->take_all();
     input.AddTo(app);
-    // The local ad and games services (app/sim/ServiceSpecs.h).
+    // The local ad and games services (app/sim/ServiceSettings.h).
     std::string adsText, gamesText;
     app.add_option("--ads", adsText, "TEXT: the ad service, e.g. init=ok,fill=1,latency=0.5,rewarded=watch");
     app.add_option("--games", gamesText, "TEXT: the games service, e.g. signin=ok,latency=0.5");

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/sim/ServiceSpecs.h"
+#include "app/sim/ServiceSettings.h"
 #include "app/common/ScriptedInput.h"
 
 namespace hop::sim {
@@ -23,7 +23,7 @@ struct SimOptions {
     std::vector<std::pair<std::string, std::string>> prefTexts;
     std::vector<SimInput> inputs;
     std::optional<std::string> traceFile;  // "-" for standard output
-    // The local ad and games services (--ads, --games; app/sim/ServiceSpecs.h).
+    // The local ad and games services (--ads, --games; app/sim/ServiceSettings.h).
     SimServiceOptions services;
 };
 

@@ -6,7 +6,7 @@
 
 #include "app/common/RunTrace.h"
 #include "app/common/ScriptedInput.h"
-#include "app/sim/ServiceSpecs.h"
+#include "app/sim/ServiceSettings.h"
 #include "backends/headless/EngineState.h"
 #include "backends/headless/FixedStepClock.h"
 #include "backends/headless/RecordingUrlOpener.h"
