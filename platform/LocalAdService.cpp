@@ -258,7 +258,6 @@ private:
 
 LocalAdService::LocalAdService(LocalAdSettings settings) : settings_(std::move(settings)), fillRandom_(settings_.seed) {
     for (int k = 0; k < 4; ++k) ads_[static_cast<size_t>(k)] = std::make_unique<Ad>(*this, static_cast<FullScreenAdKind>(k));
-    tasks_.reserve(32);
     FullScreenOverlay::Register(this);
 }
 
@@ -273,8 +272,7 @@ void LocalAdService::Report(const AdActivity& activity) const {
 }
 
 void LocalAdService::Schedule(double delay, std::function<void()> run) {
-    const double d = std::isfinite(delay) && delay > 0 ? delay : 0;
-    tasks_.push_back({now_ + d, nextSeq_++, std::move(run)});
+    tasks_.Schedule(now_, delay, std::move(run));
 }
 
 bool LocalAdService::Fills() {
@@ -440,25 +438,7 @@ void LocalAdService::AdvanceShowing(double delta) {
     }
 }
 
-void LocalAdService::RunDueTasks() {
-    // Only tasks that exist now: a task that schedules another at once runs it next time, so a
-    // failing load with no delay cannot spin here.
-    const uint64_t limit = nextSeq_;
-    for (;;) {
-        size_t best = tasks_.size();
-        for (size_t i = 0; i < tasks_.size(); ++i) {
-            const Task& t = tasks_[i];
-            if (t.seq >= limit || t.due > now_ + kEpsilon) continue;
-            if (best == tasks_.size() || t.due < tasks_[best].due ||
-                (t.due == tasks_[best].due && t.seq < tasks_[best].seq))
-                best = i;
-        }
-        if (best == tasks_.size()) return;
-        std::function<void()> run = std::move(tasks_[best].run);
-        tasks_.erase(tasks_.begin() + static_cast<std::ptrdiff_t>(best));
-        run();
-    }
-}
+void LocalAdService::RunDueTasks() { tasks_.RunDue(now_); }
 
 void LocalAdService::Advance(double realDelta) {
     const double delta = std::isfinite(realDelta) && realDelta > 0 ? realDelta : 0;

@@ -38,6 +38,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/DelayedTasks.h"
 #include "platform/AdService.h"
 #include "platform/Sprite.h"
 
@@ -171,11 +172,6 @@ private:
     class Ad;
     class Banner;
     class Native;
-    struct Task {
-        double due;
-        uint64_t seq;
-        std::function<void()> run;
-    };
     struct Showing {
         Ad* ad;
         double elapsed = 0;
@@ -203,8 +199,7 @@ private:
     std::vector<std::shared_ptr<Banner>> banners_;
     std::vector<std::shared_ptr<Native>> natives_;
     std::optional<Showing> showing_;
-    std::vector<Task> tasks_;
-    uint64_t nextSeq_ = 0;
+    DelayedTasks tasks_;
     double now_ = 0;
     std::mt19937_64 fillRandom_;
 };

@@ -19,7 +19,6 @@ constexpr double kEpsilon = 1e-9;
 
 LocalGamesService::LocalGamesService(StorePersistence& persistence, LocalGamesSettings settings)
     : persistence_(persistence), settings_(std::move(settings)) {
-    tasks_.reserve(16);
     Load();
     FullScreenOverlay::Register(this);
 }
@@ -31,27 +30,12 @@ void LocalGamesService::Report(const GamesActivity& activity) const {
 }
 
 void LocalGamesService::Schedule(double delay, std::function<void()> run) {
-    const double d = std::isfinite(delay) && delay > 0 ? delay : 0;
-    tasks_.push_back({now_ + d, nextSeq_++, std::move(run)});
+    tasks_.Schedule(now_, delay, std::move(run));
 }
 
 void LocalGamesService::Advance(double realDelta) {
     now_ += std::isfinite(realDelta) && realDelta > 0 ? realDelta : 0;
-    const uint64_t limit = nextSeq_;  // what a task schedules waits for the next call
-    for (;;) {
-        size_t best = tasks_.size();
-        for (size_t i = 0; i < tasks_.size(); ++i) {
-            const Task& t = tasks_[i];
-            if (t.seq >= limit || t.due > now_ + kEpsilon) continue;
-            if (best == tasks_.size() || t.due < tasks_[best].due ||
-                (t.due == tasks_[best].due && t.seq < tasks_[best].seq))
-                best = i;
-        }
-        if (best == tasks_.size()) return;
-        std::function<void()> run = std::move(tasks_[best].run);
-        tasks_.erase(tasks_.begin() + static_cast<std::ptrdiff_t>(best));
-        run();
-    }
+    tasks_.RunDue(now_);
 }
 
 // --- State -------------------------------------------------------------------------------------

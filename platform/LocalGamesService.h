@@ -30,6 +30,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/DelayedTasks.h"
 #include "platform/AdService.h"
 #include "platform/GamesService.h"
 #include "platform/StorePersistence.h"
@@ -128,11 +129,6 @@ private:
         std::string id;
         std::vector<Entry> entries;
     };
-    struct Task {
-        double due;
-        uint64_t seq;
-        std::function<void()> run;
-    };
 
     void Report(const GamesActivity& activity) const;
     void Schedule(double delay, std::function<void()> run);
@@ -155,8 +151,7 @@ private:
     bool signedIn_ = false;
     bool screenOpen_ = false;
     int pressedFinger_ = -1;
-    std::vector<Task> tasks_;
-    uint64_t nextSeq_ = 0;
+    DelayedTasks tasks_;
     double now_ = 0;
 };
 
