@@ -13,8 +13,6 @@ namespace {
 
 using nlohmann::json;
 
-constexpr double kEpsilon = 1e-9;
-
 }  // namespace
 
 LocalGamesService::LocalGamesService(StorePersistence& persistence, LocalGamesSettings settings)
