@@ -1,5 +1,7 @@
 #include "platform/LocalAdService.h"
 
+#include "platform/SettingsText.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -478,48 +480,27 @@ std::vector<AdViewDrawing> LocalAdService::VisibleViews() const {
 
 namespace {
 
-bool ParseSeconds(std::string_view text, double max, double& out) {
-    const std::string s(text);
-    if (s.empty()) return false;
-    char* end = nullptr;
-    const double v = std::strtod(s.c_str(), &end);
-    if (!end || *end != '\0' || !std::isfinite(v) || v < 0 || v > max) return false;
-    out = v;
-    return true;
-}
 
 }  // namespace
 
 bool LocalAdService::ParseSettings(std::string_view text, LocalAdSettings& out, std::string& error) {
     LocalAdSettings s = out;
     std::optional<std::string> rewarded, viewer;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t comma = text.find(',', pos);
-        if (comma == std::string_view::npos) comma = text.size();
-        const std::string_view item = text.substr(pos, comma - pos);
-        pos = comma + 1;
-        if (item.empty()) continue;
-        const size_t eq = item.find('=');
-        if (eq == std::string_view::npos) {
-            error = "'" + std::string(item) + "' must look like KEY=VALUE";
-            return false;
-        }
-        const std::string_view key = item.substr(0, eq), value = item.substr(eq + 1);
+    const bool ok = ForEachSetting(text, error, [&](std::string_view key, std::string_view value) {
         const char* expected = nullptr;
         if (key == "init") {
             if (value == "ok" || value == "fail") s.initSucceeds = value == "ok";
             else expected = "ok or fail";
         } else if (key == "fill") {
-            if (!ParseSeconds(value, 1.0, s.fillRate)) expected = "a number from 0 to 1";
+            if (!ParseNumberUpTo(value, 1.0, s.fillRate)) expected = "a number from 0 to 1";
         } else if (key == "latency") {
             double v = 0;
-            if (ParseSeconds(value, 3600.0, v)) s.initLatency = s.loadLatency = v;
+            if (ParseNumberUpTo(value, 3600.0, v)) s.initLatency = s.loadLatency = v;
             else expected = "seconds from 0 to 3600";
         } else if (key == "retry") {
-            if (!ParseSeconds(value, 3600.0, s.retryDelay)) expected = "seconds from 0 to 3600";
+            if (!ParseNumberUpTo(value, 3600.0, s.retryDelay)) expected = "seconds from 0 to 3600";
         } else if (key == "expiry") {
-            if (!ParseSeconds(value, 86400.0, s.expirySeconds)) expected = "seconds, 0 for never";
+            if (!ParseNumberUpTo(value, 86400.0, s.expirySeconds)) expected = "seconds, 0 for never";
         } else if (key == "rewarded") {
             if (value == "watch" || value == "close" || value == "fail_open") rewarded = std::string(value);
             else expected = "watch, close or fail_open";
@@ -534,7 +515,9 @@ bool LocalAdService::ParseSettings(std::string_view text, LocalAdSettings& out, 
             error = "bad value '" + std::string(value) + "' for " + std::string(key) + " (" + expected + ")";
             return false;
         }
-    }
+        return true;
+    });
+    if (!ok) return false;
     if (rewarded) s.failOpen[static_cast<size_t>(FullScreenAdKind::Rewarded)] = *rewarded == "fail_open";
     if (viewer && *viewer == "person") {
         s.viewer = AdViewer::Person;

@@ -1,5 +1,7 @@
 #include "platform/LocalGamesService.h"
 
+#include "platform/SettingsText.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -245,40 +247,25 @@ std::optional<LeaderboardScreenView> LocalGamesService::leaderboardScreen() cons
 
 bool LocalGamesService::ParseSettings(std::string_view text, LocalGamesSettings& out, std::string& error) {
     LocalGamesSettings s = out;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t comma = text.find(',', pos);
-        if (comma == std::string_view::npos) comma = text.size();
-        const std::string_view item = text.substr(pos, comma - pos);
-        pos = comma + 1;
-        if (item.empty()) continue;
-        const size_t eq = item.find('=');
-        if (eq == std::string_view::npos) {
-            error = "'" + std::string(item) + "' must look like KEY=VALUE";
-            return false;
-        }
-        const std::string_view key = item.substr(0, eq);
-        const std::string value(item.substr(eq + 1));
+    const bool ok = ForEachSetting(text, error, [&](std::string_view key, std::string_view value) {
         if (key == "signin") {
-            if (value == "ok") s.signInSucceeds = true;
-            else if (value == "fail") s.signInSucceeds = false;
-            else {
-                error = "bad value '" + value + "' for signin (ok or fail)";
+            if (value != "ok" && value != "fail") {
+                error = "bad value '" + std::string(value) + "' for signin (ok or fail)";
                 return false;
             }
+            s.signInSucceeds = value == "ok";
         } else if (key == "latency") {
-            char* end = nullptr;
-            const double v = value.empty() ? -1 : std::strtod(value.c_str(), &end);
-            if (value.empty() || !end || *end != '\0' || !std::isfinite(v) || v < 0 || v > 3600) {
-                error = "bad value '" + value + "' for latency (seconds from 0 to 3600)";
+            if (!ParseNumberUpTo(value, 3600, s.latency)) {
+                error = "bad value '" + std::string(value) + "' for latency (seconds from 0 to 3600)";
                 return false;
             }
-            s.latency = v;
         } else {
             error = "unknown setting '" + std::string(key) + "'";
             return false;
         }
-    }
+        return true;
+    });
+    if (!ok) return false;
     out = std::move(s);
     return true;
 }
