@@ -478,11 +478,6 @@ std::vector<AdViewDrawing> LocalAdService::VisibleViews() const {
 
 // ---------------------------------------------------------------------------------------------
 
-namespace {
-
-
-}  // namespace
-
 bool LocalAdService::ParseSettings(std::string_view text, LocalAdSettings& out, std::string& error) {
     LocalAdSettings s = out;
     std::optional<std::string> rewarded, viewer;

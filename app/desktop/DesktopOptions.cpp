@@ -1,5 +1,7 @@
 #include "app/desktop/DesktopOptions.h"
 
+#include "app/common/CommandLine.h"
+
 #include <CLI/CLI.hpp>
 #include <cmath>
 #include <cstdio>
@@ -33,32 +35,16 @@ bool ParseCommandLine(int argc, char** argv, DesktopOptions& o, std::string& err
     input.AddTo(app);
     app.add_option("--screenshot", shots, "T:FILE: write the frame shown at unscaled time T as a PNG")->take_all();
     app.add_option("--quit-at", quitAt, "quit (saving, as closing the window does) at unscaled time T");
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp&) {
-        std::printf("%s", app.help().c_str());
-        helpShown = true;
-        return true;
-    } catch (const CLI::ParseError& e) {
-        error = e.what();
+    if (!app::ParseOrHelp(app, argc, argv, error, helpShown)) return false;
+    if (helpShown) return true;
+    if (!window.empty() && !app::ParseSize(window, 64, o.width, o.height)) {
+        error = "--window '" + window + "' must look like 540x960 (each side from 64 to 16384)";
         return false;
-    }
-    if (!window.empty()) {
-        int w = 0, h = 0;
-        char x = 0, extra = 0;
-        if (std::sscanf(window.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || x != 'x' || w < 64 || h < 64 || w > 16384 ||
-            h > 16384) {
-            error = "--window '" + window + "' must look like 540x960 (each side from 64 to 16384)";
-            return false;
-        }
-        o.width = w;
-        o.height = h;
     }
     if (!dataDir.empty()) o.dataDir = dataDir;
     if (!seed.empty()) {
-        char* end = nullptr;
-        unsigned long long v = std::strtoull(seed.c_str(), &end, 10);
-        if (seed[0] == '-' || !end || *end != '\0') {
+        uint64_t v = 0;
+        if (!app::ParseSeed(seed, v)) {
             error = "--seed '" + seed + "' is not a whole number";
             return false;
         }

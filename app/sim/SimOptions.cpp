@@ -1,5 +1,7 @@
 #include "app/sim/SimOptions.h"
 
+#include "app/common/CommandLine.h"
+
 #include <CLI/CLI.hpp>
 #include <cmath>
 #include <cstdint>
@@ -38,24 +40,11 @@ bool ParseCommandLine(int argc, char** argv, SimOptions& o, std::string& error, 
     std::string adsText, gamesText;
     app.add_option("--ads", adsText, "TEXT: the ad service, e.g. init=ok,fill=1,latency=0.5,rewarded=watch");
     app.add_option("--games", gamesText, "TEXT: the games service, e.g. signin=ok,latency=0.5");
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp&) {
-        std::printf("%s", app.help().c_str());
-        helpShown = true;
-        return true;
-    } catch (const CLI::ParseError& e) {
-        error = e.what();
+    if (!app::ParseOrHelp(app, argc, argv, error, helpShown)) return false;
+    if (helpShown) return true;
+    if (!seed.empty() && !app::ParseSeed(seed, o.seed)) {
+        error = "--seed '" + seed + "' is not a whole number";
         return false;
-    }
-    if (!seed.empty()) {
-        char* end = nullptr;
-        unsigned long long v = std::strtoull(seed.c_str(), &end, 10);
-        if (seed[0] == '-' || !end || *end != '\0') {
-            error = "--seed '" + seed + "' is not a whole number";
-            return false;
-        }
-        o.seed = v;
     }
     if (!dt.empty() && (!ParseNumber(dt, o.dt) || o.dt <= 0 || o.dt > 1)) {
         error = "--dt '" + dt + "' must be a number of seconds above 0 and at most 1";
@@ -65,16 +54,9 @@ bool ParseCommandLine(int argc, char** argv, SimOptions& o, std::string& error, 
         error = "--seconds '" + seconds + "' must be a number of seconds from 0 to 86400";
         return false;
     }
-    if (!screen.empty()) {
-        int w = 0, h = 0;
-        char x = 0, extra = 0;
-        if (std::sscanf(screen.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || x != 'x' || w <= 0 || h <= 0 ||
-            w > 16384 || h > 16384) {
-            error = "--screen '" + screen + "' must look like 1080x1920";
-            return false;
-        }
-        o.width = w;
-        o.height = h;
+    if (!screen.empty() && !app::ParseSize(screen, 1, o.width, o.height)) {
+        error = "--screen '" + screen + "' must look like 1080x1920";
+        return false;
     }
     for (const std::string& p : prefs) {
         auto eq = p.find('=');
