@@ -6,24 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "app/sim/SimRunner.h"
+#include "tests/game/SimRun.h"
 
 using nlohmann::json;
 
-namespace {
+using hop::test::RunSim;
 
-std::vector<json> RunSim(std::vector<std::string> args) {
-    args.insert(args.begin(), "hopscale-sim");
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    hop::sim::SimOptions options;
-    std::string error;
-    bool help = false;
-    EXPECT_TRUE(hop::sim::ParseCommandLine(static_cast<int>(argv.size()), argv.data(), options, error, help)) << error;
-    hop::sim::Trace trace(nullptr, true);
-    EXPECT_EQ(hop::sim::RunSimulation(options, trace, error), 0) << error;
-    return trace.lines();
-}
+namespace {
 
 std::vector<json> OfKind(const std::vector<json>& lines, const std::string& kind) {
     std::vector<json> out;

@@ -8,25 +8,13 @@
 #include <sstream>
 #include <string>
 
-#include "app/sim/SimRunner.h"
+#include "tests/game/SimRun.h"
 
 using nlohmann::json;
 
-namespace {
+using hop::test::RunSim;
 
-std::vector<json> RunSim(const std::vector<std::string>& args) {
-    std::vector<std::string> storage = {"hopscale-sim"};
-    storage.insert(storage.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : storage) argv.push_back(a.data());
-    hop::sim::SimOptions options;
-    std::string error;
-    bool help = false;
-    EXPECT_TRUE(hop::sim::ParseCommandLine(static_cast<int>(argv.size()), argv.data(), options, error, help)) << error;
-    hop::sim::Trace trace(nullptr, true);
-    EXPECT_EQ(hop::sim::RunSimulation(options, trace, error), 0) << error;
-    return trace.lines();
-}
+namespace {
 
 int ExitStatus(const std::string& args) {
     std::string cmd = std::string(HOPSCALE_SIM_PATH) + " " + args + " >/dev/null 2>&1";

@@ -1,0 +1,27 @@
+#pragma once
+// Runs hopscale-sim in process with command-line arguments and returns its trace lines.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "app/sim/SimOptions.h"
+#include "app/sim/SimRunner.h"
+
+namespace hop::test {
+
+inline std::vector<nlohmann::json> RunSim(std::vector<std::string> args) {
+    args.insert(args.begin(), "hopscale-sim");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    hop::sim::SimOptions options;
+    std::string error;
+    bool help = false;
+    EXPECT_TRUE(hop::sim::ParseCommandLine(static_cast<int>(argv.size()), argv.data(), options, error, help)) << error;
+    hop::sim::Trace trace(nullptr, true);
+    EXPECT_EQ(hop::sim::RunSimulation(options, trace, error), 0) << error;
+    return trace.lines();
+}
+
+}  // namespace hop::test
