@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "backends/headless/EngineState.h"
+#include "platform/EngineState.h"
 #include "tests/alloc/CountingAllocator.h"
 #include "tests/alloc/PlayingBot.h"
 #include "backends/headless/FixedStepClock.h"
@@ -53,7 +53,7 @@ constexpr int kWarmUpFrames = 120;
 
 // Process-wide engine state back to its start, so every run of a benchmark begins alike.
 void ResetEngine(uint64_t seed) {
-    headless::ResetEngineState(seed);
+    ResetEngineState(seed);
 }
 
 // Warms up, then runs the timed frames, counting only what Frame() itself allocates.

@@ -19,6 +19,10 @@ public:
     virtual bool Open(AudioMixer& mixer, int sampleRate, int channels) = 0;
     // Stops output and lets go of the mixer. Closing a closed device does nothing.
     virtual void Close() = 0;
+    // Held by the game around each of its frames: a device that pulls on its own thread takes it
+    // too. A device that pulls on the game's thread needs none.
+    virtual void Lock() {}
+    virtual void Unlock() {}
 };
 
 }  // namespace engine

@@ -33,6 +33,10 @@ public:
     // Application quit: OnApplicationQuit everywhere, then the scene unloads.
     void Quit();
 
+    // The touch source and render device can be swapped between frames (null: none).
+    void SetTouchSource(TouchSource* touches) { touches_ = touches; }
+    void SetRenderDevice(RenderDevice* renderer) { renderer_ = renderer; }
+
     // Called between steps 8 and 9 (the simulator samples state here).
     void (*afterFrame)(void* user) = nullptr;
     void* afterFrameUser = nullptr;

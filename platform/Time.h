@@ -30,6 +30,7 @@ public:
     // Local wall-clock date and time, from a replaceable source (tests fix it).
     LocalDateTime Now() const;
     void SetWallClock(std::function<LocalDateTime()> clock) { wallClock_ = std::move(clock); }
+    const std::function<LocalDateTime()>& wallClock() const { return wallClock_; }
 
     // Called by the game loop at the start of a frame.
     void Advance(double unscaledDelta);

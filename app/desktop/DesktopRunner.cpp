@@ -18,7 +18,7 @@
 
 #include "app/common/RunTrace.h"
 #include "app/common/ScriptedInput.h"
-#include "backends/headless/EngineState.h"
+#include "platform/EngineState.h"
 #include "backends/sdl/FramePacer.h"
 #include "backends/sdl/Png.h"
 #include "backends/sdl/SdlAudioDevice.h"
@@ -182,7 +182,7 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
     video.PointSize(qw, qh);
     // Every piece of process-wide engine state back to its start (the screenshot test runs several
     // games in one process).
-    engine::headless::ResetEngineState(seed, pw, ph);
+    engine::ResetEngineState(seed, pw, ph);
 
     // Progress, and the games service's file next to it.
     engine::FileStorePersistence persistence(dir);

@@ -7,7 +7,7 @@
 #include "app/common/RunTrace.h"
 #include "app/common/ScriptedInput.h"
 #include "app/sim/ServiceSettings.h"
-#include "backends/headless/EngineState.h"
+#include "platform/EngineState.h"
 #include "backends/headless/FixedStepClock.h"
 #include "backends/headless/RecordingUrlOpener.h"
 #include "platform/FileStorePersistence.h"
@@ -33,7 +33,7 @@ int RunSimulation(const SimOptions& o, Trace& trace, std::string& error) {
         dir = pattern;
         temporary = true;
     }
-    engine::headless::ResetEngineState(o.seed, o.width, o.height);
+    engine::ResetEngineState(o.seed, o.width, o.height);
 
     engine::FileStorePersistence persistence(dir);
     // Until the hooks are in, so that a warning about an unreadable store still reaches the trace.

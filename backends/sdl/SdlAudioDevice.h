@@ -23,10 +23,10 @@ public:
     void Pause(bool paused) {
         if (device_) SDL_PauseAudioDevice(device_, paused ? 1 : 0);
     }
-    void Lock() {
+    void Lock() override {
         if (device_) SDL_LockAudioDevice(device_);
     }
-    void Unlock() {
+    void Unlock() override {
         if (device_) SDL_UnlockAudioDevice(device_);
     }
 

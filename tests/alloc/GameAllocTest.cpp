@@ -15,7 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "backends/headless/EngineState.h"
+#include "platform/EngineState.h"
 #include "backends/headless/FixedStepClock.h"
 #include "core/GameManager.h"
 #include "core/PlatformLogic.h"
@@ -129,7 +129,7 @@ protected:
         if (!test::AllocationCountingAvailable())
             GTEST_SKIP() << "allocation counting needs the plain build: AddressSanitizer owns operator new";
         CheckCounter();
-        headless::ResetEngineState(42);
+        ResetEngineState(42);
         previousSink_ = Log::SetSink([this](LogLevel level, std::string_view) {
             if (level != LogLevel::Info) ++problemsLogged_;
         });

@@ -8,7 +8,7 @@
 #include <set>
 #include <vector>
 
-#include "backends/headless/EngineState.h"
+#include "platform/EngineState.h"
 #include "backends/sdl/FramePacer.h"
 #include "backends/sdl/Png.h"
 #include "backends/sdl/SdlRenderDevice.h"
@@ -214,7 +214,7 @@ class RenderDeviceTest : public ::testing::Test {
 protected:
     static constexpr int kW = 200, kH = 400;
     void SetUp() override {
-        engine::headless::ResetEngineState(1, kW, kH);
+        engine::ResetEngineState(1, kW, kH);
         surface_ = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_RGB888);
         renderer_ = SDL_CreateSoftwareRenderer(surface_);
         device_ = std::make_unique<engine::sdl::SdlRenderDevice>(renderer_, true, engine::sdl::TextRenderer::FindFont());

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/common/ScriptedInput.h"
-#include "backends/headless/EngineState.h"
+#include "platform/EngineState.h"
 #include "backends/sdl/FramePacer.h"
 #include "backends/sdl/Png.h"
 #include "backends/sdl/SdlRenderDevice.h"
@@ -71,7 +71,7 @@ struct BusyFrame {
     BusyFrame() {
         surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_RGB888);
         renderer = SDL_CreateSoftwareRenderer(surface);
-        engine::headless::ResetEngineState(7, kWidth, kHeight);
+        engine::ResetEngineState(7, kWidth, kHeight);
         store = std::make_unique<engine::KeyValueStore>(persistence);
         // A returning player: last and best markers on the path, diamonds to collect.
         store->SetInt("SCORE_BEST", 9);

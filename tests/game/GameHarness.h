@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "backends/headless/EngineState.h"
+#include "platform/EngineState.h"
 #include "backends/headless/FixedStepClock.h"
 #include "core/GameManager.h"
 #include "platform/Event.h"
@@ -42,7 +42,7 @@ public:
 
     GameHarness() : GameHarness(Setup{}) {}
     explicit GameHarness(const Setup& setup) : store_(persistence_) {
-        engine::headless::ResetEngineState(setup.seed, setup.width, setup.height);
+        engine::ResetEngineState(setup.seed, setup.width, setup.height);
         for (auto& [k, v] : setup.prefs) store_.SetInt(k, v);
         for (auto& [k, v] : setup.texts) store_.SetString(k, v);
         previousStore_ = engine::KeyValueStore::SetMain(&store_);

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "backends/headless/EngineState.h"
+#include "platform/EngineState.h"
 #include "backends/headless/FixedStepClock.h"
 #include "backends/headless/RecordingUrlOpener.h"
 #include "core/GameManager.h"
@@ -65,7 +65,7 @@ public:
     ServicesHarness() : ServicesHarness(Setup{}) {}
     explicit ServicesHarness(Setup setup)
         : ads(setup.ads), games(gamesFile, setup.games), store_(persistence_) {
-        engine::headless::ResetEngineState(setup.seed);
+        engine::ResetEngineState(setup.seed);
         engine::Time::Main().SetWallClock([this] { return WallClock(); });
         for (auto& [k, v] : setup.prefs) store_.SetInt(k, v);
         previousStore_ = engine::KeyValueStore::SetMain(&store_);

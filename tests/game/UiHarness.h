@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "audio/SoundManager.h"
-#include "backends/headless/EngineState.h"
+#include "platform/EngineState.h"
 #include "backends/headless/FixedStepClock.h"
 #include "core/GameManager.h"
 #include "platform/AdService.h"
@@ -78,7 +78,7 @@ public:
 
     UiHarness() : UiHarness(Setup{}) {}
     explicit UiHarness(const Setup& setup) : ads(AdSettings(setup)), store(persistence) {
-        engine::headless::ResetEngineState(setup.seed, setup.width, setup.height);
+        engine::ResetEngineState(setup.seed, setup.width, setup.height);
         // A still wall clock: no interstitial is ever due within a test.
         engine::Time::Main().SetWallClock([] { return engine::LocalDateTime{2024, 5, 1, 12, 0, 0}; });
         ads.SetObserver(this);

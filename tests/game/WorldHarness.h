@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "backends/headless/EngineState.h"
+#include "platform/EngineState.h"
 #include "ui/AnimationTransitionManager.h"
 #include "backends/headless/FixedStepClock.h"
 #include "core/GameManager.h"
@@ -66,7 +66,7 @@ public:
 
     World() : World(Setup{}) {}
     explicit World(const Setup& setup) : store_(persistence_) {
-        engine::headless::ResetEngineState(setup.seed);
+        engine::ResetEngineState(setup.seed);
         if (setup.prefill) setup.prefill(store_);
         previousStore_ = engine::KeyValueStore::SetMain(&store_);
         current_ = this;
