@@ -40,11 +40,13 @@ void PlatformLogic::Awake() {
 }
 
 void PlatformLogic::OnEnable() {
+    sinking_ = false;
     if (col) col->SetEnabled(true);
     engine::TweenManager::Main().KillTarget(&transform());
 }
 
 void PlatformLogic::OnDisable() {
+    sinking_ = false;
     HideExtras();
     engine::TweenManager::Main().KillTarget(&transform());
 }
@@ -52,6 +54,7 @@ void PlatformLogic::OnDisable() {
 void PlatformLogic::DoMove() {
     const float h = cam() ? cam()->orthographicSize : 5.0f;
     const float y = transform().position().y;
+    sinking_ = true;
     engine::DOMoveY(transform(), y - 2 * h, 2.0f).OnComplete([this] { Sunk(); });
 }
 

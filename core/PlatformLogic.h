@@ -21,6 +21,9 @@ public:
     void SetPosition(engine::Vec2 position);
     void ActivateDiamond();
     void DoMove();
+    // True from the first DoMove until the platform goes back to the pool: it no longer holds its
+    // slot and cannot be stood on.
+    bool IsSinking() const { return sinking_; }
     void ShowBest(bool shown);
     void ShowLast(bool shown);
 
@@ -32,6 +35,8 @@ public:
 private:
     void HideExtras();
     void Sunk();
+
+    bool sinking_ = false;
 };
 
 }  // namespace hop

@@ -168,6 +168,7 @@ void PlayerManager::SetState(PlayerState s) {
 void PlayerManager::LaunchGameOver() {
     if (isGameOver) return;
     isGameOver = true;
+    deathX_ = transform().position().x;
     SetState(PlayerState::Sad);
     if (SoundManager* sm = soundManager()) sm->MuteAllMusic();
     StopAllRoutines();
@@ -189,15 +190,23 @@ engine::Routine PlayerManager::CoroutLaunchGameOver() {
 }
 
 void PlayerManager::Continue() {
+    // Without a game over the place of death is where the character stands.
+    const float from = isGameOver ? deathX_ : transform().position().x;
     canJump = true;
     isGameOver = false;
-    if (ContinuousMove* spikes = continuousMove()) spikes->Reposition();
+    // The first platform still standing at or ahead of the place of death: one left behind is
+    // sinking (or gone), one skipped by a long hop lies behind the wall, and either loses the
+    // next hop. Ties go to the first in hierarchy order.
+    constexpr float kSlotTolerance = 0.5f;  // slots are 3 units apart
     PlatformLogic* chosen = nullptr;
     if (GameManager* gm = gameManager()) {
         platforms_.clear();  // reused: a continue allocates nothing once it has grown
         gm->gameObject().GetComponentsInChildren(platforms_, false);
-        for (PlatformLogic* p : platforms_)
-            if (!chosen || p->transform().position().x < chosen->transform().position().x) chosen = p;
+        for (PlatformLogic* p : platforms_) {
+            const float x = p->transform().position().x;
+            if (p->IsSinking() || x < from - kSlotTolerance) continue;
+            if (!chosen || x < chosen->transform().position().x) chosen = p;
+        }
     }
     // A fall still under way would carry the character off the platform it is put on.
     engine::TweenManager::Main().KillTarget(&transform());
@@ -207,9 +216,18 @@ void PlayerManager::Continue() {
         placed = chosen->transform().position() + engine::Vec3{0, 1, 0};
         transform().SetPosition(placed);
     } else {
-        engine::Log::Warning("Continue: no active platform to stand on; the character stays where it is");
+        engine::Log::Warning("Continue: no standing platform at or ahead of the place of death; the character stays where it is");
     }
-    if (MainCameraManager* mcm = mainCameraManager()) mcm->UpdatePos(start, placed);
+    MainCameraManager* mcm = mainCameraManager();
+    if (mcm) mcm->UpdatePos(start, placed);
+    // The wall goes to the left edge of the view the camera is gliding to, not of the one it
+    // leaves: it stays behind the character and in sight.
+    if (ContinuousMove* spikes = continuousMove()) {
+        if (mcm)
+            spikes->RepositionBehind(placed.x, mcm->maxZoomIn);
+        else
+            spikes->Reposition();
+    }
     SetState(PlayerState::Normal);
     if (SoundManager* sm = soundManager()) sm->PlayMusic(sm->musicGame);
 }

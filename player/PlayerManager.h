@@ -75,6 +75,9 @@ private:
     void OnAnimationTransitionOutStart();
 
     PlayerState state_ = PlayerState::Normal;
+    // Where the character was when the last game over began (a hop still in the air carries it
+    // on; a continue puts it at or ahead of here).
+    float deathX_ = 0;
     std::vector<PlatformLogic*> platforms_;
 };
 

@@ -44,6 +44,15 @@ void ContinuousMove::Reposition() {
     transform().SetPosition(p);
 }
 
+void ContinuousMove::RepositionBehind(float viewCentreX, float settledHalfHeight) {
+    engine::Camera* c = cam();
+    if (!c) return;
+    const float o = std::min(c->orthographicSize, settledHalfHeight);
+    engine::Vec3 p = transform().position();
+    p.x = viewCentreX - o * c->aspect();
+    transform().SetPosition(p);
+}
+
 void ContinuousMove::DoContinueRestart() { transform().SetPosition(transform().position() + engine::Vec3{0, -2, 0}); }
 
 float ContinuousMove::GetDistance() {

@@ -21,6 +21,10 @@ public:
     void DoMove() { isMoving = true; }
     void StopMove() { isMoving = false; }
     void Reposition();
+    // Puts the wall at the left edge of a view centred on `viewCentreX` whose half-height is the
+    // smaller of the camera's present one and `settledHalfHeight` (the size the view is zooming
+    // to): the wall is in sight now and once the zoom has settled.
+    void RepositionBehind(float viewCentreX, float settledHalfHeight);
     void DoContinueRestart();
 
     void Awake() override { speed = 1; }

@@ -173,7 +173,7 @@ TEST(RunTest, ASecondGameOverWhileTheFirstRunsDoesNothing) {
     EXPECT_EQ(h.Count("GameManager.OnGameOverStarted"), 1);
 }
 
-TEST(RunTest, ContinuePutsTheCharacterAboveTheLeftmostPlatformAndTheNextTapWorks) {
+TEST(RunTest, ContinuePutsTheCharacterAboveTheFirstStandingPlatformAndTheNextTapWorks) {
     GameHarness h;
     GameOverEndListener listener;
     h.Frame(2);
@@ -236,8 +236,8 @@ TEST(RunTest, ContinueWithNoActivePlatformWarnsAndKeepsThePlace) {
     const Vec3 before = h.player();
     h.pm().Continue();
     EXPECT_EQ(h.player(), before);
-    EXPECT_TRUE(h.Logged(engine::LogLevel::Warning,
-                         "Continue: no active platform to stand on; the character stays where it is"));
+    EXPECT_TRUE(h.Logged(engine::LogLevel::Warning, "Continue: no standing platform at or ahead of the place of "
+                                                    "death; the character stays where it is"));
 }
 
 TEST(RunTest, ContinuedRunSavesTheLargerTotalAndARecordPostsTheOldBest) {
