@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/common/GameSession.h"
 #include "platform/EngineState.h"
 #include "tests/alloc/CountingAllocator.h"
 #include "tests/alloc/PlayingBot.h"
@@ -51,18 +52,14 @@ using namespace engine;
 
 constexpr int kWarmUpFrames = 120;
 
-// Process-wide engine state back to its start, so every run of a benchmark begins alike.
-void ResetEngine(uint64_t seed) {
-    ResetEngineState(seed);
-}
-
-// Warms up, then runs the timed frames, counting only what Frame() itself allocates.
-void RunFrames(benchmark::State& state, GameLoop& loop, int warmUpFrames = kWarmUpFrames) {
-    for (int i = 0; i < warmUpFrames; ++i) loop.Frame();
+// Warms up, then runs the timed frames, counting only what a frame itself allocates.
+template <class Frame>
+void RunFrames(benchmark::State& state, Frame frame, int warmUpFrames = kWarmUpFrames) {
+    for (int i = 0; i < warmUpFrames; ++i) frame();
     long long allocations = 0;
     for (auto _ : state) {
         const long long before = Allocations();
-        const bool running = loop.Frame();
+        const bool running = frame();
         allocations += Allocations() - before;
         benchmark::DoNotOptimize(running);
     }
@@ -185,21 +182,18 @@ void StartLoops(Scene& s) {
     }
 }
 
+// The engine alone: no store, no services, so only the engine's state scope.
 void BM_SyntheticSceneFrame(benchmark::State& state) {
-    ResetEngine(1);
-    auto quietLog = Log::SetSink([](LogLevel, std::string_view) {});
-    {
-        Scene scene;
-        headless::FixedStepClock clock;
-        scene.Load(BuildSynthetic);
-        StartLoops(scene);
-        GameLoop loop(scene, clock);
-        RunFrames(state, loop);
-        state.counters["tweens"] = TweenManager::Main().ActiveCount();
-        state.counters["routines"] = scene.routines().RunningCount();
-    }
-    TweenManager::Main().Reset();
-    Log::SetSink(quietLog);
+    EngineStateScope engineState(1);
+    Log::SetSink([](LogLevel, std::string_view) {});
+    Scene scene;
+    headless::FixedStepClock clock;
+    scene.Load(BuildSynthetic);
+    StartLoops(scene);
+    GameLoop loop(scene, clock);
+    RunFrames(state, [&loop] { return loop.Frame(); });
+    state.counters["tweens"] = TweenManager::Main().ActiveCount();
+    state.counters["routines"] = scene.routines().RunningCount();
 }
 BENCHMARK(BM_SyntheticSceneFrame);
 
@@ -221,44 +215,39 @@ struct StoreWrites : StoreObserver {
 // steady play with every pool and stored key already in use.
 constexpr int kGameWarmUpFrames = 15 * 60;
 
+// The game as every host runs it: one session, without the ad and games services.
 void BM_GameSceneFrame(benchmark::State& state) {
-    ResetEngine(42);
-    UIEventSystem::Reset();
-    auto quietLog = Log::SetSink([](LogLevel, std::string_view) {});
+    headless::FixedStepClock clock;
     MemoryStorePersistence persistence;
-    KeyValueStore store(persistence);
-    KeyValueStore* previousStore = KeyValueStore::SetMain(&store);
+    hop::app::SessionParts parts;
+    parts.clock = &clock;
+    parts.store = &persistence;
+    hop::app::SessionSetup setup;
+    setup.seed = 42;
+    setup.log = [](LogLevel, std::string_view) {};
     StoreWrites writes;
-    store.SetObserver(&writes);
-    {
-        Scene scene;
-        headless::FixedStepClock clock;
-        Bot bot(scene);
-        scene.Load(hop::BuildMainScene);
-        GameLoop loop(scene, clock, &bot);
-        auto* gm = scene.FindFirstActive<hop::GameManager>();
-        for (int i = 0; i < kGameWarmUpFrames; ++i) loop.Frame();
-        const int tapsBefore = bot.taps;
-        const int continuesBefore = bot.continues;
-        const int pointsBefore = gm ? gm->GetPoint() : 0;
-        const int diamondsBefore = gm ? gm->diamond() : 0;
-        const int coloursBefore = writes.colours;
-        const int flushesBefore = writes.flushes;
-        RunFrames(state, loop, 0);
-        // Per timed frame: what the play did while timed.
-        const auto perFrame = [](double n) { return benchmark::Counter(n, benchmark::Counter::kAvgIterations); };
-        state.counters["taps_per_frame"] = perFrame(bot.taps - tapsBefore);
-        state.counters["points_per_frame"] = perFrame((gm ? gm->GetPoint() : 0) - pointsBefore);
-        state.counters["diamonds_per_frame"] = perFrame((gm ? gm->diamond() : 0) - diamondsBefore);
-        state.counters["colours_per_frame"] = perFrame(writes.colours - coloursBefore);
-        state.counters["flushes_per_frame"] = perFrame(writes.flushes - flushesBefore);
-        state.counters["continues"] = bot.continues - continuesBefore;
-        loop.Quit();
-    }
-    store.SetObserver(nullptr);
-    KeyValueStore::SetMain(previousStore);
-    TweenManager::Main().Reset();
-    Log::SetSink(quietLog);
+    setup.beforeLoad = [&writes](hop::app::GameSession& session) { session.store().SetObserver(&writes); };
+    hop::app::GameSession session(parts, std::move(setup));
+    Bot bot(session.scene());
+    session.SetTouches(&bot);
+    auto* gm = session.scene().FindFirstActive<hop::GameManager>();
+    for (int i = 0; i < kGameWarmUpFrames; ++i) session.Step();
+    const int tapsBefore = bot.taps;
+    const int continuesBefore = bot.continues;
+    const int pointsBefore = gm ? gm->GetPoint() : 0;
+    const int diamondsBefore = gm ? gm->diamond() : 0;
+    const int coloursBefore = writes.colours;
+    const int flushesBefore = writes.flushes;
+    RunFrames(state, [&session] { return session.Step(); }, 0);
+    // Per timed frame: what the play did while timed.
+    const auto perFrame = [](double n) { return benchmark::Counter(n, benchmark::Counter::kAvgIterations); };
+    state.counters["taps_per_frame"] = perFrame(bot.taps - tapsBefore);
+    state.counters["points_per_frame"] = perFrame((gm ? gm->GetPoint() : 0) - pointsBefore);
+    state.counters["diamonds_per_frame"] = perFrame((gm ? gm->diamond() : 0) - diamondsBefore);
+    state.counters["colours_per_frame"] = perFrame(writes.colours - coloursBefore);
+    state.counters["flushes_per_frame"] = perFrame(writes.flushes - flushesBefore);
+    state.counters["continues"] = bot.continues - continuesBefore;
+    session.Quit();
 }
 BENCHMARK(BM_GameSceneFrame);
 

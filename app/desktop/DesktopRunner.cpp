@@ -16,9 +16,9 @@
 #include <random>
 #include <thread>
 
+#include "app/common/GameSession.h"
 #include "app/common/RunTrace.h"
 #include "app/common/ScriptedInput.h"
-#include "platform/EngineState.h"
 #include "backends/sdl/FramePacer.h"
 #include "backends/sdl/Png.h"
 #include "backends/sdl/SdlAudioDevice.h"
@@ -26,21 +26,12 @@
 #include "backends/sdl/SdlTouchSource.h"
 #include "backends/sdl/SdlUrlOpener.h"
 #include "backends/sdl/SdlVideo.h"
-#include "platform/AdService.h"
-#include "platform/Application.h"
-#include "platform/AudioSourceComponent.h"
 #include "platform/FileStorePersistence.h"
-#include "platform/GameLoop.h"
-#include "platform/GamesService.h"
 #include "platform/Input.h"
-#include "platform/KeyValueStore.h"
-#include "platform/LocalAdService.h"
-#include "platform/LocalGamesService.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
 #include "scene/Art.h"
 #include "scene/ArtPaint.h"
-#include "scene/MainScene.h"
 #include "scene/Sounds.h"
 
 namespace hop::desktop {
@@ -180,15 +171,6 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
     int pw = 1, ph = 1, qw = 1, qh = 1;
     video.PixelSize(pw, ph);
     video.PointSize(qw, qh);
-    // Every piece of process-wide engine state back to its start (the screenshot test runs several
-    // games in one process).
-    engine::ResetEngineState(seed, pw, ph);
-
-    // Progress, and the games service's file next to it.
-    engine::FileStorePersistence persistence(dir);
-    engine::KeyValueStore store(persistence);
-    engine::KeyValueStore* previousStore = engine::KeyValueStore::SetMain(&store);
-
     std::ofstream traceFile;
     std::unique_ptr<app::Trace> trace;
     if (options.traceFile) {
@@ -197,7 +179,6 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
             traceFile.open(*options.traceFile);
             if (!traceFile) {
                 error = "--trace '" + *options.traceFile + "' cannot be written";
-                engine::KeyValueStore::SetMain(previousStore);
                 return 1;
             }
             out = &traceFile;
@@ -205,54 +186,50 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
         trace = std::make_unique<app::Trace>(out, false);
     }
 
-    // The services outlive the scene.
-    engine::LocalAdSettings adSettings;
-    adSettings.seed = seed;
-    adSettings.art = art::Body();
-    adSettings.title = "Hopscale";
-    adSettings.line = "Hop higher, outrun the spikes!";
-    engine::LocalAdService ads(adSettings);
-    engine::FileStorePersistence gamesFile(dir, "games.json");
-    engine::LocalGamesService games(gamesFile);
-    engine::AdService* previousAds = engine::AdService::SetMain(&ads);
-    engine::GamesService* previousGames = engine::GamesService::SetMain(&games);
-
+    // Progress, and the games service's file next to it.
+    engine::FileStorePersistence persistence(dir), gamesFile(dir, "games.json");
+    engine::sdl::FixedStepClock clock(kStep);
+    engine::sdl::SdlRenderDevice device(video.renderer(), video.software(), engine::sdl::TextRenderer::FindFont());
+    engine::sdl::SdlTouchSource live;
+    live.SetWindowSize(qw, qh, pw, ph);
     // Opened once the scene is built and closed before it goes: the audio thread mixes the scene's
     // sources, and only the game's frames hold its lock.
     engine::sdl::SdlAudioDevice audio;
 
+    sounds.join();
+    const double beforeScene = since();
+    app::SessionParts parts;
+    parts.clock = &clock;
+    parts.renderer = &device;
+    parts.audio = &audio;
+    parts.store = &persistence;
+    parts.gamesFile = &gamesFile;
+    parts.openUrl = engine::sdl::OpenUrl;
+    app::SessionSetup setup;
+    setup.seed = seed;
+    setup.width = pw;
+    setup.height = ph;
+    setup.ads = app::GameAdSettings({}, seed);
+    setup.games = engine::LocalGamesSettings{};
+    setup.trace = trace.get();
+    setup.echoLog = true;
     {
-        engine::Scene scene;
-        std::unique_ptr<app::TraceHooks> traceHooks;
-        engine::UrlOpener previousOpener;
-        if (trace) {
-            traceHooks = std::make_unique<app::TraceHooks>(*trace, store, scene, engine::sdl::OpenUrl, true);
-        } else {
-            previousOpener = engine::Application::SetUrlOpener(engine::sdl::OpenUrl);
-        }
-
-        engine::sdl::SdlRenderDevice device(video.renderer(), video.software(), engine::sdl::TextRenderer::FindFont());
-        device.SetServices(&ads, &games);
-        engine::sdl::SdlTouchSource live;
-        live.SetWindowSize(qw, qh, pw, ph);
+        app::GameSession session(parts, std::move(setup));
+        engine::Scene& scene = session.scene();
+        device.SetServices(session.ads(), session.games());
         app::ScriptedTouchSource scripted(options.inputs, scene, 1000);
         BothTouchSources touches(live, scripted);
-
-        sounds.join();
-        const double beforeScene = since();
-        scene.Load(BuildMainScene);
+        session.SetTouches(&touches);
         const double sceneMs = since();
         WarmPictures(device, scene);
         const double paintMs = since();
-        report.audio = audio.Open(engine::MainMixer(), kSampleRate, 2);
+        report.audio = session.StartAudio(kSampleRate, 2);
         if (trace)
             trace->Write("desktop", {{"op", "start"}, {"seed", seed}, {"video", video.driver()}, {"renderer", video.rendererName()},
                                      {"audio", report.audio}, {"width", pw}, {"height", ph}, {"video_ms", videoMs},
                                      {"scene_ms", sceneMs - beforeScene}, {"paint_ms", paintMs - sceneMs},
                                      {"pictures", device.textures().paintedCount()}, {"audio_ms", since() - paintMs}});
 
-        engine::sdl::FixedStepClock clock(kStep);
-        engine::GameLoop loop(scene, clock, &touches, &device);
         engine::sdl::FramePacer pacer(kStep, kMaxStepsPerFrame);
 
         std::vector<Screenshot> shots = options.screenshots;
@@ -265,14 +242,6 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
         uint64_t last = SDL_GetPerformanceCounter();
         const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
 
-        // One step of the game (under an ad or the leaderboard, the loop runs only the services).
-        auto step = [&]() {
-            audio.Lock();
-            const bool more = loop.Frame();
-            audio.Unlock();
-            ++report.steps;
-            return more;
-        };
         auto resized = [&]() {
             video.PixelSize(pw, ph);
             video.PointSize(qw, qh);
@@ -326,7 +295,7 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
                 bool shot = false;
                 for (const Screenshot& s : shots) shot = shot || s.t <= t + 1e-9;
                 device.SetDrawing(i == steps - 1 || shot);
-                running = step();
+                running = session.Step();
                 if (shot && device.ReadPixels(pixels, pw, ph)) {
                     for (auto it = shots.begin(); it != shots.end();) {
                         if (it->t > t + 1e-9) {
@@ -376,17 +345,10 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
         }
         // Closing the window runs the application's quit steps; then the store is saved.
         if (trace) trace->Write("final", app::FinalSnapshot(scene));
-        audio.Lock();
-        loop.Quit();
-        audio.Unlock();
-        audio.Close();
-        store.Flush();  // a failed save is logged by the store
-        if (!traceHooks) engine::Application::SetUrlOpener(std::move(previousOpener));
-        traceHooks.reset();
+        session.Quit();
+        report.steps = session.steps();
+        session.store().Flush();  // a failed save is logged by the store
     }
-    engine::AdService::SetMain(previousAds);
-    engine::GamesService::SetMain(previousGames);
-    engine::KeyValueStore::SetMain(previousStore);
     return 0;
 }
 

@@ -10,20 +10,11 @@
 //   --games TEXT  signin=ok|fail, latency=S (platform/LocalGamesService.h). Its state is kept in
 //                 games.json in the data folder.
 //
-// Trace lines: {"kind":"ad","op":...,"ad":...,"value":...,"error":...,"detail":...} and
-// {"kind":"games","op":...,"leaderboard":...,"score":...,"success":...}; a field is written only
-// when the call or event has it.
-#include <nlohmann/json.hpp>
+// The session traces both services' activity (app/common/ServicesTrace.h).
 #include <string>
 
-#include "app/sim/Trace.h"
-#include "platform/AdService.h"
-#include "platform/FileStorePersistence.h"
-#include "platform/GameLoop.h"
-#include "platform/GamesService.h"
 #include "platform/LocalAdService.h"
 #include "platform/LocalGamesService.h"
-#include "scene/Art.h"
 
 namespace hop::sim {
 
@@ -50,73 +41,5 @@ inline bool ParseServiceSettings(const std::string& ads, const std::string& game
     }
     return true;
 }
-
-// Installs both services for one run (before the scene loads; destroy it after the scene) and
-// puts the previous ones back at the end.
-class SimServices {
-public:
-    SimServices(const SimServiceOptions& options, uint64_t seed, Trace& trace, const std::string& dataDir)
-        : adTrace_(trace),
-          gamesTrace_(trace),
-          ads_(AdSettings(options.ads, seed)),
-          gamesFile_(dataDir, "games.json"),
-          games_(gamesFile_, options.games) {
-        engine::FullScreenOverlay::ResetFrameGuard();
-        ads_.SetObserver(&adTrace_);
-        games_.SetObserver(&gamesTrace_);
-        previousAds_ = engine::AdService::SetMain(&ads_);
-        previousGames_ = engine::GamesService::SetMain(&games_);
-    }
-    ~SimServices() {
-        engine::AdService::SetMain(previousAds_);
-        engine::GamesService::SetMain(previousGames_);
-    }
-    SimServices(const SimServices&) = delete;
-    SimServices& operator=(const SimServices&) = delete;
-
-    engine::LocalAdService& ads() { return ads_; }
-    engine::LocalGamesService& games() { return games_; }
-
-private:
-    static engine::LocalAdSettings AdSettings(engine::LocalAdSettings s, uint64_t seed) {
-        s.seed = seed;
-        s.art = art::Body();
-        s.title = "Hopscale";
-        s.line = "Hop higher, outrun the spikes!";
-        return s;
-    }
-
-    struct AdTrace final : engine::AdServiceObserver {
-        explicit AdTrace(Trace& t) : trace(t) {}
-        void OnAdActivity(const engine::AdActivity& a) override {
-            nlohmann::json f = {{"op", a.op}};
-            if (!a.ad.empty()) f["ad"] = a.ad;
-            if (a.value) f["value"] = *a.value;
-            if (!a.error.empty()) f["error"] = a.error;
-            if (!a.detail.empty()) f["detail"] = a.detail;
-            trace.Write("ad", std::move(f));
-        }
-        Trace& trace;
-    };
-    struct GamesTrace final : engine::GamesServiceObserver {
-        explicit GamesTrace(Trace& t) : trace(t) {}
-        void OnGamesActivity(const engine::GamesActivity& a) override {
-            nlohmann::json f = {{"op", a.op}};
-            if (!a.leaderboard.empty()) f["leaderboard"] = a.leaderboard;
-            if (a.score) f["score"] = *a.score;
-            if (a.success) f["success"] = *a.success;
-            trace.Write("games", std::move(f));
-        }
-        Trace& trace;
-    };
-
-    AdTrace adTrace_;
-    GamesTrace gamesTrace_;
-    engine::LocalAdService ads_;
-    engine::FileStorePersistence gamesFile_;
-    engine::LocalGamesService games_;
-    engine::AdService* previousAds_ = nullptr;
-    engine::GamesService* previousGames_ = nullptr;
-};
 
 }  // namespace hop::sim

@@ -1,20 +1,15 @@
 #include "app/sim/SimRunner.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 
+#include "app/common/GameSession.h"
 #include "app/common/RunTrace.h"
 #include "app/common/ScriptedInput.h"
-#include "app/sim/ServiceSettings.h"
-#include "platform/EngineState.h"
 #include "backends/headless/FixedStepClock.h"
 #include "backends/headless/RecordingUrlOpener.h"
 #include "platform/FileStorePersistence.h"
-#include "platform/GameLoop.h"
-#include "platform/KeyValueStore.h"
-#include "platform/Log.h"
-#include "scene/MainScene.h"
 
 namespace hop::sim {
 
@@ -33,37 +28,35 @@ int RunSimulation(const SimOptions& o, Trace& trace, std::string& error) {
         dir = pattern;
         temporary = true;
     }
-    engine::ResetEngineState(o.seed, o.width, o.height);
-
-    engine::FileStorePersistence persistence(dir);
-    // Until the hooks are in, so that a warning about an unreadable store still reaches the trace.
-    auto logSink = engine::Log::SetSink([&trace](engine::LogLevel level, std::string_view text) {
-        trace.Write("log", {{"level", engine::LogLevelName(level)}, {"text", text}});
-    });
-    engine::KeyValueStore store(persistence);
-    for (auto& [k, v] : o.prefs) store.SetInt(k, v);
-    for (auto& [k, v] : o.prefTexts) store.SetString(k, v);
-    engine::KeyValueStore* previousStore = engine::KeyValueStore::SetMain(&store);
-    engine::headless::RecordingUrlOpener urls;
     {
-        // The ad and games services outlive the scene.
-        SimServices services(o.services, o.seed, trace, dir);
-        engine::Scene scene;
-        hop::app::TraceHooks hooks(trace, store, scene, [&urls](std::string_view url) { return urls.Open(url); }, false);
+        engine::FileStorePersistence persistence(dir), gamesFile(dir, "games.json");
         engine::headless::FixedStepClock clock(o.dt);
-        hop::app::ScriptedTouchSource touches(o.inputs, scene);
-        scene.Load(BuildMainScene);
-        engine::GameLoop loop(scene, clock, &touches);
+        engine::headless::RecordingUrlOpener urls;
+        app::SessionParts parts;
+        parts.clock = &clock;
+        parts.store = &persistence;
+        parts.gamesFile = &gamesFile;
+        parts.openUrl = [&urls](std::string_view url) { return urls.Open(url); };
+        app::SessionSetup setup;
+        setup.seed = o.seed;
+        setup.width = o.width;
+        setup.height = o.height;
+        setup.prefs = o.prefs;
+        setup.prefTexts = o.prefTexts;
+        setup.ads = app::GameAdSettings(o.services.ads, o.seed);
+        setup.games = o.services.games;
+        setup.trace = &trace;
+        app::GameSession session(parts, std::move(setup));
+        app::ScriptedTouchSource touches(o.inputs, session.scene());
+        session.SetTouches(&touches);
         const auto frames = static_cast<long long>(std::llround(o.seconds / o.dt));
         bool running = true;
-        for (long long i = 0; i < frames && running; ++i) running = loop.Frame();
+        for (long long i = 0; i < frames && running; ++i) running = session.Step();
         // The snapshot is taken before the quit steps and written after them: it is the last line.
-        nlohmann::json final = hop::app::FinalSnapshot(scene);
-        loop.Quit();
+        nlohmann::json final = app::FinalSnapshot(session.scene());
+        session.Quit();
         trace.Write("final", std::move(final));
     }
-    engine::KeyValueStore::SetMain(previousStore);
-    engine::Log::SetSink(logSink);
     if (temporary) {
         std::error_code ec;
         fs::remove_all(dir, ec);

@@ -15,7 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/EngineState.h"
+#include "app/common/GameSession.h"
 #include "backends/headless/FixedStepClock.h"
 #include "core/GameManager.h"
 #include "core/PlatformLogic.h"
@@ -129,15 +129,12 @@ protected:
         if (!test::AllocationCountingAvailable())
             GTEST_SKIP() << "allocation counting needs the plain build: AddressSanitizer owns operator new";
         CheckCounter();
-        ResetEngineState(42);
         previousSink_ = Log::SetSink([this](LogLevel level, std::string_view) {
             if (level != LogLevel::Info) ++problemsLogged_;
         });
     }
     void TearDown() override {
         if (!test::AllocationCountingAvailable()) return;
-        TweenManager::Main().Reset();
-        Physics2D::Reset();
         Log::SetSink(previousSink_);
     }
 
@@ -146,34 +143,36 @@ protected:
 };
 
 TEST_P(GameAllocTest, SteadyPlayAllocatesNothing) {
-    KeyValueStore store(MakePersistence(GetParam()));
-    KeyValueStore* previousStore = KeyValueStore::SetMain(&store);
+    headless::FixedStepClock clock(kFrame);
+    hop::app::SessionParts parts;
+    parts.clock = &clock;
+    parts.store = &MakePersistence(GetParam());
+    hop::app::SessionSetup setup;
+    setup.seed = 42;
     // A returning player: every key the run writes exists already, so no write makes a new entry.
-    for (const char* key : {"SCORE", "SCORE_BEST", "LIFE", "NUMOFLEVELPLAYED"}) store.SetInt(key, 0);
-    store.SetInt("LIFE", 50);
+    setup.prefs = {{"SCORE", 0}, {"SCORE_BEST", 0}, {"LIFE", 50}, {"NUMOFLEVELPLAYED", 0}};
     WriteCounter writes;
-    store.SetObserver(&writes);
+    setup.beforeLoad = [&writes](hop::app::GameSession& session) { session.store().SetObserver(&writes); };
 
     long long allocations = -1;
     int pointsBefore = 0, pointsAfter = 0, diamondsBefore = 0, diamondsAfter = 0, spawnedBefore = 0,
         spawnedAfter = 0, coloursBefore = 0, flushesBefore = 0, continuesBefore = 0, problemsBefore = 0;
     {
-        Scene scene;
-        headless::FixedStepClock clock(kFrame);
+        hop::app::GameSession session(parts, std::move(setup));
+        Scene& scene = session.scene();
         Bot player(scene);
-        scene.Load(hop::BuildMainScene);
+        session.SetTouches(&player);
         auto* colours = scene.FindFirstActive<hop::ColorManager>();
         ASSERT_NE(colours, nullptr);
         colours->timeChangeColor = 0.5f;  // a blend ends every 3.5 s
         auto* gm = scene.FindFirstActive<hop::GameManager>();
         ASSERT_NE(gm, nullptr);
-        GameLoop loop(scene, clock, &player);
 
         // Warm up until every pool has been used and each stored key has had its first write
         // (a first write makes the key's map node): a colour and a diamond.
         int frame = 0;
         for (; frame < kMaxWarmUpFrames; ++frame) {
-            loop.Frame();
+            session.Step();
             if (frame >= 120 && writes.colours >= 1 && gm->diamond() >= 1) break;
         }
         ASSERT_LT(frame, kMaxWarmUpFrames) << "no colour stored or no diamond picked up while warming up";
@@ -187,7 +186,7 @@ TEST_P(GameAllocTest, SteadyPlayAllocatesNothing) {
         problemsBefore = problemsLogged_;
         {
             AllocationScope scope;
-            for (int i = 0; i < kMeasuredFrames; ++i) loop.Frame();
+            for (int i = 0; i < kMeasuredFrames; ++i) session.Step();
             allocations = scope.count();
         }
         pointsAfter = gm->GetPoint();
@@ -215,7 +214,7 @@ TEST_P(GameAllocTest, SteadyPlayAllocatesNothing) {
         {
             AllocationScope scope;
             for (int i = 0; i < 5 * 60; ++i) {
-                loop.Frame();
+                session.Step();
                 if (pm->isGameOver && scene.routines().RunningCount(pm) == 0) break;
             }
             gameOverAllocations = scope.count();
@@ -226,7 +225,7 @@ TEST_P(GameAllocTest, SteadyPlayAllocatesNothing) {
         // Paid with a life, the run goes on.
         const int lives = gm->GetLife();
         player.continueAfterGameOver = true;
-        for (int i = 0; i < 60 && player.continues == continuesBefore; ++i) loop.Frame();
+        for (int i = 0; i < 60 && player.continues == continuesBefore; ++i) session.Step();
         EXPECT_EQ(player.continues, continuesBefore + 1);
         EXPECT_FALSE(pm->isGameOver);
         EXPECT_EQ(gm->GetLife(), lives - 1);
@@ -238,10 +237,8 @@ TEST_P(GameAllocTest, SteadyPlayAllocatesNothing) {
         ASSERT_NE(it, stored.end());
         EXPECT_EQ(std::get<int>(it->second), gm->diamond());
         EXPECT_NE(stored.find("BACKGROUND_COLOR"), stored.end());
-        loop.Quit();
+        session.Quit();
     }
-    store.SetObserver(nullptr);
-    KeyValueStore::SetMain(previousStore);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, GameAllocTest, ::testing::Values(Backing::Memory, Backing::File),

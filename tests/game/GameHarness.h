@@ -6,22 +6,16 @@
 #include <utility>
 #include <vector>
 
-#include "platform/EngineState.h"
+#include "app/common/GameSession.h"
 #include "backends/headless/FixedStepClock.h"
 #include "core/GameManager.h"
 #include "platform/Event.h"
-#include "platform/GameLoop.h"
 #include "platform/Input.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
 #include "platform/MemoryStorePersistence.h"
-#include "platform/Physics2D.h"
-#include "platform/Random.h"
 #include "platform/Time.h"
-#include "platform/Tween.h"
-#include "platform/UIEventSystem.h"
 #include "player/PlayerManager.h"
-#include "scene/MainScene.h"
 
 namespace hop::test {
 
@@ -41,26 +35,11 @@ public:
     };
 
     GameHarness() : GameHarness(Setup{}) {}
-    explicit GameHarness(const Setup& setup) : store_(persistence_) {
-        engine::ResetEngineState(setup.seed, setup.width, setup.height);
-        for (auto& [k, v] : setup.prefs) store_.SetInt(k, v);
-        for (auto& [k, v] : setup.texts) store_.SetString(k, v);
-        previousStore_ = engine::KeyValueStore::SetMain(&store_);
-        current_ = this;
-        engine::SetEventRaiseHook(&GameHarness::OnRaise);
-        previousSink_ = engine::Log::SetSink([](engine::LogLevel level, std::string_view text) {
-            current_->logs.emplace_back(level, std::string(text));
-        });
-        scene.Load(BuildMainScene);
-        loop_ = std::make_unique<engine::GameLoop>(scene, clock_, this);
-    }
-    ~GameHarness() override {
-        loop_->Quit();
-        engine::SetEventRaiseHook(nullptr);
-        engine::Log::SetSink(previousSink_);
-        engine::KeyValueStore::SetMain(previousStore_);
-        current_ = nullptr;
-    }
+    explicit GameHarness(const Setup& setup)
+        : session_(Parts(this, persistence_, clock_), SessionSetup(setup)),
+          scene(session_.scene()),
+          store_(session_.store()) {}
+    ~GameHarness() override { session_.Quit(); }
 
     // Touches that begin in the next frame.
     void Tap(bool right) { TouchAt({width() * (right ? 0.75f : 0.25f), height() * 0.5f}); }
@@ -72,7 +51,7 @@ public:
     void Release() { releaseHeld_ = true; }
 
     void Frame(int n = 1) {
-        for (int i = 0; i < n; ++i) loop_->Frame();
+        for (int i = 0; i < n; ++i) session_.Step();
     }
     void Seconds(double s) { Frame(static_cast<int>(std::lround(s * 60))); }
     uint64_t frame() const { return engine::Time::Main().frameCount(); }
@@ -118,9 +97,7 @@ public:
         queued_.clear();
     }
 
-    engine::Scene scene;
     engine::MemoryStorePersistence persistence_;
-    engine::KeyValueStore store_;
     std::vector<Raised> raised;
     std::vector<std::pair<engine::LogLevel, std::string>> logs;
 
@@ -130,15 +107,40 @@ private:
         for (int i = 0; i < n; ++i) r.args.push_back(args[i].isFloat ? args[i].f : static_cast<double>(args[i].i));
         current_->raised.push_back(std::move(r));
     }
+    static hop::app::SessionParts Parts(engine::TouchSource* touches, engine::StorePersistence& store,
+                                        engine::FrameClock& clock) {
+        hop::app::SessionParts parts;
+        parts.clock = &clock;
+        parts.touches = touches;
+        parts.store = &store;
+        return parts;
+    }
+    hop::app::SessionSetup SessionSetup(const Setup& setup) {
+        hop::app::SessionSetup s;
+        s.seed = setup.seed;
+        s.width = setup.width;
+        s.height = setup.height;
+        s.prefs = setup.prefs;
+        s.prefTexts = setup.texts;
+        s.log = [this](engine::LogLevel level, std::string_view text) { logs.emplace_back(level, std::string(text)); };
+        s.beforeLoad = [this](hop::app::GameSession&) {
+            current_ = this;
+            engine::SetEventRaiseHook(&GameHarness::OnRaise);
+        };
+        return s;
+    }
     static inline GameHarness* current_ = nullptr;
 
-    engine::headless::FixedStepClock clock_{1.0 / 60.0};
-    std::unique_ptr<engine::GameLoop> loop_;
-    engine::KeyValueStore* previousStore_ = nullptr;
-    engine::LogSink previousSink_;
     std::vector<engine::Touch> queued_, ending_, held_;
     bool releaseHeld_ = false;
     int nextFinger_ = 0;
+    engine::headless::FixedStepClock clock_{1.0 / 60.0};
+    // Last: the scene loads (and raises, and logs) into the members above.
+    hop::app::GameSession session_;
+
+public:
+    engine::Scene& scene;
+    engine::KeyValueStore& store_;
 };
 
 }  // namespace hop::test

@@ -10,27 +10,19 @@
 #include <utility>
 #include <vector>
 
-#include "platform/EngineState.h"
+#include "app/common/GameSession.h"
 #include "backends/headless/FixedStepClock.h"
 #include "backends/headless/RecordingUrlOpener.h"
 #include "core/GameManager.h"
 #include "platform/AdService.h"
-#include "platform/Application.h"
 #include "platform/Event.h"
-#include "platform/GameLoop.h"
 #include "platform/GamesService.h"
-#include "platform/Input.h"
 #include "platform/KeyValueStore.h"
 #include "platform/LocalAdService.h"
 #include "platform/LocalGamesService.h"
 #include "platform/Log.h"
 #include "platform/MemoryStorePersistence.h"
-#include "platform/Physics2D.h"
-#include "platform/Random.h"
 #include "platform/Time.h"
-#include "platform/Tween.h"
-#include "platform/UIEventSystem.h"
-#include "scene/MainScene.h"
 #include "services/AdManager.h"
 
 namespace hop::test {
@@ -64,41 +56,18 @@ public:
 
     ServicesHarness() : ServicesHarness(Setup{}) {}
     explicit ServicesHarness(Setup setup)
-        : ads(setup.ads), games(gamesFile, setup.games), store_(persistence_) {
-        engine::ResetEngineState(setup.seed);
-        engine::Time::Main().SetWallClock([this] { return WallClock(); });
-        for (auto& [k, v] : setup.prefs) store_.SetInt(k, v);
-        previousStore_ = engine::KeyValueStore::SetMain(&store_);
-        ads.SetObserver(this);
-        games.SetObserver(this);
-        previousAds_ = engine::AdService::SetMain(&ads);
-        previousGames_ = engine::GamesService::SetMain(&games);
-        previousOpener_ = engine::Application::SetUrlOpener([this](std::string_view url) { return urls.Open(url); });
-        current_ = this;
-        engine::SetEventRaiseHook(&ServicesHarness::OnRaise);
-        previousSink_ = engine::Log::SetSink([](engine::LogLevel, std::string_view text) {
-            current_->logs.emplace_back(text);
-        });
-        scene.Load(BuildMainScene);
-        loop_ = std::make_unique<engine::GameLoop>(scene, clock_, this);
-    }
-    ~ServicesHarness() override {
-        loop_->Quit();
-        engine::SetEventRaiseHook(nullptr);
-        engine::Log::SetSink(previousSink_);
-        engine::Application::SetUrlOpener(previousOpener_);
-        engine::GamesService::SetMain(previousGames_);
-        engine::AdService::SetMain(previousAds_);
-        engine::KeyValueStore::SetMain(previousStore_);
-        engine::Time::Main().SetWallClock({});
-        current_ = nullptr;
-    }
+        : session_(Parts(), SessionSetup(std::move(setup))),
+          ads(*session_.ads()),
+          games(*session_.games()),
+          store_(session_.store()),
+          scene(session_.scene()) {}
+    ~ServicesHarness() override { session_.Quit(); }
     ServicesHarness(const ServicesHarness&) = delete;
     ServicesHarness& operator=(const ServicesHarness&) = delete;
 
     // Frames of the game loop, which pauses the game while an overlay is up.
     void Frame(int n = 1) {
-        for (int i = 0; i < n; ++i) loop_->Frame();
+        for (int i = 0; i < n; ++i) session_.Step();
     }
     void Seconds(double s) { Frame(static_cast<int>(std::lround(s * 60))); }
     uint64_t frame() const { return engine::Time::Main().frameCount(); }
@@ -164,21 +133,12 @@ public:
         ops.push_back(std::move(o));
     }
 
-    // Services first: the scene (declared after them) is unloaded before they go.
-    engine::LocalAdService ads;
     engine::MemoryStorePersistence gamesFile;
-    engine::LocalGamesService games;
     engine::headless::RecordingUrlOpener urls;
     std::vector<Raised> raised;
     std::vector<std::string> logs;
     std::vector<Op> ops;
-
-private:
     engine::MemoryStorePersistence persistence_;
-    engine::KeyValueStore store_;
-
-public:
-    engine::Scene scene;
 
 private:
     engine::LocalDateTime WallClock() const {
@@ -195,18 +155,45 @@ private:
         for (int i = 0; i < n; ++i) r.args.push_back(args[i].i);
         current_->raised.push_back(std::move(r));
     }
+    hop::app::SessionParts Parts() {
+        hop::app::SessionParts parts;
+        parts.clock = &clock_;
+        parts.touches = this;
+        parts.store = &persistence_;
+        parts.gamesFile = &gamesFile;
+        parts.openUrl = [this](std::string_view url) { return urls.Open(url); };
+        return parts;
+    }
+    hop::app::SessionSetup SessionSetup(Setup setup) {
+        hop::app::SessionSetup s;
+        s.seed = setup.seed;
+        s.prefs = std::move(setup.prefs);
+        s.ads = std::move(setup.ads);
+        s.games = std::move(setup.games);
+        s.log = [this](engine::LogLevel, std::string_view text) { logs.emplace_back(text); };
+        s.beforeLoad = [this](hop::app::GameSession& session) {
+            engine::Time::Main().SetWallClock([this] { return WallClock(); });
+            session.ads()->SetObserver(this);
+            session.games()->SetObserver(this);
+            current_ = this;
+            engine::SetEventRaiseHook(&ServicesHarness::OnRaise);
+        };
+        return s;
+    }
     static inline ServicesHarness* current_ = nullptr;
 
     engine::headless::FixedStepClock clock_{kStep};
-    std::unique_ptr<engine::GameLoop> loop_;
-    engine::KeyValueStore* previousStore_ = nullptr;
-    engine::AdService* previousAds_ = nullptr;
-    engine::GamesService* previousGames_ = nullptr;
-    engine::UrlOpener previousOpener_;
-    engine::LogSink previousSink_;
     std::vector<engine::Touch> queued_, ending_;
     int nextFinger_ = 0;
     int wallSeconds_ = 0;
+    // Last: the scene loads (and raises, and logs) into the members above.
+    hop::app::GameSession session_;
+
+public:
+    engine::LocalAdService& ads;
+    engine::LocalGamesService& games;
+    engine::KeyValueStore& store_;
+    engine::Scene& scene;
 };
 
 }  // namespace hop::test

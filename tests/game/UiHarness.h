@@ -13,28 +13,21 @@
 #include <vector>
 
 #include "audio/SoundManager.h"
-#include "platform/EngineState.h"
+#include "app/common/GameSession.h"
 #include "backends/headless/FixedStepClock.h"
 #include "core/GameManager.h"
-#include "platform/AdService.h"
-#include "platform/Application.h"
 #include "platform/AudioSource.h"
 #include "platform/Button.h"
 #include "platform/CanvasGroup.h"
 #include "platform/Event.h"
-#include "platform/GameLoop.h"
-#include "platform/Input.h"
 #include "platform/KeyValueStore.h"
 #include "platform/LocalAdService.h"
 #include "platform/Log.h"
 #include "platform/MemoryStorePersistence.h"
 #include "platform/RectTransform.h"
 #include "platform/Time.h"
-#include "platform/Tween.h"
-#include "platform/UIEventSystem.h"
 #include "platform/UIText.h"
 #include "player/PlayerManager.h"
-#include "scene/MainScene.h"
 #include "services/AdManager.h"
 #include "ui/CanvasManager.h"
 
@@ -77,57 +70,15 @@ public:
     }
 
     UiHarness() : UiHarness(Setup{}) {}
-    explicit UiHarness(const Setup& setup) : ads(AdSettings(setup)), store(persistence) {
-        engine::ResetEngineState(setup.seed, setup.width, setup.height);
-        // A still wall clock: no interstitial is ever due within a test.
-        engine::Time::Main().SetWallClock([] { return engine::LocalDateTime{2024, 5, 1, 12, 0, 0}; });
-        ads.SetObserver(this);
-        previousAds_ = engine::AdService::SetMain(&ads);
-        for (auto& [k, v] : setup.prefs) store.SetInt(k, v);
-        previousStore_ = engine::KeyValueStore::SetMain(&store);
-        current_ = this;
-        store.SetObserver(this);
-        previousAudio_ = engine::AudioSource::SetObserver(this);
-        engine::SetEventRaiseHook(&UiHarness::OnRaise);
-        previousOpener_ = engine::Application::SetUrlOpener([](std::string_view url) {
-            current_->Add("url", std::string(url));
-            return true;
-        });
-        previousSink_ = engine::Log::SetSink([](engine::LogLevel, std::string_view text) {
-            current_->logs.emplace_back(text);
-        });
-        scene = std::make_unique<engine::Scene>();
-        scene->onLoaded = [](engine::Scene&) {
-            current_->Add("scene", "load");
-            current_->started_ = false;
-        };
-        scene->Load(BuildMainScene);
-        loop_ = std::make_unique<engine::GameLoop>(*scene, clock_, this);
-    }
-    ~UiHarness() override {
-        loop_.reset();
-        scene.reset();  // unloads while the store and the hooks are still ours
-        engine::SetEventRaiseHook(nullptr);
-        engine::AdService::SetMain(previousAds_);
-        engine::Time::Main().SetWallClock({});
-        engine::Application::SetUrlOpener(previousOpener_);
-        engine::AudioSource::SetObserver(previousAudio_);
-        engine::Log::SetSink(previousSink_);
-        store.SetObserver(nullptr);
-        engine::KeyValueStore::SetMain(previousStore_);
-        current_ = nullptr;
-    }
+    explicit UiHarness(const Setup& setup)
+        : session_(Parts(), SessionSetup(setup)), ads(*session_.ads()), store(session_.store()), scene(&session_.scene()) {}
     UiHarness(const UiHarness&) = delete;
     UiHarness& operator=(const UiHarness&) = delete;
 
     // --- Time: frames as the game runs them with the ad service, which pauses them while an ad
     // covers the screen ---
     void Frame(int n = 1) {
-        for (int i = 0; i < n; ++i) {
-            if (engine::FullScreenOverlay::RunPausedFrame(kStep, this)) continue;
-            loop_->Frame();
-            engine::FullScreenOverlay::AdvanceAll(kStep);
-        }
+        for (int i = 0; i < n; ++i) session_.Step();
     }
     void Seconds(double s) { Frame(static_cast<int>(std::lround(s * 60))); }
     double time() const { return engine::Time::Main().time(); }
@@ -232,11 +183,7 @@ public:
 
     static constexpr double kStep = 1.0 / 60.0;
 
-    // Declared before the scene, which is unloaded first.
-    engine::LocalAdService ads;
     engine::MemoryStorePersistence persistence;
-    engine::KeyValueStore store;
-    std::unique_ptr<engine::Scene> scene;
     std::vector<Happened> record;
     std::vector<std::string> logs;
     std::vector<std::string> missedClicks;
@@ -277,18 +224,54 @@ private:
         lastVolume = volume;
     }
 
+    hop::app::SessionParts Parts() {
+        hop::app::SessionParts parts;
+        parts.clock = &clock_;
+        parts.touches = this;
+        parts.store = &persistence;
+        parts.openUrl = [](std::string_view url) {
+            current_->Add("url", std::string(url));
+            return true;
+        };
+        return parts;
+    }
+    hop::app::SessionSetup SessionSetup(const Setup& setup) {
+        hop::app::SessionSetup s;
+        s.seed = setup.seed;
+        s.width = setup.width;
+        s.height = setup.height;
+        s.prefs = setup.prefs;
+        s.ads = AdSettings(setup);
+        s.log = [this](engine::LogLevel, std::string_view text) { logs.emplace_back(text); };
+        s.beforeLoad = [this](hop::app::GameSession& session) {
+            // A still wall clock: no interstitial is ever due within a test.
+            engine::Time::Main().SetWallClock([] { return engine::LocalDateTime{2024, 5, 1, 12, 0, 0}; });
+            session.ads()->SetObserver(this);
+            current_ = this;
+            session.store().SetObserver(this);
+            engine::AudioSource::SetObserver(this);
+            engine::SetEventRaiseHook(&UiHarness::OnRaise);
+            session.scene().onLoaded = [](engine::Scene&) {
+                current_->Add("scene", "load");
+                current_->started_ = false;
+            };
+        };
+        return s;
+    }
+
     static inline UiHarness* current_ = nullptr;
     engine::headless::FixedStepClock clock_{kStep};
-    engine::AdService* previousAds_ = nullptr;
-    std::unique_ptr<engine::GameLoop> loop_;
-    engine::KeyValueStore* previousStore_ = nullptr;
-    engine::AudioObserver* previousAudio_ = nullptr;
-    engine::UrlOpener previousOpener_;
-    engine::LogSink previousSink_;
     std::vector<Pending> pending_;
     std::vector<engine::Touch> down_;
     int nextFinger_ = 0;
     bool started_ = false;
+    // Last: the scene loads (and raises, and records) into the members above.
+    hop::app::GameSession session_;
+
+public:
+    engine::LocalAdService& ads;
+    engine::KeyValueStore& store;
+    engine::Scene* const scene;
 };
 
 }  // namespace hop::uitest

@@ -8,24 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/EngineState.h"
 #include "ui/AnimationTransitionManager.h"
+#include "app/common/GameSession.h"
 #include "backends/headless/FixedStepClock.h"
 #include "core/GameManager.h"
 #include "platform/Event.h"
-#include "platform/GameLoop.h"
-#include "platform/Input.h"
-#include "platform/KeyValueStore.h"
 #include "platform/MemoryStorePersistence.h"
-#include "platform/Physics2D.h"
-#include "platform/Random.h"
 #include "platform/Renderers.h"
 #include "platform/Scene.h"
 #include "platform/Time.h"
-#include "platform/Tween.h"
-#include "platform/UIEventSystem.h"
 #include "player/PlayerManager.h"
-#include "scene/MainScene.h"
 #include "scene/SceneParts.h"
 #include "ui/CanvasManager.h"
 #include "world/ContinuousMove.h"
@@ -65,43 +57,22 @@ public:
     };
 
     World() : World(Setup{}) {}
-    explicit World(const Setup& setup) : store_(persistence_) {
-        engine::ResetEngineState(setup.seed);
-        if (setup.prefill) setup.prefill(store_);
-        previousStore_ = engine::KeyValueStore::SetMain(&store_);
-        current_ = this;
-        previousHook_ = engine::GetEventRaiseHook();
-        engine::SetEventRaiseHook(&World::OnRaise);
-        scene_ = std::make_unique<engine::Scene>();
-        scene_->Load(BuildMainScene);
+    explicit World(const Setup& setup) : session_(Parts(), SessionSetup(setup)) {
         // The opening wipe would start the camera's opening zoom at the first frame; these tests
         // raise the opening themselves (RaiseOpening) where it matters.
-        if (auto* wipe = scene_->FindFirstActive<AnimationTransitionManager>()) wipe->SetEnabled(false);
-        loop_ = std::make_unique<engine::GameLoop>(*scene_, clock_, &taps_);
-    }
-
-    ~World() {
-        loop_.reset();
-        scene_.reset();
-        engine::TweenManager::Main().Reset();
-        engine::Physics2D::Reset();
-        engine::Input::Clear();
-        engine::SetEventRaiseHook(previousHook_);
-        engine::KeyValueStore::SetMain(previousStore_);
-        engine::Time::Main().timeScale = 1;
-        current_ = nullptr;
+        if (auto* wipe = scene().FindFirstActive<AnimationTransitionManager>()) wipe->SetEnabled(false);
     }
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    engine::Scene& scene() { return *scene_; }
-    engine::GameLoop& loop() { return *loop_; }
-    engine::KeyValueStore& store() { return store_; }
+    engine::Scene& scene() { return session_.scene(); }
+    engine::GameLoop& loop() { return session_.loop(); }
+    engine::KeyValueStore& store() { return session_.store(); }
     engine::MemoryStorePersistence& persistence() { return persistence_; }
 
     template <class T>
     T& Get() {
-        T* t = scene_->FindFirstActive<T>();
+        T* t = scene().FindFirstActive<T>();
         if (!t) throw std::runtime_error("no active component of the asked type");
         return *t;
     }
@@ -109,15 +80,15 @@ public:
     PlayerManager& player() { return Get<PlayerManager>(); }
     ContinuousMove& spikes() { return Get<ContinuousMove>(); }
     MainCameraManager& cameraManager() { return Get<MainCameraManager>(); }
-    engine::Camera& camera() { return *engine::Camera::main(*scene_); }
+    engine::Camera& camera() { return *engine::Camera::main(scene()); }
 
     void Frame(int n = 1) {
-        for (int i = 0; i < n; ++i) loop_->Frame();
+        for (int i = 0; i < n; ++i) session_.Step();
     }
     // Runs frames until `seconds` more of real time have passed.
     void Seconds(double seconds) {
         const double until = engine::Time::Main().realtimeSinceStartup() + seconds - 1e-9;
-        while (engine::Time::Main().realtimeSinceStartup() < until) loop_->Frame();
+        while (engine::Time::Main().realtimeSinceStartup() < until) session_.Step();
     }
     double Now() const { return engine::Time::Main().realtimeSinceStartup(); }
 
@@ -153,15 +124,30 @@ private:
         if (current_) current_->events.push_back({name, engine::Time::Main().frameCount()});
     }
 
+    hop::app::SessionParts Parts() {
+        hop::app::SessionParts parts;
+        parts.clock = &clock_;
+        parts.touches = &taps_;
+        parts.store = &persistence_;
+        return parts;
+    }
+    hop::app::SessionSetup SessionSetup(const Setup& setup) {
+        hop::app::SessionSetup s;
+        s.seed = setup.seed;
+        s.beforeLoad = [this, prefill = setup.prefill](hop::app::GameSession& session) {
+            if (prefill) prefill(session.store());
+            current_ = this;
+            engine::SetEventRaiseHook(&World::OnRaise);
+        };
+        return s;
+    }
+
     engine::MemoryStorePersistence persistence_;
-    engine::KeyValueStore store_;
-    engine::KeyValueStore* previousStore_ = nullptr;
-    engine::EventRaiseHook previousHook_ = nullptr;
     engine::headless::FixedStepClock clock_{kFrame};
     TapSource taps_;
-    std::unique_ptr<engine::Scene> scene_;
-    std::unique_ptr<engine::GameLoop> loop_;
     static inline World* current_ = nullptr;
+    // Last: the scene loads (and raises) into the members above.
+    hop::app::GameSession session_;
 };
 
 }  // namespace hop::worldtest

@@ -1,0 +1,107 @@
+#include "app/common/GameSession.h"
+
+#include "app/common/RunTrace.h"
+#include "app/common/ServicesTrace.h"
+#include "platform/AdService.h"
+#include "platform/AudioDevice.h"
+#include "platform/AudioSourceComponent.h"
+#include "platform/GamesService.h"
+#include "scene/Art.h"
+#include "scene/MainScene.h"
+
+namespace hop::app {
+
+engine::LocalAdSettings GameAdSettings(engine::LocalAdSettings s, uint64_t seed) {
+    s.seed = seed;
+    s.art = art::Body();
+    s.title = "Hopscale";
+    s.line = "Hop higher, outrun the spikes!";
+    return s;
+}
+
+GameSession::EarlyLog::EarlyLog(const SessionSetup& setup) {
+    engine::LogSink host = engine::Log::SetSink(nullptr);
+    base = setup.log ? setup.log : host;
+    if (!setup.trace) {
+        engine::Log::SetSink(base);
+        return;
+    }
+    Trace* trace = setup.trace;
+    engine::LogSink echo = setup.echoLog ? base : engine::LogSink{};
+    engine::Log::SetSink([trace, echo](engine::LogLevel level, std::string_view text) {
+        trace->Write("log", {{"level", engine::LogLevelName(level)}, {"text", text}});
+        if (echo) echo(level, text);
+    });
+}
+
+GameSession::GameSession(const SessionParts& parts, SessionSetup setup)
+    : state_(setup.seed, setup.width, setup.height),
+      setup_(std::move(setup)),
+      log_(setup_),
+      store_(parts.store ? *parts.store : memoryStore_),
+      audio_(parts.audio) {
+    for (auto& [k, v] : setup_.prefs) store_.SetInt(k, v);
+    for (auto& [k, v] : setup_.prefTexts) store_.SetString(k, v);
+    engine::KeyValueStore::SetMain(&store_);
+
+    // The services outlive the scene: it holds their ads and views until it unloads.
+    if (setup_.trace) servicesTrace_ = std::make_unique<ServicesTrace>(*setup_.trace);
+    if (setup_.ads) {
+        ads_.emplace(*setup_.ads);
+        if (servicesTrace_) ads_->SetObserver(servicesTrace_.get());
+    }
+    if (setup_.games) {
+        games_.emplace(parts.gamesFile ? *parts.gamesFile : memoryGamesFile_, *setup_.games);
+        if (servicesTrace_) games_->SetObserver(servicesTrace_.get());
+    }
+    engine::AdService::SetMain(ads());
+    engine::GamesService::SetMain(games());
+
+    scene_ = std::make_unique<engine::Scene>();
+    if (setup_.trace) {
+        // The trace's hooks chain on the run's own sink, not on the early one they replace.
+        engine::Log::SetSink(log_.base);
+        hooks_ = std::make_unique<TraceHooks>(*setup_.trace, store_, *scene_, parts.openUrl, setup_.echoLog);
+    } else {
+        engine::Application::SetUrlOpener(parts.openUrl);
+    }
+    if (setup_.beforeLoad) setup_.beforeLoad(*this);
+    scene_->Load(setup_.build ? setup_.build : engine::Scene::Builder(BuildMainScene));
+    loop_ = std::make_unique<engine::GameLoop>(*scene_, *parts.clock, parts.touches, parts.renderer);
+}
+
+GameSession::~GameSession() {
+    if (audioOpen_) audio_->Close();
+    loop_.reset();
+    hooks_.reset();
+    scene_.reset();
+    engine::GamesService::SetMain(nullptr);
+    engine::AdService::SetMain(nullptr);
+    games_.reset();
+    ads_.reset();
+    engine::KeyValueStore::SetMain(nullptr);
+}
+
+bool GameSession::Step() {
+    if (audioOpen_) audio_->Lock();
+    const bool more = loop_->Frame();
+    if (audioOpen_) audio_->Unlock();
+    ++steps_;
+    return more;
+}
+
+void GameSession::Quit() {
+    if (audioOpen_) audio_->Lock();
+    loop_->Quit();
+    if (audioOpen_) audio_->Unlock();
+}
+
+bool GameSession::StartAudio(int sampleRate, int channels) {
+    if (!audio_) return false;
+    audioOpen_ = audio_->Open(engine::MainMixer(), sampleRate, channels);
+    return audioOpen_;
+}
+
+void GameSession::SetTouches(engine::TouchSource* touches) { loop_->SetTouchSource(touches); }
+
+}  // namespace hop::app
