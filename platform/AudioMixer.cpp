@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/Log.h"
+#include "platform/Math.h"
 
 namespace engine {
 namespace {
@@ -21,7 +22,7 @@ float Limit(float x) {
         return x;
     }
     constexpr float kRoom = 1.0f - AudioMixer::kLimiterKnee;
-    const float bent = std::min(1.0f, AudioMixer::kLimiterKnee + kRoom * std::tanh((a - AudioMixer::kLimiterKnee) / kRoom));
+    const float bent = std::min(1.0f, AudioMixer::kLimiterKnee + kRoom * Tanh((a - AudioMixer::kLimiterKnee) / kRoom));
     return std::copysign(bent, x);
 }
 

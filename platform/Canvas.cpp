@@ -57,9 +57,9 @@ void Walk(const GameObject& o, const RectTransform::Frame& f, CanvasGroup::Effec
 
 float Canvas::ScaleFactorFor(Vec2 screen, Vec2 reference, float match) {
     if (reference.x <= 0 || reference.y <= 0 || screen.x <= 0 || screen.y <= 0) return 1;
-    float logW = std::log2(screen.x / reference.x);
-    float logH = std::log2(screen.y / reference.y);
-    return std::exp2(Lerp(logW, logH, Clamp01(match)));
+    float logW = Log2(screen.x / reference.x);
+    float logH = Log2(screen.y / reference.y);
+    return Exp2(Lerp(logW, logH, Clamp01(match)));
 }
 
 float Canvas::scaleFactor() const {

@@ -18,7 +18,7 @@ struct Vec2 {
     constexpr Vec2 operator*(float s) const { return {x * s, y * s}; }
     constexpr Vec2& operator+=(Vec2 o) { x += o.x; y += o.y; return *this; }
     constexpr bool operator==(const Vec2&) const = default;
-    float Length() const { return std::sqrt(x * x + y * y); }
+    float Length() const { return std::sqrt(x * x + y * y); }  // sqrt is exactly rounded everywhere
     static float Distance(Vec2 a, Vec2 b) { return (a - b).Length(); }
 };
 
@@ -83,5 +83,19 @@ inline Vec3 Lerp(Vec3 a, Vec3 b, float t) { return {Lerp(a.x, b.x, t), Lerp(a.y,
 inline float Clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
 // Wraps an angle in degrees into [0, 360).
 float WrapDegrees(float degrees);
+
+// The engine's own transcendental functions. The C libraries of the native and the web builds
+// round these differently (by a unit in the last place), which would let a run's state drift
+// apart; these use only IEEE basic operations (exactly rounded everywhere), so every build gets
+// the same bits. Each is within one unit in the last place of the true value for arguments a game
+// uses (Sin and Cos up to |x| = 1e5 radians; beyond that they stay deterministic but lose accuracy).
+float Sin(float radians);
+float Cos(float radians);
+float Atan2(float y, float x);
+float Asin(float x);
+float Exp(float x);
+float Exp2(float x);
+float Log2(float x);
+float Tanh(float x);
 
 }  // namespace engine

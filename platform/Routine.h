@@ -14,11 +14,12 @@
 // deactivated or destroyed, or on StopAllRoutines. Coroutine frames come from a recycling pool,
 // so starting routines during play does not touch the heap once the pool has warmed up.
 #include <array>
-#include <coroutine>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
+
+#include "platform/Coroutine.h"
 
 namespace engine {
 

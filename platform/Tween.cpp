@@ -138,7 +138,7 @@ Vec3 ShakeOffset(Slot& s, int i) {
     else k.angle += 180.0f + Random::Range(-k.randomness, k.randomness);
     const float strength = k.strength * (1.0f - static_cast<float>(i - 1) / static_cast<float>(k.steps - 1));
     const float a = k.angle * kDeg2Rad;
-    return {std::cos(a) * strength, std::sin(a) * strength, 0};
+    return {Cos(a) * strength, Sin(a) * strength, 0};
 }
 
 void RestartShake(Slot& s) {

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <string>
 
+#include "platform/Math.h"
+
 namespace hop::art {
 
 namespace {
@@ -78,12 +80,12 @@ float Polygon(float x, float y, const std::array<P, N>& v) {
 // A stroke along the circle (cx, cy, R) from angle a0 over `sweep` degrees (0 right, 90 down),
 // with round ends.
 float Arc(float x, float y, float cx, float cy, float R, float a0, float sweep, float halfWidth) {
-    float t = std::atan2(y - cy, x - cx) * 180.0f / kPi;
+    float t = engine::Atan2(y - cy, x - cx) * 180.0f / kPi;
     float rel = std::fmod(t - a0 + 720.0f, 360.0f);
     if (rel <= sweep) return std::fabs(Len(x - cx, y - cy) - R) - halfWidth;
     float e0 = a0 * kPi / 180.0f, e1 = (a0 + sweep) * kPi / 180.0f;
-    float d0 = Len(x - (cx + R * std::cos(e0)), y - (cy + R * std::sin(e0)));
-    float d1 = Len(x - (cx + R * std::cos(e1)), y - (cy + R * std::sin(e1)));
+    float d0 = Len(x - (cx + R * engine::Cos(e0)), y - (cy + R * engine::Sin(e0)));
+    float d1 = Len(x - (cx + R * engine::Cos(e1)), y - (cy + R * engine::Sin(e1)));
     return std::min(d0, d1) - halfWidth;
 }
 
@@ -92,7 +94,7 @@ float Star(float x, float y, float cx, float cy, float r, float inner) {
     for (int i = 0; i < 10; ++i) {
         float a = (-90.0f + 36.0f * static_cast<float>(i)) * kPi / 180.0f;
         float rr = i % 2 == 0 ? r : r * inner;
-        v[static_cast<size_t>(i)] = {cx + rr * std::cos(a), cy + rr * std::sin(a)};
+        v[static_cast<size_t>(i)] = {cx + rr * engine::Cos(a), cy + rr * engine::Sin(a)};
     }
     return Polygon(x, y, v);
 }
@@ -392,7 +394,9 @@ void PaintMaskCrown(Painter& p) {
     p.Fill({8, -22, 92, 12}, [](float x, float y) { return Polygon(x, y, points) - 1.5f; }, VGrad{-20, gold0, 12, gold1});
     p.Fill({10, 4, 90, 24}, [](float x, float y) { return RoundBox(x, y, 11, 5, 89, 23, 5); }, VGrad{5, gold1, 23, Hex(0xD99A00)});
     for (auto [cx, cy, r] : std::array<std::array<float, 3>, 3>{{{12, -12, 4.2f}, {50, -19, 4.6f}, {88, -12, 4.2f}}})
-        p.Fill({cx - 6, cy - 6, cx + 6, cy + 6}, [=](float x, float y) { return Circle(x, y, cx, cy, r); }, Solid{Hex(0xFFF1A8)});
+        // Init-captures: clang 14 (the web build's) cannot capture a structured binding.
+        p.Fill({cx - 6, cy - 6, cx + 6, cy + 6}, [cx = cx, cy = cy, r = r](float x, float y) { return Circle(x, y, cx, cy, r); },
+               Solid{Hex(0xFFF1A8)});
     const Rgba jewels[3] = {Hex(0x3E8EDE), Hex(0xE84855), Hex(0x3CCB7F)};
     const float jx[3] = {29, 50, 71};
     for (int i = 0; i < 3; ++i) {
@@ -538,8 +542,8 @@ void PaintBokeh(Painter& p) {  // 100 x 100: a soft round light for the parallax
 void PaintHills(Painter& p, float w, bool near) {
     auto ridge = [w, near](float x) {
         const float t = x / w * 2 * kPi;
-        if (near) return 40 + 11 * std::sin(2 * t + 0.9f) + 6 * std::sin(3 * t + 2.2f) + 2.5f * std::sin(5 * t + 0.3f);
-        return 36 + 16 * std::sin(t + 0.6f) + 6 * std::sin(2 * t + 1.9f) + 2.5f * std::sin(3 * t + 0.4f);
+        if (near) return 40 + 11 * engine::Sin(2 * t + 0.9f) + 6 * engine::Sin(3 * t + 2.2f) + 2.5f * engine::Sin(5 * t + 0.3f);
+        return 36 + 16 * engine::Sin(t + 0.6f) + 6 * engine::Sin(2 * t + 1.9f) + 2.5f * engine::Sin(3 * t + 0.4f);
     };
     // Distance to the ridge, measured vertically and corrected by its slope; the ridge is worked
     // out once per pixel column.

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/Math.h"
+
 namespace hop::sounds {
 
 namespace {
@@ -34,9 +36,9 @@ void AddNote(std::vector<float>& out, double start, double length, float freq, f
         float f = freq * (1 + slide * u);
         phase += kTau * f / kRate;
         const float left = static_cast<float>(count - i) / kRate;
-        float env = std::min({1.0f, t * 400.0f, left / kReleaseSeconds}) * std::exp(-decay * u);
+        float env = std::min({1.0f, t * 400.0f, left / kReleaseSeconds}) * engine::Exp(-decay * u);
         // A little second harmonic keeps it round without buzz.
-        out[first + i] += gain * env * (std::sin(phase) + 0.25f * std::sin(2 * phase));
+        out[first + i] += gain * env * (engine::Sin(phase) + 0.25f * engine::Sin(2 * phase));
     }
 }
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test: once plainly, once under the sanitizers,
-# then the desktop game's tests (they need no display: SDL's offscreen driver, software renderer).
+# then the desktop game's tests (they need no display: SDL's offscreen driver, software renderer),
+# then the web build's (emscripten): wasm against native, checked under node.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -15,3 +16,7 @@ echo "== desktop"
 cmake --preset desktop >/dev/null
 cmake --build --preset desktop -j "$jobs"
 ctest --preset desktop -j "$jobs"
+echo "== web"
+cmake --preset web >/dev/null
+cmake --build --preset web -j "$jobs"
+ctest --preset web -j "$jobs"
