@@ -21,6 +21,9 @@ public:
     int fontSize = 40;
     Color color = Color::White();
     TextAlignment alignment = TextAlignment::MiddleCenter;
+    // A text that would be wider than its box is drawn smaller, on one line, instead of wrapping
+    // (counters that grow by digits).
+    bool shrinkToFit = false;
     // Whether touches can land on it (see UIEventSystem).
     bool raycastTarget = true;
 

@@ -650,7 +650,8 @@ void PaintHopSign(Painter& p, float w, int slots) {
                Solid{Hex(0xFFFFFF, 0.85f)});
     }
     const float ax = 21, ay = 38, bx = 21 + step * static_cast<float>(slots), by = 38 - 10 * static_cast<float>(slots);
-    const float lift = 22 + 4 * static_cast<float>(slots);
+    // The apex stays a stroke's width inside the top of the picture, so the arc is drawn whole.
+    const float lift = slots == 2 ? 22.0f : 19.0f;
     auto at = [=](float t) { return P{ax + (bx - ax) * t, ay + (by - ay) * t - lift * 4 * t * (1 - t)}; };
     constexpr int kDashes = 7;
     for (int d = 0; d < kDashes; ++d) {

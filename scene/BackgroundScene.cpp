@@ -9,6 +9,7 @@
 #include "world/Parallaxing.h"
 #include "world/ResizeBackgroundSize.h"
 #include "world/UpdateSpriteColor.h"
+#include "world/ZoomWithCamera.h"
 
 namespace hop {
 
@@ -47,6 +48,7 @@ void BuildHills(Scene& s, GameObject* camera, float halfHeight, const char* name
     auto& loop = layer.AddComponent<Parallaxing>();
     loop.isLooping = true;
     loop.smoothing = smoothing;
+    layer.AddComponent<ZoomWithCamera>().designSize = halfHeight;
 }
 
 }  // namespace

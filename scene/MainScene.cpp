@@ -23,6 +23,7 @@
 #include "world/CameraShake.h"
 #include "world/ContinuousMove.h"
 #include "world/MainCameraManager.h"
+#include "world/SpikeColumn.h"
 
 namespace hop {
 
@@ -137,6 +138,8 @@ void BuildSpikes(Scene& s) {
 
     move.spikes = &row.transform();
     move.spikeToClone = &spike.transform();
+    // After the move, so the row is built when the column extends it.
+    wall.AddComponent<SpikeColumn>();
 }
 
 void BuildAudio(Scene& s) {

@@ -25,7 +25,11 @@
 #include "ui/AnimationTransitionManager.h"
 #include "ui/ButtonAnimation.h"
 #include "ui/CanvasManager.h"
+#include "ui/MaskEntryLook.h"
 #include "ui/MaskIcon.h"
+#include "ui/OfferGrid.h"
+#include "ui/OfferLook.h"
+#include "ui/PauseButtonVisibility.h"
 #include "ui/RateUsManager.h"
 #include "ui/SelectMaskLogic.h"
 
@@ -52,6 +56,7 @@ constexpr Color kDarkText = Color::Hex(0x26323F);
 constexpr Color kPanel = Color::Hex(0x1D2A38);
 constexpr Color kDim{0, 0, 0, 0.55f};
 constexpr Color kShopDim{0.06f, 0.09f, 0.13f, 0.94f};
+constexpr Color kPromptDim{0.04f, 0.06f, 0.09f, 0.85f};
 }  // namespace palette
 
 // A rectangle pinned at `anchor` of its parent, placed at `pos` from there.
@@ -99,6 +104,7 @@ engine::UIText& Text(Scene& s, std::string name, GameObject& parent, Vec2 pos, V
     t.color = color;
     t.alignment = align;
     t.raycastTarget = false;
+    t.shrinkToFit = true;  // every label keeps to its box, whatever the digits or the font
     return t;
 }
 
@@ -178,22 +184,33 @@ void BuildInstruction(Scene& s, GameObject& root, CanvasManager& cm) {
 
     GameObject& tutoObject = Fill(s, "Tuto", screen);
     auto& tuto = tutoObject.AddComponent<AnimationTextTuto>();
-    BuildHint(s, "TutoLeft", tutoObject, {-215, -420}, art::HopShort(), "SHORT HOP", "TAP LEFT", tuto.textLeft);
+    // The first hint slides in from the right and the second from the left: the right-hand
+    // hint first, so the two never cross.
     BuildHint(s, "TutoRight", tutoObject, {215, -420}, art::HopLong(), "LONG HOP", "TAP RIGHT", tuto.textRight);
+    BuildHint(s, "TutoLeft", tutoObject, {-215, -420}, art::HopShort(), "SHORT HOP", "TAP LEFT", tuto.textLeft);
 }
 
 // --- Game-over screen ------------------------------------------------------------------------
 
-// An offer: its caption, and the picture and amount of what it costs or gives.
+// An offer: its caption, and the picture and amount of what it costs or gives. The button's own
+// picture is only its touch area; what shows is its look (see OfferLook).
 engine::Button& Offer(Scene& s, const char* name, GameObject& parent, Vec2 pos, Color color, const char* caption,
                       engine::SpriteRef icon, const char* amount, bool video) {
-    auto b = MakeButton(s, name, parent, pos, art::PillButton(), color, true, true);
+    auto b = MakeButton(s, name, parent, pos, art::PillButton(), Color{1, 1, 1, 0}, true, true);
     const std::string n(name);
-    Text(s, n + "Caption", b.object, {0, 38}, {380, 60}, caption, 46, palette::kText);
-    if (video) ImageAt(s, n + "Video", b.object, {-120, -38}, art::IconVideo());
-    ImageAt(s, n + "Icon", b.object, {-40, -38}, std::move(icon));
-    Text(s, n + "Amount", b.object, {60, -38}, {150, 60}, amount, 46, palette::kText,
-         engine::TextAlignment::MiddleLeft);
+    GameObject& lookObject = Fill(s, n + "Look", b.object);
+    auto& lookGroup = lookObject.AddComponent<engine::CanvasGroup>();
+    lookGroup.ignoreParentGroups = true;
+    auto& look = lookObject.AddComponent<OfferLook>();
+    look.offerGroup = b.object.GetComponent<engine::CanvasGroup>();
+    look.lookGroup = &lookGroup;
+    look.color = color;
+    look.background = &Image(lookObject, art::PillButton(), color);
+    look.labels.emplace_back(&Text(s, n + "Caption", lookObject, {0, 38}, {380, 60}, caption, 46, palette::kText));
+    if (video) look.icons.emplace_back(&ImageAt(s, n + "Video", lookObject, {-120, -38}, art::IconVideo()));
+    look.icons.emplace_back(&ImageAt(s, n + "Icon", lookObject, {-40, -38}, std::move(icon)));
+    look.labels.emplace_back(&Text(s, n + "Amount", lookObject, {60, -38}, {150, 60}, amount, 46, palette::kText,
+                                   engine::TextAlignment::MiddleLeft));
     return b.button;
 }
 
@@ -212,6 +229,8 @@ void BuildGameOver(Scene& s, GameObject& root, CanvasManager& cm) {
 
     // The four offers, sliding in from alternating sides.
     GameObject& offers = Rect(s, "OfferButtons", screen, {0, 110}, {880, 400});
+    // The grid first: it keeps the laid-out places before the first slide-in moves the offers.
+    offers.AddComponent<OfferGrid>();
     offers.AddComponent<AnimButtonHierarchy>();
     cm.buttonContinueWithLife =
         &Offer(s, "ButtonContinueWithLife", offers, {-215, 100}, palette::kGreen, "CONTINUE", art::IconLife(), "-1", false);
@@ -280,10 +299,18 @@ void BuildMaskEntry(Scene& s, GameObject& list, int i) {
         icon.spriteMask = &mask;
         icon.images.emplace_back(&mask);
     }
-    icon.lockImage = &ImageAt(s, "MaskLock" + std::to_string(i), entry, {0, 35}, art::Lock()).gameObject();
+    // A small lock in the corner: the locked mask itself stays in view.
+    auto& lock = ImageAt(s, "MaskLock" + std::to_string(i), entry, {118, 130}, art::Lock());
+    lock.gameObject().GetComponent<engine::RectTransform>()->sizeDelta = {60, 70};
+    icon.lockImage = &lock.gameObject();
     auto buy = MakeButton(s, "ButtonSelect" + std::to_string(i), entry, {0, -190}, art::PillButton(), palette::kGreen);
     buy.object.GetComponent<engine::RectTransform>()->sizeDelta = {300, 110};
-    Text(s, "SelectCaption" + std::to_string(i), buy.object, {0, 0}, {290, 100}, "SELECT", 44, palette::kText);
+    auto& look = entry.AddComponent<MaskEntryLook>();
+    look.icon = &icon;
+    look.buttonImage = buy.object.GetComponent<engine::UIImage>();
+    // The first text of the button is the caption the mask logic writes.
+    look.caption = &Text(s, "SelectCaption" + std::to_string(i), buy.object, {0, 0}, {270, 100}, "SELECT", 44, palette::kText);
+    look.wornCaption = &Text(s, "WornCaption" + std::to_string(i), buy.object, {0, 0}, {270, 100}, "WORN", 44, palette::kText);
 }
 
 void BuildMaskShop(Scene& s, GameObject& root, CanvasManager& cm) {
@@ -343,16 +370,18 @@ void BuildRateUs(Scene& s, GameObject& root) {
     GameObject& popup = Fill(s, "RateUsPopup", holder);
     rate.popupCanvasGroup = &popup.AddComponent<engine::CanvasGroup>();
     // Full-screen: the game-over screen behind waits for the answer.
-    Image(Fill(s, "RateUsBackdrop", popup), art::UiDim(), palette::kDim, true);
-    GameObject& panel = Rect(s, "RateUsPanel", popup, {0, 0}, {860, 820});
+    // Darker than the other screens' dim: the game-over screen behind must not compete with it.
+    Image(Fill(s, "RateUsBackdrop", popup), art::UiDim(), palette::kPromptDim, true);
+    // The panel holds its title, its line and the three answers, with a margin all round.
+    GameObject& panel = Rect(s, "RateUsPanel", popup, {0, 0}, {860, 1000});
     Image(panel, art::Panel(), palette::kPanel, true);
-    Text(s, "RateUsTitle", panel, {0, 290}, {800, 110}, "ENJOYING HOPSCALE?", 66, palette::kText);
-    Text(s, "RateUsText", panel, {0, 180}, {800, 80}, "RATE US ON THE STORE!", 44, palette::kShadowText);
-    auto yes = MakeButton(s, "ButtonRateYes", panel, {0, 30}, art::PillButtonWide(), palette::kGreen);
+    Text(s, "RateUsTitle", panel, {0, 380}, {780, 110}, "ENJOYING HOPSCALE?", 66, palette::kText);
+    Text(s, "RateUsText", panel, {0, 280}, {780, 80}, "RATE US ON THE STORE!", 44, palette::kShadowText);
+    auto yes = MakeButton(s, "ButtonRateYes", panel, {0, 110}, art::PillButtonWide(), palette::kGreen);
     Text(s, "RateYesCaption", yes.object, {0, 0}, {600, 110}, "YES", 70, palette::kText);
-    auto later = MakeButton(s, "ButtonRateLater", panel, {0, -170}, art::PillButton(), palette::kBlue);
+    auto later = MakeButton(s, "ButtonRateLater", panel, {0, -100}, art::PillButton(), palette::kBlue);
     Text(s, "RateLaterCaption", later.object, {0, 0}, {380, 110}, "LATER", 56, palette::kText);
-    auto never = MakeButton(s, "ButtonRateNever", panel, {0, -340}, art::PillButton(), palette::kPink);
+    auto never = MakeButton(s, "ButtonRateNever", panel, {0, -300}, art::PillButton(), palette::kPink);
     Text(s, "RateNeverCaption", never.object, {0, 0}, {380, 110}, "NEVER", 56, palette::kText);
     rate.btnYes = &yes.button;
     rate.btnLater = &later.button;
@@ -401,6 +430,14 @@ void BuildUi(Scene& s) {
     BuildHud(s, root, cm, pause);
     pause.transform().SetSiblingIndex(root.transform().childCount() - 1);
     BuildRateUs(s, root);
+
+    // The pause button only shows over the play area itself.
+    if (GameObject* pauseButton = s.FindObject("ButtonPause", true)) {
+        auto& visibility = root.AddComponent<PauseButtonVisibility>();
+        visibility.button = pauseButton;
+        for (const char* name : {"GameOverScreen", "MaskShopScreen", "PauseScreen", "RateUsPopup"})
+            if (GameObject* screen = s.FindObject(name, true)) visibility.screens.emplace_back(screen);
+    }
 
     AnimationTransition& wipe = BuildWipe(s);
     cm.m_animationTransition = &wipe;

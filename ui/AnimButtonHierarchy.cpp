@@ -13,12 +13,18 @@ float FarX() { return static_cast<float>(2 * engine::Screen::width()); }
 
 void AnimButtonHierarchy::DoAnimIn() {
     float sign = 1;
+    size_t i = 0;
     for (engine::Transform* child : transform().children()) {
         const engine::Vec3 p = child->localPosition();
         child->SetLocalPosition({sign * FarX(), p.y, p.z});
-        engine::DOLocalMoveX(*child, p.x, 1.0f).SetDelay(delay).SetEase(engine::Ease::OutBack, kBackOvershoot);
+        engine::Tween t = engine::DOLocalMoveX(*child, p.x, 1.0f).SetDelay(delay).SetEase(engine::Ease::OutBack, kBackOvershoot);
+        if (i < kMaxSlides) slides_[i++] = t;
         sign = -sign;
     }
+}
+
+void AnimButtonHierarchy::StopSlides() {
+    for (engine::Tween& t : slides_) t.Kill();
 }
 
 void AnimButtonHierarchy::DoAnimOut() {

@@ -1,5 +1,6 @@
 #include "ui/AnimationTextTuto.h"
 
+#include "core/GameManager.h"
 #include "platform/CloneMap.h"
 #include "platform/GameObject.h"
 #include "platform/Input.h"
@@ -25,12 +26,14 @@ void AnimationTextTuto::OnEnable() {
     CanvasManager::OnAnimationTransitionOutStart.Subscribe<&AnimationTextTuto::DoAnimIn>(this);
     InputTouch::OnTouchLeft.Subscribe<&AnimationTextTuto::OnTouchLeft>(this);
     InputTouch::OnTouchRight.Subscribe<&AnimationTextTuto::OnTouchRight>(this);
+    GameManager::OnGameOverEnded.Subscribe<&AnimationTextTuto::Hide>(this);
 }
 
 void AnimationTextTuto::OnDisable() {
     CanvasManager::OnAnimationTransitionOutStart.Unsubscribe<&AnimationTextTuto::DoAnimIn>(this);
     InputTouch::OnTouchLeft.Unsubscribe<&AnimationTextTuto::OnTouchLeft>(this);
     InputTouch::OnTouchRight.Unsubscribe<&AnimationTextTuto::OnTouchRight>(this);
+    GameManager::OnGameOverEnded.Unsubscribe<&AnimationTextTuto::Hide>(this);
 }
 
 bool AnimationTextTuto::CallByName(std::string_view method) {
@@ -65,6 +68,15 @@ void AnimationTextTuto::DoAnimOut() {
                 child->SetLocalPosition(home);
             });
     }
+}
+
+// A run that ends early takes the hints with it when the game-over screen appears: nothing of
+// them slides over it.
+void AnimationTextTuto::Hide() {
+    for (engine::Transform* child : transform().children()) {
+        engine::TweenManager::Main().KillTarget(child);
+    }
+    gameObject().SetActive(false);
 }
 
 void AnimationTextTuto::Pulse(engine::RectTransform* hint) {

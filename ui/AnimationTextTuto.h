@@ -27,6 +27,8 @@ public:
     void OnTouchLeft();
     void OnTouchRight();
     void OnTouch();
+    // Switches the hints off at once (the run is over).
+    void Hide();
 
     AnimationTextTuto() = default;
     AnimationTextTuto(const AnimationTextTuto& o)

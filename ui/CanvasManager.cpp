@@ -13,6 +13,7 @@
 #include "ui/AnimButtonHierarchy.h"
 #include "ui/AnimationTransition.h"
 #include "ui/AnimationTransitionManager.h"
+#include "ui/OfferGrid.h"
 
 namespace hop {
 
@@ -295,6 +296,10 @@ void CanvasManager::AdManager_AdRewarded(RewardType rewardType) {
         }
         if (buttonGetFreeDiamonds) buttonGetFreeDiamonds->gameObject().SetActive(false);
     }
+    // The offers left close up, with no hole where the granted one was.
+    if (engine::Button* any = buttonContinueWithLife.get())
+        if (engine::Transform* grid = any->transform().parent())
+            if (auto* layout = grid->gameObject().GetComponent<OfferGrid>()) layout->Relayout();
     ButtonLogic();
     AddButtonListener();
 }

@@ -13,7 +13,7 @@ namespace hop::app {
 
 engine::LocalAdSettings GameAdSettings(engine::LocalAdSettings s, uint64_t seed) {
     s.seed = seed;
-    s.art = art::Body();
+    s.art = art::Character();  // the character with its face, as on the store page
     s.title = "Hopscale";
     s.line = "Hop higher, outrun the spikes!";
     return s;

@@ -27,7 +27,9 @@ bool ParseCommandLine(int argc, char** argv, DesktopOptions& o, std::string& err
     std::string window, seed, quitAt, dataDir;
     std::vector<std::string> shots;
     app::InputOptions input;
-    app.add_option("--window", window, "window size in points, WxH (default 540x960)");
+    app.add_option("--window", window,
+                   "window size in points, WxH (default: the largest portrait size the display has room for, "
+                   "from 540x960 to 1080x1920)");
     app.add_flag("--fullscreen", o.fullscreen, "start full screen (F11 switches)");
     app.add_option("--data-dir", dataDir, "where progress is kept (default $XDG_DATA_HOME/hopscale or ~/.local/share/hopscale)");
     app.add_option("--seed", seed, "random seed: the same seed and touches replay the same run (default: a fresh one)");
@@ -36,6 +38,7 @@ bool ParseCommandLine(int argc, char** argv, DesktopOptions& o, std::string& err
     app.add_option("--quit-at", quitAt, "quit (saving, as closing the window does) at unscaled time T");
     if (!app::ParseOrHelp(app, argc, argv, error, helpShown)) return false;
     if (helpShown) return true;
+    o.fitDisplay = window.empty();
     if (!window.empty() && !app::ParseSize(window, 64, o.width, o.height)) {
         error = "--window '" + window + "' must look like 540x960 (each side from 64 to 16384)";
         return false;

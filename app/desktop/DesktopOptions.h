@@ -16,6 +16,9 @@ struct Screenshot {
 
 struct DesktopOptions {
     int width = 540, height = 960;  // window size in points
+    // No size asked for: the largest portrait window the display has room for (set by the
+    // command line when --window is absent).
+    bool fitDisplay = false;
     bool fullscreen = false;
     std::optional<std::string> dataDir;
     std::optional<uint64_t> seed;

@@ -159,6 +159,7 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
     vo.width = options.width;
     vo.height = options.height;
     vo.fullscreen = options.fullscreen;
+    vo.fitDisplay = options.fitDisplay;
     std::string reason;
     if (!video.Open(vo, reason)) {
         error = engine::sdl::NoDisplayMessage(reason);

@@ -389,8 +389,15 @@ void SdlRenderDevice::DrawUiItem(const UIDrawItem& item) {
     if (dst.w <= 0 || dst.h <= 0) return;
     if (item.text) {
         ++stats_.texts;
-        const float size = static_cast<float>(item.text->fontSize) * item.pixelsPerUnit;
-        const bool steady = std::fabs(item.pixelsPerUnit - canvasScale_) <= canvasScale_ * 1e-3f;
+        float size = static_cast<float>(item.text->fontSize) * item.pixelsPerUnit;
+        bool steady = std::fabs(item.pixelsPerUnit - canvasScale_) <= canvasScale_ * 1e-3f;
+        if (item.text->shrinkToFit) {
+            const float width = texts_.MeasureLine(item.text->text, size);
+            if (width > dst.w && width > 0) {
+                size *= dst.w / width * 0.97f;  // glyphs of another atlas size may come out a little wider
+                steady = false;
+            }
+        }
         texts_.Draw(item.text->text, dst, item.text->alignment, size, item.color, steady);
         return;
     }

@@ -1,5 +1,6 @@
 #include "backends/sdl/SdlVideo.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace engine::sdl {
@@ -25,7 +26,13 @@ bool SdlVideo::Open(const VideoOptions& o, std::string& error) {
     unseen_ = driver_ == "offscreen" || driver_ == "dummy";
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
+    int width = o.width, height = o.height;
+    if (o.fitDisplay) {
+        SDL_Rect usable{0, 0, 0, 0};
+        if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 0, 0};
+        PortraitWindowFor(usable.w, usable.h, width, height);
+    }
+    window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!window_) {
         error = std::string("the window cannot be opened: ") + SDL_GetError();
         return false;
@@ -44,6 +51,16 @@ bool SdlVideo::Open(const VideoOptions& o, std::string& error) {
     software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0 || rendererName_ == "software";
     vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     return true;
+}
+
+void PortraitWindowFor(int usableW, int usableH, int& width, int& height) {
+    // A title bar and a border or two.
+    const int roomH = usableH - 64, roomW = usableW - 16;
+    int h = std::min(1920, roomH);
+    if (h * 9 / 16 > roomW) h = roomW * 16 / 9;
+    h = std::max(960, h);
+    height = h;
+    width = h * 9 / 16;
 }
 
 void SdlVideo::PixelSize(int& w, int& h) const {

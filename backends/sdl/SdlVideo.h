@@ -10,8 +10,14 @@ namespace engine::sdl {
 struct VideoOptions {
     int width = 540, height = 960;  // points
     bool fullscreen = false;
+    // Ignore width and height: take the largest portrait window the display has room for.
+    bool fitDisplay = false;
     std::string title = "Hopscale";
 };
+
+// The largest 9:16 window (points) that fits a display's usable area of `usableW` x `usableH`
+// with room for the window's frame, from 540 x 960 up to 1080 x 1920.
+void PortraitWindowFor(int usableW, int usableH, int& width, int& height);
 
 class SdlVideo {
 public:

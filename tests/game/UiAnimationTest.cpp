@@ -4,7 +4,9 @@
 
 #include "platform/Time.h"
 #include "tests/game/UiHarness.h"
+#include "core/GameManager.h"
 #include "ui/AnimButtonHierarchy.h"
+#include "ui/AnimationTextTuto.h"
 #include "ui/AnimationTransition.h"
 #include "ui/ButtonAnimation.h"
 
@@ -96,8 +98,9 @@ TEST(UiAnimationTest, ScoreDropsInFromAboveAndTheHintsSlideInFromBothSides) {
     h.Frame();
     // Set at the wipe's start, moved on from the next tween step.
     EXPECT_GT(h.must("ScoreDisplay").transform().localPosition().y, 3000);
-    EXPECT_GT(h.localX("TutoLeft"), 1500) << "first child from the right";
-    EXPECT_LT(h.localX("TutoRight"), -1500) << "second child from the left";
+    // Each hint from its own side, so they never cross on the way in.
+    EXPECT_GT(h.localX("TutoRight"), 1500) << "first child from the right";
+    EXPECT_LT(h.localX("TutoLeft"), -1500) << "second child from the left";
     h.Seconds(1.05);
     EXPECT_FLOAT_EQ(h.must("ScoreDisplay").transform().localPosition().y, -90);
     EXPECT_FLOAT_EQ(h.localX("TutoLeft"), -215);
@@ -107,6 +110,9 @@ TEST(UiAnimationTest, ScoreDropsInFromAboveAndTheHintsSlideInFromBothSides) {
 TEST(UiAnimationTest, FirstTouchPulsesItsHintAndTwoSecondsLaterTheHintsSlideAway) {
     UiHarness h;
     h.Seconds(1.2);
+    // This harness's first hop falls; the hints' own timing is checked as if the run went on
+    // (what an early game over does to them is the next test's).
+    hop::GameManager::OnGameOverEnded.Unsubscribe<&hop::AnimationTextTuto::Hide>(&h.get<hop::AnimationTextTuto>("Tuto"));
     h.TapLeft();
     h.Frame(4);  // 0.07 s after the first touch
     EXPECT_LT(h.scaleX("TutoLeft"), 1);
@@ -218,4 +224,17 @@ TEST(UiAnimationTest, AButtonGroupSlidesOutAndResetsButAnEmptyOneStays) {
     EXPECT_FALSE(h.active("OfferButtons"));
     EXPECT_FLOAT_EQ(h.localX("ButtonContinueWithLife"), -215);
     EXPECT_FLOAT_EQ(h.localX("ButtonContinueWithDiamond"), 215);
+}
+TEST(UiAnimationTest, AnEarlyDeathTakesTheHintsAwayBeforeTheGameOverScreen) {
+    UiHarness h;
+    h.Seconds(1.2);
+    h.TapLeft();  // this harness's first hop falls: the game-over screen comes within 2.2 s
+    bool hintsWithScreen = false;
+    for (int i = 0; i < 4 * 60; ++i) {
+        h.Frame();
+        hintsWithScreen = hintsWithScreen || (h.active("GameOverScreen") && h.active("Tuto"));
+    }
+    EXPECT_TRUE(h.active("GameOverScreen"));
+    EXPECT_FALSE(h.active("Tuto"));
+    EXPECT_FALSE(hintsWithScreen) << "a hint was still in view with the game-over screen";
 }

@@ -52,17 +52,18 @@ TEST(UiLayoutTest, EveryScreenFitsPortraitTallAndLandscapeScreens) {
         UiHarness h({.prefs = {{"LIFE", 1}, {"DIAMOND", 20}, {"SCORE_BEST", 123456}}, .width = s.w, .height = s.h});
         h.Seconds(1.2);
         ExpectAllOnScreen(h, where + " start");
+        h.ClickNow("ButtonPause");
+        ExpectAllOnScreen(h, where + " pause");
+        h.ClickNow("ButtonResume");
         h.GameOver();
         h.Seconds(0.5);  // the tutorial hints have left
         ExpectAllOnScreen(h, where + " game over");
+        EXPECT_FALSE(h.active("ButtonPause")) << where << ": the pause button shows over the game-over screen";
         h.ClickNow("ButtonMask");
         h.Seconds(1.5);
         ExpectAllOnScreen(h, where + " shop");
         h.ClickNow("ButtonCloseMask");
         h.Seconds(1.2);
-        h.ClickNow("ButtonPause");
-        ExpectAllOnScreen(h, where + " pause");
-        h.ClickNow("ButtonResume");
         h.get<hop::RateUsManager>("RateUs").PromptPopup();
         h.Seconds(1.1);
         ExpectAllOnScreen(h, where + " rate prompt");

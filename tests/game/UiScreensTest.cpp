@@ -5,6 +5,7 @@
 #include "core/PlayerPrefsX.h"
 #include "platform/Renderers.h"
 #include "platform/TweenShortcuts.h"
+#include "platform/UIImage.h"
 #include "tests/game/UiHarness.h"
 
 using hop::uitest::UiHarness;
@@ -196,6 +197,19 @@ TEST(UiScreensTest, AWatchedAdForDiamondsGrantsThreeHundredAndOffersTheContinue)
     EXPECT_FALSE(h.active("ButtonGet300Diamonds"));
     EXPECT_TRUE(Interactable(h, "ButtonContinueWithDiamond"));
     EXPECT_TRUE(h.active("ButtonGet3Life"));
+    // The offer left alone in its row moves to the middle; the full row keeps its places.
+    EXPECT_FLOAT_EQ(h.localX("ButtonGet3Life"), 0);
+    EXPECT_FLOAT_EQ(h.localX("ButtonContinueWithLife"), -215);
+    EXPECT_FLOAT_EQ(h.localX("ButtonContinueWithDiamond"), 215);
+    // An offer that is not available is drawn solid, in a muted colour: its look ignores the
+    // offer's half opacity but still follows the screen's.
+    EXPECT_FLOAT_EQ(h.get<engine::CanvasGroup>("ButtonGet3Life").alpha, 0.5f);
+    EXPECT_FLOAT_EQ(engine::CanvasGroup::EffectiveAlpha(h.must("ButtonGet3LifeLook")), 1);
+    EXPECT_EQ(h.get<engine::UIImage>("ButtonGet3LifeLook").color.a, 1);
+    EXPECT_NE(h.get<engine::UIImage>("ButtonGet3LifeLook").color.g, h.get<engine::UIImage>("ButtonContinueWithDiamondLook").color.g);
+    h.cm().SetCanvasGroupGameOverAlpha(1, 0);
+    h.Seconds(0.5);
+    EXPECT_LT(engine::CanvasGroup::EffectiveAlpha(h.must("ButtonGet3LifeLook")), 0.7f);
 }
 
 TEST(UiScreensTest, AnAdClosedBeforeItsRewardGivesTheScreenBack) {

@@ -1,0 +1,28 @@
+#pragma once
+// The picture of the spike wall, kept over the whole height of the view: the row gets more spikes
+// above and below (children of its end spikes, so they jiggle with it) and is moved up or down by
+// whole spikes to stay centred on the camera. Only the picture moves; the wall's trigger stays.
+#include <vector>
+
+#include "core/MonoBehaviorHelper.h"
+
+namespace hop {
+
+class ContinuousMove;
+
+class SpikeColumn : public MonoBehaviorHelper {
+    HS_COMPONENT(SpikeColumn)
+public:
+    // Extra spikes past each end of the row: with the row's own they cover a view up to about
+    // 130 units tall.
+    int extraPerEnd = 40;
+
+    void Start() override;
+    void Update() override;
+
+private:
+    void Extend(ContinuousMove& move);
+    bool extended_ = false;
+};
+
+}  // namespace hop
