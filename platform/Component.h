@@ -16,6 +16,7 @@
 // A component is copied when its object is cloned: declare HS_COMPONENT(ClassName) in the class
 // so the clone has the right type, and override RemapRefs for fields that refer to objects inside
 // the cloned tree (they are pointed at the copies).
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -83,6 +84,8 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool startPending_ = false;
+    bool listed_ = false;    // in the scene's list of enabled components (see Scene::RunUpdates)
+    uint32_t ordinal_ = 0;   // place among its object's components
     AliveFlag alive_;
 };
 

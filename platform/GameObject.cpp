@@ -9,10 +9,12 @@ GameObject::GameObject(Scene& scene, std::string n)
 
 GameObject::~GameObject() { *alive_ = false; }
 
-bool GameObject::activeInHierarchy() const {
-    for (const Transform* t = &transform_; t; t = t->parent())
-        if (!t->gameObject().activeSelf_) return false;
-    return true;
+void GameObject::RefreshActiveInHierarchy() {
+    const Transform* p = transform_.parent_;
+    const bool now = activeSelf_ && (!p || p->owner_->activeInHierarchy_);
+    if (now == activeInHierarchy_) return;
+    activeInHierarchy_ = now;
+    for (Transform* c : transform_.children_) c->owner_->RefreshActiveInHierarchy();
 }
 
 void GameObject::SetActive(bool active) {
@@ -20,10 +22,12 @@ void GameObject::SetActive(bool active) {
     bool parentActive = !transform_.parent() || transform_.parent()->gameObject().activeInHierarchy();
     if (active) {
         activeSelf_ = true;
+        RefreshActiveInHierarchy();
         if (parentActive && !scene_->loading()) scene_->ActivateTree(*this);
     } else {
         if (parentActive && !scene_->loading()) scene_->DeactivateTree(*this);
         activeSelf_ = false;
+        RefreshActiveInHierarchy();
     }
 }
 
@@ -43,6 +47,7 @@ void GameObject::OnHierarchyActiveMaybeChanged(bool wasActive) {
 
 void GameObject::Attach(std::unique_ptr<Component> c) {
     c->owner_ = this;
+    c->ordinal_ = static_cast<uint32_t>(components_.size());
     Component& ref = *c;
     components_.push_back(std::move(c));
     if (!scene_->loading() && activeInHierarchy()) {

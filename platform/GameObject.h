@@ -28,8 +28,8 @@ public:
     const AliveFlag& AliveToken() const { return alive_; }
 
     bool activeSelf() const { return activeSelf_; }
-    // It and all its parents are active.
-    bool activeInHierarchy() const;
+    // It and all its parents are active (kept up to date as flags and parents change).
+    bool activeInHierarchy() const { return activeInHierarchy_; }
     // Activation runs Awake (first time) and OnEnable on the components of every object that
     // becomes active in the hierarchy, parents before children; deactivation runs OnDisable.
     void SetActive(bool active);
@@ -75,10 +75,13 @@ private:
     friend class Transform;
     void Attach(std::unique_ptr<Component> c);
     void OnHierarchyActiveMaybeChanged(bool wasActiveInHierarchy);
+    // Recomputes activeInHierarchy from the own flag and the parent's, and below if it changed.
+    void RefreshActiveInHierarchy();
 
     Scene* scene_;
     Transform transform_;
     bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
     bool destroyed_ = false;
     bool keepOnLoad_ = false;
     uint64_t serial_ = 0;  // creation order

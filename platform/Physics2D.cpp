@@ -12,13 +12,15 @@ namespace {
 
 struct Pair {
     uint64_t a, b;  // serials, a < b
-    bool operator==(const Pair&) const = default;
+    Collider2D *ca = nullptr, *cb = nullptr;  // the colliders (this Step only)
+    bool SameAs(const Pair& o) const { return a == o.a && b == o.b; }
     bool operator<(const Pair& o) const { return a != o.a ? a < o.a : b < o.b; }
 };
 
 struct Live {
     Collider2D* collider;
     Box2D box;
+    float minX, maxX;
     uint64_t serial;
     bool trigger;
 };
@@ -125,28 +127,44 @@ void Physics2D::Step() {
         ~Guard() { flag = false; }
     } guard(w.stepping);
 
-    // Boxes once per collider, then every pair that involves a trigger. The world is a few
-    // dozen colliders, so the pair loop is cheaper than keeping a broad phase up to date.
+    // Boxes once per collider, sorted by their left edge; a sweep along x then only meets boxes
+    // that overlap in x. Colliders register roughly from left to right as the staircase grows, so
+    // the insertion sort is close to linear. A box with NaN in it overlaps nothing and stays out.
     w.live.clear();
-    for (Collider2D* c : w.colliders)
-        if (c->isActiveAndEnabled()) w.live.push_back({c, c->worldBox(), c->serial_, c->isTrigger});
+    for (Collider2D* c : w.colliders) {
+        if (!c->isActiveAndEnabled()) continue;
+        const Box2D box = c->worldBox();
+        const Vec2 lo = box.min(), hi = box.max();
+        if (std::isnan(lo.x) || std::isnan(lo.y) || std::isnan(hi.x) || std::isnan(hi.y)) continue;
+        w.live.push_back({c, box, lo.x, hi.x, c->serial_, c->isTrigger});
+    }
+    for (size_t i = 1; i < w.live.size(); ++i) {
+        const Live item = w.live[i];
+        size_t j = i;
+        for (; j > 0 && w.live[j - 1].minX > item.minX; --j) w.live[j] = w.live[j - 1];
+        w.live[j] = item;
+    }
 
-    // Pairs come out in (serial, serial) order, so a merge against the previous set finds the new ones.
     w.current.clear();
-    w.entering.clear();
-    size_t prev = 0;
     for (size_t i = 0; i < w.live.size(); ++i) {
         const Live& a = w.live[i];
-        for (size_t j = i + 1; j < w.live.size(); ++j) {
+        for (size_t j = i + 1; j < w.live.size() && w.live[j].minX < a.maxX; ++j) {
             const Live& b = w.live[j];
             if (!a.trigger && !b.trigger) continue;
             if (!a.box.Overlaps(b.box)) continue;
-            Pair p{a.serial, b.serial};
-            w.current.push_back(p);
-            while (prev < w.previous.size() && w.previous[prev] < p) ++prev;
-            if (prev < w.previous.size() && w.previous[prev] == p) continue;
-            w.entering.push_back({Ref<Collider2D>(a.collider), Ref<Collider2D>(b.collider), a.serial, b.serial});
+            if (a.serial < b.serial) w.current.push_back({a.serial, b.serial, a.collider, b.collider});
+            else w.current.push_back({b.serial, a.serial, b.collider, a.collider});
         }
+    }
+    // In (serial, serial) order, so a merge against the previous set finds the new ones, and they
+    // are delivered in registration order.
+    std::sort(w.current.begin(), w.current.end());
+    w.entering.clear();
+    size_t prev = 0;
+    for (const Pair& p : w.current) {
+        while (prev < w.previous.size() && w.previous[prev] < p) ++prev;
+        if (prev < w.previous.size() && w.previous[prev].SameAs(p)) continue;
+        w.entering.push_back({Ref<Collider2D>(p.ca), Ref<Collider2D>(p.cb), p.a, p.b});
     }
     std::swap(w.previous, w.current);
 

@@ -6,9 +6,42 @@
 
 namespace engine {
 
+bool Scene::CreatedBefore(const Component* a, const Component* b) {
+    const uint64_t sa = a->owner_->serial_, sb = b->owner_->serial_;
+    return sa != sb ? sa < sb : a->ordinal_ < b->ordinal_;
+}
+
 Scene::Scene() {
     pendingStarts_.reserve(256);
     destroyQueue_.reserve(64);
+    enabled_.reserve(1024);
+}
+
+void Scene::List(Component& c) {
+    if (c.listed_) return;
+    c.listed_ = true;
+    ++enabledVersion_;
+    // Mostly new objects, which come last.
+    if (enabled_.empty() || CreatedBefore(enabled_.back(), &c)) {
+        enabled_.push_back(&c);
+        return;
+    }
+    enabled_.insert(std::upper_bound(enabled_.begin(), enabled_.end(), &c, CreatedBefore), &c);
+}
+
+void Scene::Unlist(Component& c) {
+    if (!c.listed_) return;
+    c.listed_ = false;
+    ++enabledVersion_;
+    auto it = std::lower_bound(enabled_.begin(), enabled_.end(), &c, CreatedBefore);
+    if (it != enabled_.end() && *it == &c) enabled_.erase(it);
+}
+
+void Scene::Attach(GameObject& child, GameObject& parent) {
+    child.transform_.parent_ = &parent.transform_;
+    parent.transform_.children_.push_back(&child.transform_);
+    child.transform_.MarkWorldDirty();
+    child.RefreshActiveInHierarchy();
 }
 
 Scene::~Scene() { Unload(false); }
@@ -22,11 +55,8 @@ GameObject& Scene::CreateObject(std::string name, GameObject* parent) {
     auto o = std::make_unique<GameObject>(*this, std::move(name));
     GameObject& ref = *o;
     Register(std::move(o));
-    if (parent) {
-        // Parented before activation so it never counts as a root object for a moment.
-        ref.transform_.parent_ = &parent->transform_;
-        parent->transform_.children_.push_back(&ref.transform_);
-    }
+    // Parented before activation so it never counts as a root object for a moment.
+    if (parent) Attach(ref, *parent);
     if (!loading_ && ref.activeInHierarchy()) ActivateTree(ref);
     return ref;
 }
@@ -38,16 +68,15 @@ GameObject& Scene::CloneTree(const GameObject& src, GameObject* parent, CloneMap
     map.Add(&src, &copy);
     copy.layer = src.layer;
     copy.activeSelf_ = src.activeSelf_;
+    copy.activeInHierarchy_ = src.activeSelf_;
     copy.transform_.localPosition_ = src.transform_.localPosition_;
     copy.transform_.localRotation_ = src.transform_.localRotation_;
     copy.transform_.localScale_ = src.transform_.localScale_;
-    if (parent) {
-        copy.transform_.parent_ = &parent->transform_;
-        parent->transform_.children_.push_back(&copy.transform_);
-    }
+    if (parent) Attach(copy, *parent);
     for (auto& c : src.components_) {
         auto cc = c->CloneComponent();
         cc->owner_ = &copy;
+        cc->ordinal_ = static_cast<uint32_t>(copy.components_.size());
         map.Add(c.get(), cc.get());
         copy.components_.push_back(std::move(cc));
     }
@@ -69,8 +98,7 @@ GameObject& Scene::Instantiate(const GameObject& original, GameObject* parent, b
         for (Transform* ch : g->transform_.children_) stack.push_back(&ch->gameObject());
     }
     if (parent) {
-        copy.transform_.parent_ = &parent->transform_;
-        parent->transform_.children_.push_back(&copy.transform_);
+        Attach(copy, *parent);
         if (worldPositionStays) {
             copy.transform_.SetPosition(wp);
             copy.transform_.SetRotation(wr);
@@ -81,6 +109,8 @@ GameObject& Scene::Instantiate(const GameObject& original, GameObject* parent, b
 }
 
 void Scene::EnableComponent(Component& c) {
+    // Listed first: OnEnable may switch it (or its object) off again, which unlists it.
+    List(c);
     c.OnEnable();
     if (!c.started_ && !c.startPending_) {
         c.startPending_ = true;
@@ -89,6 +119,7 @@ void Scene::EnableComponent(Component& c) {
 }
 
 void Scene::DisableComponent(Component& c) {
+    Unlist(c);
     c.OnDisable();
     routines_.StopAll(&c);
 }
@@ -138,12 +169,15 @@ void Scene::DestroyNow(GameObject& o) {
     for (auto& c : o.components_) {
         if (c->awoken_) c->OnDestroy();
         routines_.Forget(c.get());
+        Unlist(*c);  // one switched off while the scene was loading was never unlisted
     }
     o.destroyed_ = true;
     if (Transform* p = o.transform_.parent_) {
         auto& sib = p->children_;
         sib.erase(std::remove(sib.begin(), sib.end(), &o.transform_), sib.end());
         o.transform_.parent_ = nullptr;
+        o.transform_.MarkWorldDirty();
+        o.RefreshActiveInHierarchy();
     }
     *o.alive_ = false;
     for (auto& c : o.components_) *c->alive_ = false;
@@ -171,14 +205,23 @@ void Scene::RunPendingStarts() {
 }
 
 void Scene::RunUpdates() {
-    size_t n = objects_.size();
-    for (size_t i = 0; i < n; ++i) {
-        GameObject& o = *objects_[i];
-        if (o.destroyed_) continue;
-        for (size_t k = 0; k < o.components_.size(); ++k) {
-            Component& c = *o.components_[k];
-            if (c.started_ && c.enabled_ && o.activeInHierarchy()) c.Update();
+    // Objects created from here on wait for the next frame.
+    const uint64_t firstNew = nextSerial_;
+    for (size_t i = 0; i < enabled_.size();) {
+        Component& c = *enabled_[i];
+        GameObject& o = *c.owner_;
+        if (o.serial_ >= firstNew) break;
+        if (!c.started_ || !c.enabled_ || o.destroyed_ || !o.activeInHierarchy_) {
+            ++i;
+            continue;
         }
+        const uint64_t version = enabledVersion_;
+        c.Update();
+        // The update switched components on or off: carry on after it in creation order.
+        i = version == enabledVersion_
+                ? i + 1
+                : static_cast<size_t>(std::upper_bound(enabled_.begin(), enabled_.end(), &c, CreatedBefore) -
+                                      enabled_.begin());
     }
 }
 

@@ -91,9 +91,18 @@ private:
     void Unload(bool keepSurvivors);
     void Build();
     GameObject& CloneTree(const GameObject& src, GameObject* parent, CloneMap& map);
+    // Creation order of components: their object's, then their place on it.
+    static bool CreatedBefore(const Component* a, const Component* b);
+    void List(Component& c);
+    void Unlist(Component& c);
+    void Attach(GameObject& child, GameObject& parent);
 
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Ref<Component>> pendingStarts_;
+    // Every enabled component of an object active in the hierarchy, in creation order (object,
+    // then component): the Update pass walks this instead of every component of every object.
+    std::vector<Component*> enabled_;
+    uint64_t enabledVersion_ = 0;  // bumped on every change, so the pass notices edits
     std::vector<GameObject*> destroyQueue_;
     RoutineScheduler routines_;
     Builder builder_;

@@ -8,17 +8,29 @@ namespace engine {
 
 const std::shared_ptr<bool>& Transform::AliveToken() const { return owner_->AliveToken(); }
 
-Vec3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
+void Transform::RecomputeWorld() const {
+    if (parent_) {
+        parent_->UpdateWorld();
+        worldPosition_ = parent_->TransformPoint(localPosition_);
+        worldRotation_ = (parent_->worldRotation_ * localRotation_).Normalized();
+        worldScale_ = parent_->worldScale_.Scaled(localScale_);
+    } else {
+        worldPosition_ = localPosition_;
+        worldRotation_ = localRotation_;
+        worldScale_ = localScale_;
+    }
+    worldDirty_ = false;
+}
 
-void Transform::SetPosition(Vec3 p) { localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p; }
-
-Quat Transform::rotation() const { return parent_ ? (parent_->rotation() * localRotation_).Normalized() : localRotation_; }
+void Transform::SetPosition(Vec3 p) {
+    localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+    MarkWorldDirty();
+}
 
 void Transform::SetRotation(Quat q) {
     localRotation_ = parent_ ? (parent_->rotation().Inverse() * q).Normalized() : q.Normalized();
+    MarkWorldDirty();
 }
-
-Vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale().Scaled(localScale_) : localScale_; }
 
 Vec3 Transform::TransformPoint(Vec3 local) const {
     return position() + rotation().Rotate(local.Scaled(lossyScale()));
@@ -41,11 +53,13 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     }
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    MarkWorldDirty();
     if (worldPositionStays) {
         SetPosition(wp);
         SetRotation(wr);
         localScale_ = parent_ ? ws.Divided(parent_->lossyScale()) : ws;
     }
+    owner_->RefreshActiveInHierarchy();
     owner_->OnHierarchyActiveMaybeChanged(wasActive);
 }
 

@@ -24,22 +24,45 @@ public:
 
     // Local placement.
     Vec3 localPosition() const { return localPosition_; }
-    void SetLocalPosition(Vec3 p) { localPosition_ = p; }
+    void SetLocalPosition(Vec3 p) {
+        localPosition_ = p;
+        MarkWorldDirty();
+    }
     Quat localRotation() const { return localRotation_; }
-    void SetLocalRotation(Quat q) { localRotation_ = q.Normalized(); }
+    void SetLocalRotation(Quat q) {
+        localRotation_ = q.Normalized();
+        MarkWorldDirty();
+    }
     Vec3 localEulerAngles() const { return localRotation_.EulerAngles(); }
-    void SetLocalEulerAngles(Vec3 e) { localRotation_ = Quat::Euler(e); }
+    void SetLocalEulerAngles(Vec3 e) {
+        localRotation_ = Quat::Euler(e);
+        MarkWorldDirty();
+    }
     Vec3 localScale() const { return localScale_; }
-    void SetLocalScale(Vec3 s) { localScale_ = s; }
+    void SetLocalScale(Vec3 s) {
+        localScale_ = s;
+        MarkWorldDirty();
+    }
 
     // World placement. Scale composes component-wise (no shear), which is all a 2D scene needs.
-    Vec3 position() const;
+    // Kept from the last read until this transform or one above it changes, so a read costs one
+    // multiplication chain per change rather than one per call.
+    Vec3 position() const {
+        UpdateWorld();
+        return worldPosition_;
+    }
     void SetPosition(Vec3 p);
-    Quat rotation() const;
+    Quat rotation() const {
+        UpdateWorld();
+        return worldRotation_;
+    }
     void SetRotation(Quat q);
     Vec3 eulerAngles() const { return rotation().EulerAngles(); }
     void SetEulerAngles(Vec3 e) { SetRotation(Quat::Euler(e)); }
-    Vec3 lossyScale() const;
+    Vec3 lossyScale() const {
+        UpdateWorld();
+        return worldScale_;
+    }
 
     Vec3 TransformPoint(Vec3 local) const;
     Vec3 InverseTransformPoint(Vec3 world) const;
@@ -62,12 +85,29 @@ public:
 private:
     friend class Scene;
     friend class GameObject;
+    // Marks this transform and everything below it for recomputation. A dirty transform's
+    // descendants are always dirty too, so marking stops at the first one already marked.
+    void MarkWorldDirty() {
+        if (worldDirty_) return;
+        worldDirty_ = true;
+        for (Transform* c : children_) c->MarkWorldDirty();
+    }
+    void UpdateWorld() const {
+        if (worldDirty_) RecomputeWorld();
+    }
+    void RecomputeWorld() const;
+
     GameObject* owner_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     Vec3 localPosition_{};
     Quat localRotation_{};
     Vec3 localScale_ = Vec3::One();
+    // The world placement derived from the locals and the parents (valid while !worldDirty_).
+    mutable Vec3 worldPosition_{};
+    mutable Quat worldRotation_{};
+    mutable Vec3 worldScale_ = Vec3::One();
+    mutable bool worldDirty_ = true;
 };
 
 }  // namespace engine

@@ -1,0 +1,263 @@
+// Per-frame figures of the real game scene played by the bot: the game's own work in each frame
+// (no drawing), its allocations, and the frames that reload the scene after a game over.
+//
+//   frame_profile [--store memory|file] [--frames N] [--reloads K] [--callgrind]
+//
+// Prints, for steady play and for each kind of frame (with a touch, with a diamond pickup, the
+// reload, the frame after it), the count, median, p90, p99 and max time in microseconds and the
+// allocations. With --callgrind (run under `valgrind --tool=callgrind --collect-atstart=no`) each
+// frame is collected on its own and dumped with a description naming its kind; summarise the
+// dumps with bench/callgrind_frames.py.
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <valgrind/callgrind.h>
+
+#include "backends/headless/EngineState.h"
+#include "backends/headless/FixedStepClock.h"
+#include "core/GameManager.h"
+#include "platform/Button.h"
+#include "platform/FileStorePersistence.h"
+#include "platform/GameLoop.h"
+#include "platform/Input.h"
+#include "platform/KeyValueStore.h"
+#include "platform/Log.h"
+#include "platform/MemoryStorePersistence.h"
+#include "platform/RectTransform.h"
+#include "platform/Scene.h"
+#include "platform/Tween.h"
+#include "platform/Time.h"
+#include "player/PlayerManager.h"
+#include "scene/MainScene.h"
+#include "tests/alloc/CountingAllocator.h"
+#include "tests/alloc/PlayingBot.h"
+
+namespace {
+
+using namespace engine;
+using Bot = hop::test::PlayingBot;
+namespace fs = std::filesystem;
+
+struct Options {
+    bool fileStore = false;
+    int frames = 60 * 60;
+    int reloads = 50;
+    bool callgrind = false;
+};
+
+// The bot's touches, or a click on a UI object by name (down this frame, up the next).
+class Player : public TouchSource {
+public:
+    explicit Player(Scene& scene) : scene_(scene) { Rebind(); }
+    void Rebind() { bot_ = std::make_unique<Bot>(scene_); }
+    Bot& bot() { return *bot_; }
+
+    void Click(const char* name) { clickName_ = name; }
+    void Poll(double now, std::vector<Touch>& out) override {
+        if (clickDown_) {
+            out.push_back({kClickFinger, clickAt_, TouchPhase::Ended});
+            clickDown_ = false;
+            return;
+        }
+        if (clickName_) {
+            if (GameObject* o = scene_.FindObject(clickName_)) {
+                clickAt_ = RectTransform::ScreenRectOf(*o).center();
+                out.push_back({kClickFinger, clickAt_, TouchPhase::Began});
+                clickDown_ = true;
+            }
+            clickName_ = nullptr;
+            return;
+        }
+        bot_->Poll(now, out);
+    }
+
+private:
+    static constexpr int kClickFinger = 1000;
+    Scene& scene_;
+    std::unique_ptr<Bot> bot_;
+    const char* clickName_ = nullptr;
+    bool clickDown_ = false;
+    Vec2 clickAt_{};
+};
+
+struct Sample {
+    double micros;
+    long long allocations;
+};
+
+struct Series {
+    const char* name;
+    std::vector<Sample> samples;
+    void Print() const {
+        if (samples.empty()) {
+            std::printf("%-14s %7d\n", name, 0);
+            return;
+        }
+        std::vector<double> t;
+        long long allocs = 0, maxAllocs = 0;
+        for (const Sample& s : samples) {
+            t.push_back(s.micros);
+            allocs += s.allocations;
+            maxAllocs = std::max(maxAllocs, s.allocations);
+        }
+        std::sort(t.begin(), t.end());
+        auto at = [&](double q) { return t[std::min(t.size() - 1, static_cast<size_t>(q * static_cast<double>(t.size())))]; };
+        std::printf("%-14s %7zu %9.2f %9.2f %9.2f %9.2f %11.1f %9lld\n", name, t.size(), at(0.5), at(0.9), at(0.99),
+                    t.back(), static_cast<double>(allocs) / static_cast<double>(samples.size()), maxAllocs);
+    }
+};
+
+enum Kind { kSteady, kTouch, kDiamond, kReload, kAfterReload, kKinds };
+const char* const kKindNames[kKinds] = {"steady", "touch", "diamond", "reload", "after-reload"};
+
+class Profile {
+public:
+    Profile(Scene& scene, GameLoop& loop, const Options& o) : scene_(scene), loop_(loop), options_(o) {
+        for (int k = 0; k < kKinds; ++k) series_[k].name = kKindNames[k];
+    }
+
+    // One frame, timed and counted; returns its kind.
+    Kind Frame(hop::GameManager* gm) {
+        const int diamondsBefore = gm ? gm->diamond() : 0;
+        const int loadsBefore = scene_.loadCount();
+        const bool afterReload = justReloaded_;
+        const long long allocsBefore = test::AllocationCount();
+        if (options_.callgrind) CALLGRIND_TOGGLE_COLLECT;
+        const auto start = std::chrono::steady_clock::now();
+        loop_.Frame();
+        const auto end = std::chrono::steady_clock::now();
+        if (options_.callgrind) CALLGRIND_TOGGLE_COLLECT;
+        const long long allocs = test::AllocationCount() - allocsBefore;
+        Kind kind = kSteady;
+        justReloaded_ = scene_.loadCount() != loadsBefore;
+        if (justReloaded_) kind = kReload;
+        else if (afterReload) kind = kAfterReload;
+        else if (!Input::touches().empty() && Input::touches().front().phase == TouchPhase::Began) kind = kTouch;
+        else if (gm && gm->diamond() != diamondsBefore) kind = kDiamond;
+        const double micros = std::chrono::duration<double, std::micro>(end - start).count();
+        series_[kind].samples.push_back({micros, allocs});
+        if (kind != kReload && kind != kAfterReload) all_.samples.push_back({micros, allocs});
+        if (options_.callgrind) {
+            char desc[64];
+            std::snprintf(desc, sizeof desc, "frame %d %s", frameNumber_, kKindNames[kind]);
+            CALLGRIND_DUMP_STATS_AT(desc);
+        }
+        ++frameNumber_;
+        return kind;
+    }
+
+    void Print() const {
+        std::printf("%-14s %7s %9s %9s %9s %9s %11s %9s\n", "frames", "count", "median", "p90", "p99", "max",
+                    "allocs/fr", "max alloc");
+        all_.Print();
+        for (const Series& s : series_) s.Print();
+    }
+
+private:
+    Scene& scene_;
+    GameLoop& loop_;
+    const Options& options_;
+    Series series_[kKinds];
+    Series all_{"all play", {}};
+    bool justReloaded_ = false;
+    int frameNumber_ = 0;
+};
+
+int Run(const Options& options) {
+    headless::ResetEngineState(42);
+    auto quietLog = Log::SetSink([](LogLevel, std::string_view) {});
+    std::string dir;
+    std::unique_ptr<StorePersistence> persistence;
+    if (options.fileStore) {
+        std::string pattern = (fs::temp_directory_path() / "hs-profile-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) {
+            std::perror("mkdtemp");
+            return 1;
+        }
+        dir = pattern;
+        persistence = std::make_unique<FileStorePersistence>(dir);
+    } else {
+        persistence = std::make_unique<MemoryStorePersistence>();
+    }
+    KeyValueStore store(*persistence);
+    KeyValueStore::SetMain(&store);
+    store.SetInt("LIFE", 1000000);
+    {
+        Scene scene;
+        headless::FixedStepClock clock(1.0 / 60);
+        Player player(scene);
+        scene.Load(hop::BuildMainScene);
+        GameLoop loop(scene, clock, &player);
+        Profile profile(scene, loop, options);
+        // Warm-up: past the first colour blend and the first pickups, so every pool is in use.
+        for (int i = 0; i < 15 * 60; ++i) loop.Frame();
+        auto* gm = scene.FindFirstActive<hop::GameManager>();
+        for (int i = 0; i < options.frames; ++i) profile.Frame(gm);
+
+        // Reloads: lose, wait for the game-over screen, press restart until the scene reloads.
+        for (int r = 0; r < options.reloads; ++r) {
+            player.bot().continueAfterGameOver = false;
+            player.bot().missNextHop = true;
+            const int loads = scene.loadCount();
+            // One press once the restart takes presses (it slides in after the game-over fade).
+            bool pressed = false;
+            int interactableFrames = 0;
+            for (int i = 0; i < 60 * 60 && scene.loadCount() == loads; ++i) {
+                GameObject* restart = scene.FindObject("ButtonRestartGameOver");
+                auto* button = restart ? restart->GetComponent<Button>() : nullptr;
+                interactableFrames = button && button->interactable ? interactableFrames + 1 : 0;
+                if (!pressed && interactableFrames == 60) {
+                    player.Click("ButtonRestartGameOver");
+                    pressed = true;
+                }
+                profile.Frame(gm);
+            }
+            if (scene.loadCount() == loads) {
+                std::fprintf(stderr, "reload %d never happened\n", r);
+                break;
+            }
+            player.Rebind();
+            gm = scene.FindFirstActive<hop::GameManager>();
+            // A little play after each reload, so the next game over follows a real run.
+            for (int i = 0; i < 3 * 60; ++i) profile.Frame(gm);
+        }
+        profile.Print();
+        loop.Quit();
+    }
+    KeyValueStore::SetMain(nullptr);
+    TweenManager::Main().Reset();
+    Log::SetSink(quietLog);
+    if (!dir.empty()) {
+        std::error_code ignored;
+        fs::remove_all(dir, ignored);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view a = argv[i];
+        auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : ""; };
+        if (a == "--store") o.fileStore = std::string_view(next()) == "file";
+        else if (a == "--frames") o.frames = std::atoi(next());
+        else if (a == "--reloads") o.reloads = std::atoi(next());
+        else if (a == "--callgrind") o.callgrind = true;
+        else {
+            std::fprintf(stderr, "usage: %s [--store memory|file] [--frames N] [--reloads K] [--callgrind]\n", argv[0]);
+            return 2;
+        }
+    }
+    return Run(o);
+}
