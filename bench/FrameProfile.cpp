@@ -22,7 +22,7 @@
 
 #include <valgrind/callgrind.h>
 
-#include "backends/headless/EngineState.h"
+#include "app/common/GameSession.h"
 #include "backends/headless/FixedStepClock.h"
 #include "core/GameManager.h"
 #include "platform/Button.h"
@@ -173,8 +173,6 @@ private:
 };
 
 int Run(const Options& options) {
-    headless::ResetEngineState(42);
-    auto quietLog = Log::SetSink([](LogLevel, std::string_view) {});
     std::string dir;
     std::unique_ptr<StorePersistence> persistence;
     if (options.fileStore) {
@@ -188,22 +186,27 @@ int Run(const Options& options) {
     } else {
         persistence = std::make_unique<MemoryStorePersistence>();
     }
-    KeyValueStore store(*persistence);
-    KeyValueStore::SetMain(&store);
-    store.SetInt("LIFE", 1000000);
     {
-        Scene scene;
         headless::FixedStepClock clock(1.0 / 60);
+        hop::app::SessionParts parts;
+        parts.clock = &clock;
+        parts.store = persistence.get();
+        hop::app::SessionSetup setup;
+        setup.seed = 42;
+        setup.log = [](LogLevel, std::string_view) {};
+        setup.prefs = {{"LIFE", 1000000}};
+        hop::app::GameSession session(parts, std::move(setup));
+        Scene& scene = session.scene();
         Player player(scene);
-        scene.Load(hop::BuildMainScene);
-        GameLoop loop(scene, clock, &player);
+        session.SetTouches(&player);
+        GameLoop& loop = session.loop();
         Profile profile(scene, loop, options);
         // Warm-up: past the first colour blend and the first pickups, so every pool is in use.
-        for (int i = 0; i < 15 * 60; ++i) loop.Frame();
+        for (int i = 0; i < 15 * 60; ++i) session.Step();
         auto* gm = scene.FindFirstActive<hop::GameManager>();
         for (int i = 0; i < options.frames; ++i) profile.Frame(gm);
 
-        // Reloads: lose, wait for the game-over screen, press restart until the scene reloads.
+        // Reloads: lose, wait for the game-over screen, press restart once, until the scene reloads.
         for (int r = 0; r < options.reloads; ++r) {
             player.bot().continueAfterGameOver = false;
             player.bot().missNextHop = true;
@@ -231,11 +234,8 @@ int Run(const Options& options) {
             for (int i = 0; i < 3 * 60; ++i) profile.Frame(gm);
         }
         profile.Print();
-        loop.Quit();
+        session.Quit();
     }
-    KeyValueStore::SetMain(nullptr);
-    TweenManager::Main().Reset();
-    Log::SetSink(quietLog);
     if (!dir.empty()) {
         std::error_code ignored;
         fs::remove_all(dir, ignored);
