@@ -6,9 +6,13 @@ struct Pcg {
     uint64_t state = 0x853c49e6748fea9bULL, inc = 0xda3e39cb94b95bdbULL;
 };
 Pcg g_rng;
+uint64_t g_seed = 0;
 }  // namespace
 
+uint64_t Random::seed() { return g_seed; }
+
 void Random::InitState(uint64_t seed) {
+    g_seed = seed;
     g_rng.state = 0;
     g_rng.inc = (seed << 1u) | 1u;
     NextU32();

@@ -10,6 +10,8 @@ namespace engine {
 class Random {
 public:
     static void InitState(uint64_t seed);
+    // The seed of the last InitState (what other generators of a run may derive theirs from).
+    static uint64_t seed();
     // Integer in [min, max): the upper bound is excluded. Returns min when max <= min.
     static int Range(int min, int max);
     // Float in [min, max]: both bounds included.

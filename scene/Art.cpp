@@ -38,6 +38,10 @@ engine::SpriteRef Spike() {
     static auto s = Make("spike", {1.0f, 1.0f});
     return s;
 }
+engine::SpriteRef SpikeStrip() {
+    static auto s = Make("spike_strip", {1.0f, static_cast<float>(kSpikeStripLength)});
+    return s;
+}
 engine::Texture FaceNormal() {
     static auto s = Make("face_normal", {1, 1});
     return s;
@@ -193,6 +197,15 @@ engine::SpriteRef HopLong() {
 }
 engine::SpriteRef Character() {
     static auto s = Make("ui_character", {200, 200});
+    return s;
+}
+
+engine::SpriteRef Puff() {
+    static auto s = Make("circle", {1.0f, 1.0f});
+    return s;
+}
+engine::SpriteRef Sparkle() {
+    static auto s = Make("star", {1.0f, 1.0f});
     return s;
 }
 

@@ -14,6 +14,9 @@ engine::SpriteRef MarkerLast();
 engine::SpriteRef Body();
 engine::SpriteRef Shadow();
 engine::SpriteRef Spike();
+// kSpikeStripLength spikes one above the other, one unit apart: the wall's picture past its row.
+constexpr int kSpikeStripLength = 8;
+engine::SpriteRef SpikeStrip();
 engine::Texture FaceNormal();
 engine::Texture FaceSad();
 engine::Texture FaceFalling();
@@ -26,6 +29,9 @@ engine::SpriteRef HillFar();
 engine::SpriteRef HillNear();
 // A soft translucent round light, white, for the parallax sprites (scaled 0.3 to 5).
 engine::SpriteRef ParallaxBlob();
+// Particles, white, tinted by each particle: a soft puff of dust and a star-shaped sparkle.
+engine::SpriteRef Puff();
+engine::SpriteRef Sparkle();
 // The shop's masks; index 0 is "no mask" and has no picture.
 constexpr int kMaskCount = 8;
 engine::SpriteRef Mask(int index);

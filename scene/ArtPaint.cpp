@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/Math.h"
+#include "scene/Art.h"
 
 namespace hop::art {
 
@@ -314,14 +315,25 @@ void PaintShadowAt(Painter& p) {  // the character's shadow, a little down and r
     p.Fill({6, 6, 112, 112}, [](float x, float y) { return RoundBox(x, y, 10, 10, 108, 108, 20); }, Solid{Hex(0x000000, 0.22f)}, 10);
 }
 
-void PaintSpike(Painter& p) {  // 100 x 100, pointing right (+x)
-    static const std::array<P, 3> blade{{{0, 3}, {97, 50}, {0, 97}}};
-    p.Fill({0, 0, 100, 100}, [](float x, float y) { return Polygon(x, y, blade) - 1.5f; }, Solid{Hex(0xF4F6FA)});
-    static const std::array<P, 3> lower{{{0, 50}, {97, 50}, {0, 97}}};
-    p.Fill({0, 48, 100, 100}, [](float x, float y) { return std::max(Polygon(x, y, lower) - 1.5f, -Polygon(x, y, blade) - 60); },
+// One spike in the 100 x 100 square whose top is at `top`, pointing right (+x).
+void PaintSpikeAt(Painter& p, float top) {
+    const std::array<P, 3> blade{{{0, top + 3}, {97, top + 50}, {0, top + 97}}};
+    p.Fill({0, top, 100, top + 100}, [&blade](float x, float y) { return Polygon(x, y, blade) - 1.5f; }, Solid{Hex(0xF4F6FA)});
+    const std::array<P, 3> lower{{{0, top + 50}, {97, top + 50}, {0, top + 97}}};
+    p.Fill({0, top + 48, 100, top + 100},
+           [&blade, &lower](float x, float y) { return std::max(Polygon(x, y, lower) - 1.5f, -Polygon(x, y, blade) - 60); },
            Solid{Hex(0xB5BECC)});
-    p.Fill({0, 0, 14, 100}, [](float x, float y) { return RoundBox(x, y, -6, 0, 12, 100, 3); }, Solid{Hex(0x8A94A6)});
-    p.Fill({0, 0, 14, 100}, [](float x, float y) { return RoundBox(x, y, 4, 46, 9, 54, 2.5f); }, Solid{Hex(0xC9D0DB)});
+    p.Fill({0, top, 14, top + 100}, [top](float x, float y) { return RoundBox(x, y, -6, top, 12, top + 100, 3); },
+           Solid{Hex(0x8A94A6)});
+    p.Fill({0, top, 14, top + 100}, [top](float x, float y) { return RoundBox(x, y, 4, top + 46, 9, top + 54, 2.5f); },
+           Solid{Hex(0xC9D0DB)});
+}
+
+void PaintSpike(Painter& p) { PaintSpikeAt(p, 0); }  // 100 x 100
+
+// 100 x 100n: n spikes one above the other, the higher drawn over the lower as in the row.
+void PaintSpikeStrip(Painter& p, int n) {
+    for (int k = n - 1; k >= 0; --k) PaintSpikeAt(p, 100.0f * static_cast<float>(k));
 }
 
 void PaintMarker(Painter& p, bool best) {  // 160 x 70
@@ -702,7 +714,7 @@ enum class Kind {
     Platform, Diamond, MarkerBest, MarkerLast, Body, Shadow, Spike, FaceNormal, FaceSad, FaceFalling,
     MaskCap, MaskCrown, MaskNinja, MaskPirate, MaskViking, MaskWizard, MaskRobot,
     Lock, Heart, ArrowLeft, ArrowRight, Play, Restart, Star, Circle, Bokeh, HillsFar, HillsNear, Backdrop,
-    RoundButton, DominoMask, Podium, Note, Speaker, Strike, Pause, PlayArrow, Cross, Hand, HopShort, HopLong, Character,
+    RoundButton, DominoMask, Podium, Note, Speaker, Strike, Pause, PlayArrow, Cross, Hand, HopShort, HopLong, Character, SpikeStrip,
     Pill, Panel, Flat, Tile
 };
 
@@ -715,7 +727,7 @@ struct Named {
 constexpr Named kExact[] = {
     {"platform", Kind::Platform},       {"diamond", Kind::Diamond},         {"marker_best", Kind::MarkerBest},
     {"marker_last", Kind::MarkerLast},  {"body", Kind::Body},               {"shadow", Kind::Shadow},
-    {"spike", Kind::Spike},             {"face_normal", Kind::FaceNormal},  {"face_sad", Kind::FaceSad},
+    {"spike", Kind::Spike},             {"spike_strip", Kind::SpikeStrip},  {"face_normal", Kind::FaceNormal},  {"face_sad", Kind::FaceSad},
     {"face_falling", Kind::FaceFalling}, {"mask_cap", Kind::MaskCap},       {"mask_crown", Kind::MaskCrown},
     {"mask_ninja", Kind::MaskNinja},    {"mask_pirate", Kind::MaskPirate},  {"mask_viking", Kind::MaskViking},
     {"mask_wizard", Kind::MaskWizard},  {"mask_robot", Kind::MaskRobot},    {"lock", Kind::Lock},
@@ -859,6 +871,12 @@ bool Paint(std::string_view name, int width, int height, Image& out) {
             auto d = design(100);
             Painter p(width, height, d[0], d[1]);
             PaintHills(p, d[0], k == Kind::HillsNear);
+            p.ToImage(out);
+            break;
+        }
+        case Kind::SpikeStrip: {
+            Painter p(width, height, 100, 100 * static_cast<float>(kSpikeStripLength));
+            PaintSpikeStrip(p, kSpikeStripLength);
             p.ToImage(out);
             break;
         }

@@ -11,7 +11,9 @@
 #include "platform/Renderers.h"
 #include "platform/UIImage.h"
 #include "player/FixeSpritePlayerSize.h"
+#include "platform/ParticleSystem.h"
 #include "player/InputTouch.h"
+#include "player/LandingFeedback.h"
 #include "player/PlayerManager.h"
 #include "player/RotateShadow.h"
 #include "scene/Art.h"
@@ -112,6 +114,20 @@ GameObject& BuildPlayer(Scene& s) {
     auto& fix = player.AddComponent<FixeSpritePlayerSize>();
     fix.sprite = &bodySprite;
     fix.shadow = &shadowSprite;
+
+    // Dust and sparkles lie behind the path, so they never hide a platform or the character.
+    auto particles = [&s](const char* name, engine::SpriteRef sprite, int capacity, uint64_t salt) -> engine::ParticleSystem& {
+        auto& p = s.CreateObject(name).AddComponent<engine::ParticleSystem>();
+        p.sprite = std::move(sprite);
+        p.sortingOrder = kPathOrder - 1;
+        p.capacity = capacity;
+        p.salt = salt;
+        return p;
+    };
+    auto& landing = player.AddComponent<LandingFeedback>();
+    landing.body = &body.transform();
+    landing.dust = &particles("Dust", art::Puff(), 24, 1);
+    landing.sparkles = &particles("Sparkles", art::Sparkle(), 32, 2);
     return player;
 }
 
@@ -139,7 +155,9 @@ void BuildSpikes(Scene& s) {
     move.spikes = &row.transform();
     move.spikeToClone = &spike.transform();
     // After the move, so the row is built when the column extends it.
-    wall.AddComponent<SpikeColumn>();
+    auto& column = wall.AddComponent<SpikeColumn>();
+    column.strip = art::SpikeStrip();
+    column.stripLength = art::kSpikeStripLength;
 }
 
 void BuildAudio(Scene& s) {

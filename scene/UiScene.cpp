@@ -25,6 +25,7 @@
 #include "ui/AnimationTransitionManager.h"
 #include "ui/ButtonAnimation.h"
 #include "ui/CanvasManager.h"
+#include "ui/HudFeedback.h"
 #include "ui/MaskEntryLook.h"
 #include "ui/MaskIcon.h"
 #include "ui/OfferGrid.h"
@@ -127,7 +128,7 @@ ButtonParts MakeButton(Scene& s, std::string name, GameObject& parent, Vec2 pos,
 
 // --- HUD -------------------------------------------------------------------------------------
 
-void BuildHud(Scene& s, GameObject& root, CanvasManager& cm, GameObject& pauseScreen) {
+void BuildHud(Scene& s, GameObject& root, CanvasManager& cm, GameObject& pauseScreen, engine::UIImage* flash) {
     GameObject& hud = Fill(s, "HUD", root);
 
     GameObject& score = Rect(s, "ScoreDisplay", hud, {0, -90}, {800, 380}, {0.5f, 1}, {0.5f, 1});
@@ -147,9 +148,36 @@ void BuildHud(Scene& s, GameObject& root, CanvasManager& cm, GameObject& pauseSc
     ImageAt(s, "LifeIcon", counters, {-85, 42}, art::IconLife());
     cm.lifeText = &Text(s, "LifeText", counters, {45, 42}, {180, 70}, "X 3", 52, palette::kText,
                         engine::TextAlignment::MiddleLeft);
-    ImageAt(s, "DiamondIcon", counters, {-85, -42}, art::IconDiamond());
-    cm.diamondText = &Text(s, "DiamondText", counters, {45, -42}, {180, 70}, "X 0", 52, palette::kText,
+    // The diamonds in a row of their own, so a pick-up pops the icon and the count together.
+    GameObject& diamonds = Rect(s, "DiamondCounter", counters, {0, -42}, {270, 80});
+    auto& diamondIcon = ImageAt(s, "DiamondIcon", diamonds, {-85, 0}, art::IconDiamond());
+    cm.diamondText = &Text(s, "DiamondText", diamonds, {45, 0}, {180, 70}, "X 0", 52, palette::kText,
                            engine::TextAlignment::MiddleLeft);
+
+    // What answers the run: pops, flying diamonds, the new-best banner, the death flash.
+    auto& feedback = hud.AddComponent<HudFeedback>();
+    feedback.score = &cm.scoreText->transform();
+    feedback.diamondCounter = &diamonds.transform();
+    feedback.diamondIcon = diamondIcon.gameObject().GetComponent<engine::RectTransform>();
+    feedback.bestText = cm.bestScoreText;
+    feedback.canvas = root.GetComponent<engine::Canvas>();
+    feedback.flash = flash;
+    // Where the last score is written, which it hides while it shows: clear of the path.
+    GameObject& banner = Rect(s, "NewBestBanner", hud, {0, -415}, {440, 90}, {0.5f, 1}, {0.5f, 0.5f});
+    auto& bannerGroup = banner.AddComponent<engine::CanvasGroup>();
+    bannerGroup.alpha = 0;
+    bannerGroup.blocksRaycasts = false;
+    bannerGroup.interactable = false;
+    Image(banner, art::PillButton(), palette::kYellow);
+    Text(s, "NewBestText", banner, {0, 0}, {400, 80}, "NEW BEST", 58, palette::kText);
+    feedback.lastText = cm.lastScoreText;
+    feedback.banner = &bannerGroup;
+    GameObject& flying = Fill(s, "FlyingDiamonds", hud);
+    for (size_t i = 0; i < HudFeedback::kFlyingDiamonds; ++i) {
+        auto& d = Image(Rect(s, "FlyingDiamond" + std::to_string(i), flying, {0, 0}, {64, 64}, {0, 0}), art::IconDiamond(),
+                        Color{1, 1, 1, 0});
+        feedback.flyingDiamonds[i] = &d;
+    }
 
     // Pause in the top-left corner; it shows the pause screen, whose resume hides it.
     auto pause = MakeButton(s, "ButtonPause", hud, {110, -110}, art::RoundButton(), palette::kPanel, false, false,
@@ -422,14 +450,21 @@ void BuildUi(Scene& s) {
     canvas.matchWidthOrHeight = 1;
     auto& cm = root.AddComponent<CanvasManager>();
 
-    // Drawing order: later on top.
+    // Drawing order: later on top. The death flash lies over the world, under every screen.
+    engine::UIImage* flash = &Image(Fill(s, "DeathFlash", root), art::UiDim(), Color{1, 1, 1, 0});
     BuildInstruction(s, root, cm);
     BuildGameOver(s, root, cm);
     BuildMaskShop(s, root, cm);
     GameObject& pause = BuildPause(s, root);
-    BuildHud(s, root, cm, pause);
+    BuildHud(s, root, cm, pause, flash);
     pause.transform().SetSiblingIndex(root.transform().childCount() - 1);
     BuildRateUs(s, root);
+
+    if (GameObject* hud = s.FindObject("HUD", true))
+        if (auto* feedback = hud->GetComponent<HudFeedback>()) {
+            feedback->shop = cm.canvasGroupMaskShop;
+            feedback->gameOver = cm.canvasGroupGameOver;
+        }
 
     // The pause button only shows over the play area itself.
     if (GameObject* pauseButton = s.FindObject("ButtonPause", true)) {

@@ -10,28 +10,29 @@ namespace hop {
 void SpikeColumn::Start() { Update(); }
 
 // The row's spikes are one world unit apart and each spike's own axes are the world's, so a child
-// k units up in a spike's frame is the k-th spike past it.
+// k units up in a spike's frame stands k spikes past it.
 void SpikeColumn::Extend(ContinuousMove& move) {
-    if (move.l.size() < 2) return;
+    if (move.l.size() < 2 || !strip || stripLength < 1) return;
     engine::Transform* bottom = move.l.front();
     engine::Transform* top = move.l.back();
     auto* bottomSprite = bottom->gameObject().GetComponent<engine::SpriteRenderer>();
     auto* topSprite = top->gameObject().GetComponent<engine::SpriteRenderer>();
     if (!bottomSprite || !topSprite) return;
-    // Lowest first, so with equal orders a higher spike is drawn over a lower one.
-    for (int k = extraPerEnd; k >= 1; --k) {
-        engine::GameObject& s = scene().CreateObject("SpikeBelow", &bottom->gameObject());
-        s.transform().SetLocalPosition({0, -static_cast<float>(k), 0});
+    const float length = static_cast<float>(stripLength);
+    // Lowest first, so with equal orders a higher strip is drawn over a lower one.
+    for (int j = stripsPerEnd - 1; j >= 0; --j) {
+        engine::GameObject& s = scene().CreateObject("SpikesBelow", &bottom->gameObject());
+        s.transform().SetLocalPosition({0, -(length * static_cast<float>(j) + (length + 1) * 0.5f), 0});
         auto& r = s.AddComponent<engine::SpriteRenderer>();
-        r.sprite = bottomSprite->sprite;
+        r.sprite = strip;
         r.color = bottomSprite->color;
         r.sortingOrder = bottomSprite->sortingOrder;
     }
-    for (int k = 1; k <= extraPerEnd; ++k) {
-        engine::GameObject& s = scene().CreateObject("SpikeAbove", &top->gameObject());
-        s.transform().SetLocalPosition({0, static_cast<float>(k), 0});
+    for (int j = 0; j < stripsPerEnd; ++j) {
+        engine::GameObject& s = scene().CreateObject("SpikesAbove", &top->gameObject());
+        s.transform().SetLocalPosition({0, length * static_cast<float>(j) + (length + 1) * 0.5f, 0});
         auto& r = s.AddComponent<engine::SpriteRenderer>();
-        r.sprite = topSprite->sprite;
+        r.sprite = strip;
         r.color = topSprite->color;
         r.sortingOrder = topSprite->sortingOrder;
     }
