@@ -1,43 +1,30 @@
 // Cost of one frame of the game loop, and the heap allocations it makes, for a synthetic scene
 // and for the real game scene being played.
 //
-// One benchmark iteration is one GameLoop::Frame(). allocs_per_frame counts the operator new
-// calls made inside Frame() only (the benchmark's own bookkeeping between frames is left out).
+// One benchmark iteration is one frame (GameLoop::Frame(), or GameSession::Step() for the game).
+// allocs_per_frame counts the operator new calls made inside the frame only (the benchmark's own
+// bookkeeping between frames is left out).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cmath>
-#include <cstddef>
-#include <cstdlib>
-#include <new>
 #include <string_view>
 #include <vector>
 
 #include "app/common/GameSession.h"
-#include "platform/EngineState.h"
-#include "tests/alloc/CountingAllocator.h"
-#include "tests/alloc/PlayingBot.h"
 #include "backends/headless/FixedStepClock.h"
 #include "core/GameManager.h"
-#include "core/PlatformLogic.h"
-#include "platform/Application.h"
 #include "platform/BoxCollider2D.h"
+#include "platform/EngineState.h"
 #include "platform/Event.h"
-#include "platform/GameLoop.h"
-#include "platform/Input.h"
-#include "platform/KeyValueStore.h"
 #include "platform/Log.h"
 #include "platform/MemoryStorePersistence.h"
 #include "platform/Physics2D.h"
-#include "platform/Random.h"
 #include "platform/Renderers.h"
 #include "platform/Scene.h"
 #include "platform/Time.h"
 #include "platform/Tween.h"
 #include "platform/TweenShortcuts.h"
-#include "platform/UIEventSystem.h"
-#include "player/PlayerManager.h"
-#include "scene/MainScene.h"
+#include "testing/CountingAllocator.h"
+#include "testing/PlayingBot.h"
 
 namespace {
 // The counting operator new of the allocation tests, linked into this program too.

@@ -38,8 +38,8 @@
 #include "platform/Time.h"
 #include "player/PlayerManager.h"
 #include "scene/MainScene.h"
-#include "tests/alloc/CountingAllocator.h"
-#include "tests/alloc/PlayingBot.h"
+#include "testing/CountingAllocator.h"
+#include "testing/PlayingBot.h"
 
 namespace {
 

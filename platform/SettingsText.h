@@ -1,9 +1,9 @@
 #pragma once
 // Settings written as one text, "key=value,key=value" (the local services' --ads and --games).
-#include <cmath>
-#include <cstdlib>
 #include <string>
 #include <string_view>
+
+#include "platform/NumberText.h"
 
 namespace engine {
 
@@ -29,14 +29,6 @@ bool ForEachSetting(std::string_view text, std::string& error, Take take) {
 }
 
 // A whole text that is a number from 0 to `max`; false (and `out` untouched) otherwise.
-inline bool ParseNumberUpTo(std::string_view text, double max, double& out) {
-    const std::string s(text);
-    if (s.empty()) return false;
-    char* end = nullptr;
-    const double v = std::strtod(s.c_str(), &end);
-    if (!end || *end != '\0' || !std::isfinite(v) || v < 0 || v > max) return false;
-    out = v;
-    return true;
-}
+inline bool ParseNumberUpTo(std::string_view text, double max, double& out) { return ParseNumber(text, 0, max, out); }
 
 }  // namespace engine

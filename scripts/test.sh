@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs every test: once plainly, once under the sanitizers,
-# then the desktop game's tests (they need no display: SDL's offscreen driver, software renderer),
-# then the web build's (emscripten): wasm against native, checked under node.
+# Installs what is missing, checks that every include points down the layers (README.md), then
+# builds and runs every test: once plainly, once under the sanitizers, then the desktop game's
+# tests (they need no display: SDL's offscreen driver, software renderer), then the web build's
+# (emscripten): wasm against native, checked under node.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
+echo "== layers"
+cmake -P scripts/CheckLayers.cmake
 jobs=$(nproc 2>/dev/null || echo 2)
 for preset in headless headless-asan; do
   echo "== $preset"

@@ -2,7 +2,9 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
-#include <cstdlib>
+#include <limits>
+
+#include "platform/NumberText.h"
 
 namespace hop::app {
 
@@ -21,23 +23,18 @@ bool ParseOrHelp(CLI::App& app, int argc, char** argv, std::string& error, bool&
 }
 
 bool ParseSize(const std::string& text, int minSide, int& width, int& height) {
-    int w = 0, h = 0;
-    char x = 0, extra = 0;
-    if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || x != 'x' || w < minSide || h < minSide ||
-        w > 16384 || h > 16384)
+    const auto x = text.find('x');
+    int64_t w = 0, h = 0;
+    if (x == std::string::npos || !engine::ParseWholeNumber(std::string_view(text).substr(0, x), minSide, 16384, w) ||
+        !engine::ParseWholeNumber(std::string_view(text).substr(x + 1), minSide, 16384, h))
         return false;
-    width = w;
-    height = h;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
     return true;
 }
 
 bool ParseSeed(const std::string& text, uint64_t& out) {
-    if (text.empty() || text[0] == '-') return false;
-    char* end = nullptr;
-    const unsigned long long v = std::strtoull(text.c_str(), &end, 10);
-    if (!end || *end != '\0') return false;
-    out = v;
-    return true;
+    return engine::ParseCount(text, std::numeric_limits<uint64_t>::max(), out);
 }
 
 }  // namespace hop::app

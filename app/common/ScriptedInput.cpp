@@ -2,12 +2,13 @@
 
 #include <CLI/CLI.hpp>
 #include <cmath>
-#include <cstdlib>
+#include <limits>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "platform/GameObject.h"
+#include "platform/NumberText.h"
 #include "platform/Log.h"
 #include "platform/RectTransform.h"
 #include "platform/Scene.h"
@@ -16,11 +17,9 @@ namespace hop::app {
 
 namespace {
 
-bool ParseNumber(const std::string& text, double& out) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    out = std::strtod(text.c_str(), &end);
-    return end && *end == '\0' && std::isfinite(out);
+bool ParseNumber(std::string_view text, double& out) {
+    constexpr double kMax = std::numeric_limits<double>::max();
+    return engine::ParseNumber(text, -kMax, kMax, out);
 }
 
 // "T:rest" -> T and rest.

@@ -3,18 +3,16 @@
 #include "app/common/CommandLine.h"
 
 #include <CLI/CLI.hpp>
-#include <cmath>
-#include <cstdlib>
+#include <limits>
+
+#include "platform/NumberText.h"
 
 namespace hop::desktop {
 
 namespace {
 
-bool ParseSeconds(const std::string& text, double& out) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    out = std::strtod(text.c_str(), &end);
-    return end && *end == '\0' && std::isfinite(out) && out >= 0;
+bool ParseSeconds(std::string_view text, double& out) {
+    return engine::ParseNumber(text, 0, std::numeric_limits<double>::max(), out);
 }
 
 }  // namespace

@@ -3,22 +3,11 @@
 #include "app/common/CommandLine.h"
 
 #include <CLI/CLI.hpp>
-#include <cmath>
 #include <cstdint>
-#include <cstdlib>
+
+#include "platform/NumberText.h"
 
 namespace hop::sim {
-
-namespace {
-
-bool ParseNumber(const std::string& text, double& out) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    out = std::strtod(text.c_str(), &end);
-    return end && *end == '\0' && std::isfinite(out);
-}
-
-}  // namespace
 
 bool ParseCommandLine(int argc, char** argv, SimOptions& o, std::string& error, bool& helpShown) {
     helpShown = false;
@@ -45,11 +34,11 @@ bool ParseCommandLine(int argc, char** argv, SimOptions& o, std::string& error, 
         error = "--seed '" + seed + "' is not a whole number";
         return false;
     }
-    if (!dt.empty() && (!ParseNumber(dt, o.dt) || o.dt <= 0 || o.dt > 1)) {
+    if (!dt.empty() && (!engine::ParseNumber(dt, 0, 1, o.dt) || o.dt <= 0)) {
         error = "--dt '" + dt + "' must be a number of seconds above 0 and at most 1";
         return false;
     }
-    if (!seconds.empty() && (!ParseNumber(seconds, o.seconds) || o.seconds < 0 || o.seconds > 24 * 3600)) {
+    if (!seconds.empty() && !engine::ParseNumber(seconds, 0, 24 * 3600, o.seconds)) {
         error = "--seconds '" + seconds + "' must be a number of seconds from 0 to 86400";
         return false;
     }
@@ -59,10 +48,9 @@ bool ParseCommandLine(int argc, char** argv, SimOptions& o, std::string& error, 
     }
     for (const std::string& p : prefs) {
         auto eq = p.find('=');
-        char* end = nullptr;
-        long v = eq == std::string::npos ? 0 : std::strtol(p.c_str() + eq + 1, &end, 10);
-        if (eq == std::string::npos || eq == 0 || eq + 1 == p.size() || !end || *end != '\0' || v < INT32_MIN ||
-            v > INT32_MAX) {
+        int64_t v = 0;
+        if (eq == std::string::npos || eq == 0 ||
+            !engine::ParseWholeNumber(std::string_view(p).substr(eq + 1), INT32_MIN, INT32_MAX, v)) {
             error = "--pref '" + p + "' must look like KEY=INT";
             return false;
         }

@@ -16,7 +16,7 @@
 #include "platform/Time.h"
 #include "platform/Tween.h"
 #include "platform/TweenShortcuts.h"
-#include "tests/alloc/CountingAllocator.h"
+#include "testing/CountingAllocator.h"
 
 using namespace engine;
 using engine::test::AllocationScope;

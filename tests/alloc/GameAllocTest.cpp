@@ -34,8 +34,8 @@
 #include "platform/UIEventSystem.h"
 #include "player/PlayerManager.h"
 #include "scene/MainScene.h"
-#include "tests/alloc/CountingAllocator.h"
-#include "tests/alloc/PlayingBot.h"
+#include "testing/CountingAllocator.h"
+#include "testing/PlayingBot.h"
 #include "world/ColorManager.h"
 
 using namespace engine;

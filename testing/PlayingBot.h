@@ -1,5 +1,6 @@
 #pragma once
-// A bot that plays the real scene well, for the allocation tests and the frame benchmark.
+// A bot that plays the real scene well, for the allocation tests and the frame benchmark
+// (testing/: the pieces that tests and benchmarks share).
 #include <cmath>
 #include <vector>
 

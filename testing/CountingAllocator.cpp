@@ -1,4 +1,4 @@
-#include "tests/alloc/CountingAllocator.h"
+#include "testing/CountingAllocator.h"
 
 #include <atomic>
 #include <cstddef>
