@@ -1,5 +1,6 @@
 #include "platform/Canvas.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/CanvasGroup.h"
@@ -11,9 +12,19 @@
 namespace engine {
 namespace {
 
+// Every enabled canvas of every scene, in creation order (the order of equal sorting orders).
+std::vector<Canvas*>& EnabledCanvases() {
+    static std::vector<Canvas*> v = [] {
+        std::vector<Canvas*> s;
+        s.reserve(16);
+        return s;
+    }();
+    return v;
+}
+
 bool HasCanvasAbove(const GameObject& o) {
     for (const Transform* t = o.transform().parent(); t; t = t->parent())
-        if (t->gameObject().GetComponent<Canvas>()) return true;
+        if (t->gameObject().FindUiPart<Canvas>(UiPart::Canvas)) return true;
     return false;
 }
 
@@ -41,10 +52,13 @@ void Walk(const GameObject& o, const RectTransform::Frame& f, CanvasGroup::Effec
     CanvasGroup::Effect e = CanvasGroup::Combine(inherited, o);
     for (const auto& c : o.components()) {
         if (!c->enabled()) continue;
-        if (const auto* img = dynamic_cast<const UIImage*>(c.get()))
+        if (c->uiPart() == UiPart::Image) {
+            const auto* img = static_cast<const UIImage*>(c.get());
             Emit(out, o, f, img, nullptr, Faded(img->color, e.alpha), order);
-        else if (const auto* txt = dynamic_cast<const UIText*>(c.get()))
+        } else if (c->uiPart() == UiPart::Text) {
+            const auto* txt = static_cast<const UIText*>(c.get());
             Emit(out, o, f, nullptr, txt, Faded(txt->color, e.alpha), order);
+        }
     }
     for (const Transform* ch : o.transform().children()) {
         const GameObject& child = ch->gameObject();
@@ -72,13 +86,31 @@ Vec2 Canvas::size() const {
     return {static_cast<float>(Screen::width()) / s, static_cast<float>(Screen::height()) / s};
 }
 
+Canvas::~Canvas() { Unlist(); }
+
+void Canvas::OnEnable() {
+    if (listed_) return;
+    listed_ = true;
+    auto& all = EnabledCanvases();
+    all.insert(std::upper_bound(all.begin(), all.end(), this, Scene::CreatedBefore), this);
+}
+
+void Canvas::OnDisable() { Unlist(); }
+
+void Canvas::Unlist() {
+    if (!listed_) return;
+    listed_ = false;
+    auto& all = EnabledCanvases();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+}
+
 void Canvas::RootCanvasesInDrawOrder(const Scene& scene, std::vector<Canvas*>& out) {
     out.clear();
-    scene.FindAll<Canvas>(out);
-    size_t n = 0;
-    for (Canvas* c : out)
-        if (c->enabled() && !HasCanvasAbove(c->gameObject())) out[n++] = c;
-    out.resize(n);
+    for (Canvas* c : EnabledCanvases()) {
+        const GameObject& o = c->gameObject();
+        if (&o.scene() != &scene || !o.activeInHierarchy() || !c->enabled() || HasCanvasAbove(o)) continue;
+        out.push_back(c);
+    }
     // Insertion sort: stable, and no scratch buffer (called every frame).
     for (size_t i = 1; i < out.size(); ++i) {
         Canvas* c = out[i];

@@ -48,10 +48,22 @@ public:
     Vec2 size() const;
 
     // Fills `out` (cleared first) with the root canvases in drawing order. Reuses its capacity.
+    // Reads the kept list of enabled canvases, so it costs a few steps per canvas, not a search
+    // of the scene.
     static void RootCanvasesInDrawOrder(const Scene& scene, std::vector<Canvas*>& out);
     // Fills `out` (cleared first) with every visible image and text of every canvas, in drawing
     // order. Inactive objects, disabled graphics and fully transparent ones are left out.
     static void CollectDrawables(const Scene& scene, std::vector<UIDrawItem>& out);
+
+    Canvas() : Component(UiPart::Canvas) {}
+    Canvas(const Canvas& o) = default;
+    ~Canvas() override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    void Unlist();
+    bool listed_ = false;
 };
 
 }  // namespace engine

@@ -9,8 +9,8 @@ namespace {
 bool Fold(CanvasGroup::Effect& e, const GameObject& o) {
     bool stop = false;
     for (const auto& c : o.components()) {
-        const auto* g = dynamic_cast<const CanvasGroup*>(c.get());
-        if (!g || !g->enabled()) continue;
+        if (c->uiPart() != UiPart::CanvasGroup || !c->enabled()) continue;
+        const auto* g = static_cast<const CanvasGroup*>(c.get());
         e.alpha *= g->alpha;
         e.interactable = e.interactable && g->interactable;
         e.blocksRaycasts = e.blocksRaycasts && g->blocksRaycasts;

@@ -11,6 +11,7 @@ class GameObject;
 class CanvasGroup : public Component {
     HS_COMPONENT(CanvasGroup)
 public:
+    CanvasGroup() : Component(UiPart::CanvasGroup) {}
     float alpha = 1;
     // False: buttons below take no clicks (they still see presses).
     bool interactable = true;

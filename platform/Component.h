@@ -7,7 +7,9 @@
 //   OnEnable         on every activation (right after Awake the first time).
 //   Start            once, in the start phase of the first frame after the component was enabled,
 //                    before its first Update.
-//   Update           every frame while the object is active in the hierarchy and enabled.
+//   Update           every frame while the object is active in the hierarchy and enabled. (A
+//                    component that does not override it leaves the update pass after its first
+//                    frame; an override must not call the base version.)
 //   OnTriggerEnter2D when an overlap between a trigger and another collider begins.
 //   OnDisable        on every deactivation (also before destruction).
 //   OnDestroy        when the object is destroyed (scene unload included), if Awake ran.
@@ -31,15 +33,21 @@ class Scene;
 class Collider2D;
 class CloneMap;
 
+// The engine's UI pieces, tagged so the UI walks (layout, drawing, touches), which look at every
+// element, find them without a dynamic_cast. Derived classes keep their base's tag.
+enum class UiPart : uint8_t { None, RectTransform, CanvasGroup, Image, Text, Canvas };
+
 class Component {
 public:
     Component() : alive_(std::make_shared<bool>(true)) {}
     // Copies settings only: the copy belongs to no object until it is attached.
-    Component(const Component& o) : enabled_(o.enabled_), alive_(std::make_shared<bool>(true)) {}
+    Component(const Component& o)
+        : enabled_(o.enabled_), noUpdate_(o.noUpdate_), uiPart_(o.uiPart_), alive_(std::make_shared<bool>(true)) {}
     Component& operator=(const Component&) = delete;
     virtual ~Component();
 
     GameObject& gameObject() const { return *owner_; }
+    UiPart uiPart() const { return uiPart_; }
     Transform& transform() const;
     Scene& scene() const;
 
@@ -70,11 +78,16 @@ public:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
+    // The base version only notes that there is no override, so the scene stops calling it.
+    virtual void Update() { noUpdate_ = true; }
     virtual void OnTriggerEnter2D(Collider2D&) {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnApplicationQuit() {}
+
+protected:
+    // For the constructors of the UI pieces.
+    explicit Component(UiPart part) : uiPart_(part), alive_(std::make_shared<bool>(true)) {}
 
 private:
     friend class GameObject;
@@ -84,7 +97,9 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool startPending_ = false;
-    bool listed_ = false;    // in the scene's list of enabled components (see Scene::RunUpdates)
+    bool listed_ = false;    // in the scene's update list (see Scene::RunUpdates)
+    bool noUpdate_ = false;  // its class has no Update of its own
+    UiPart uiPart_ = UiPart::None;
     uint32_t ordinal_ = 0;   // place among its object's components
     AliveFlag alive_;
 };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Component.h"
+#include "platform/ComponentCast.h"
 #include "platform/Transform.h"
 
 namespace engine {
@@ -45,7 +46,7 @@ public:
     template <class T>
     T* GetComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = ComponentAs<T>(c.get())) return t;
         return nullptr;
     }
     // First component of type T on this object or its descendants, depth first in child order.
@@ -62,10 +63,17 @@ public:
     void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
         if (!includeInactive && !activeInHierarchy()) return;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = ComponentAs<T>(c.get())) out.push_back(t);
         for (Transform* ch : transform_.children()) ch->gameObject().GetComponentsInChildren<T>(out, includeInactive);
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // The first component of that UI part, as its class (T must be the class of `part`).
+    template <class T>
+    const T* FindUiPart(UiPart part) const {
+        for (auto& c : components_)
+            if (c->uiPart() == part) return static_cast<const T*>(c.get());
+        return nullptr;
+    }
 
     // Shorthand: the child object at a path of names separated by '/', or nullptr.
     GameObject* FindChild(std::string_view path) const;

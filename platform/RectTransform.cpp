@@ -15,7 +15,7 @@ struct Layout {
 
 // A plain object fills its parent: stretched anchors, no extra size, centred pivot.
 Layout LayoutOf(const GameObject& o) {
-    if (const auto* rt = o.GetComponent<RectTransform>()) return {rt->anchorMin, rt->anchorMax, rt->pivot, rt->sizeDelta};
+    if (const auto* rt = o.FindUiPart<RectTransform>(UiPart::RectTransform)) return {rt->anchorMin, rt->anchorMax, rt->pivot, rt->sizeDelta};
     return {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}};
 }
 
@@ -31,7 +31,7 @@ bool FrameWalk(const GameObject& o, RectTransform::Frame& out) {
     if (const Transform* p = o.transform().parent()) underCanvas = FrameWalk(p->gameObject(), parent);
     else parent = ScreenFrame();
     if (!underCanvas) {
-        if (const auto* canvas = o.GetComponent<Canvas>()) {
+        if (const auto* canvas = o.FindUiPart<Canvas>(UiPart::Canvas)) {
             out = RectTransform::CanvasFrame(*canvas);
             return true;
         }

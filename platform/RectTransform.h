@@ -41,6 +41,7 @@ struct Rect {
 class RectTransform : public Component {
     HS_COMPONENT(RectTransform)
 public:
+    RectTransform() : Component(UiPart::RectTransform) {}
     // Fractions of the parent's rectangle. Equal anchors pin a point; apart, they stretch.
     Vec2 anchorMin{0.5f, 0.5f};
     Vec2 anchorMax{0.5f, 0.5f};

@@ -18,7 +18,7 @@ Scene::Scene() {
 }
 
 void Scene::List(Component& c) {
-    if (c.listed_) return;
+    if (c.listed_ || c.noUpdate_) return;
     c.listed_ = true;
     ++enabledVersion_;
     // Mostly new objects, which come last.
@@ -217,6 +217,7 @@ void Scene::RunUpdates() {
         }
         const uint64_t version = enabledVersion_;
         c.Update();
+        if (c.noUpdate_) Unlist(c);  // the base Update: nothing to call from now on
         // The update switched components on or off: carry on after it in creation order.
         i = version == enabledVersion_
                 ? i + 1

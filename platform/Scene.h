@@ -49,7 +49,7 @@ public:
         for (auto& o : objects_) {
             if (o->destroyed_ || (!includeInactive && !o->activeInHierarchy())) continue;
             for (auto& c : o->components_)
-                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+                if (auto* t = ComponentAs<T>(c.get())) out.push_back(t);
         }
     }
     GameObject* FindObject(std::string_view name, bool includeInactive = false) const;
@@ -75,6 +75,9 @@ public:
     // awoke, then everything is unloaded (OnDisable, OnDestroy).
     void Quit();
 
+    // Creation order of components: their object's, then their place on it.
+    static bool CreatedBefore(const Component* a, const Component* b);
+
     RoutineScheduler& routines() { return routines_; }
     size_t objectCount() const { return objects_.size(); }
     const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
@@ -91,16 +94,15 @@ private:
     void Unload(bool keepSurvivors);
     void Build();
     GameObject& CloneTree(const GameObject& src, GameObject* parent, CloneMap& map);
-    // Creation order of components: their object's, then their place on it.
-    static bool CreatedBefore(const Component* a, const Component* b);
     void List(Component& c);
     void Unlist(Component& c);
     void Attach(GameObject& child, GameObject& parent);
 
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Ref<Component>> pendingStarts_;
-    // Every enabled component of an object active in the hierarchy, in creation order (object,
-    // then component): the Update pass walks this instead of every component of every object.
+    // Every enabled component of an object active in the hierarchy that has an Update of its own
+    // (as far as is known yet), in creation order (object, then component): the Update pass walks
+    // this instead of every component of every object.
     std::vector<Component*> enabled_;
     uint64_t enabledVersion_ = 0;  // bumped on every change, so the pass notices edits
     std::vector<GameObject*> destroyQueue_;

@@ -12,14 +12,20 @@ void Transform::RecomputeWorld() const {
     if (parent_) {
         parent_->UpdateWorld();
         worldPosition_ = parent_->TransformPoint(localPosition_);
-        worldRotation_ = (parent_->worldRotation_ * localRotation_).Normalized();
         worldScale_ = parent_->worldScale_.Scaled(localScale_);
+        rotationValid_ = false;
     } else {
         worldPosition_ = localPosition_;
         worldRotation_ = localRotation_;
         worldScale_ = localScale_;
+        rotationValid_ = true;
     }
     worldDirty_ = false;
+}
+
+void Transform::RecomputeRotation() const {
+    worldRotation_ = (parent_->rotation() * localRotation_).Normalized();
+    rotationValid_ = true;
 }
 
 void Transform::SetPosition(Vec3 p) {

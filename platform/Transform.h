@@ -54,6 +54,7 @@ public:
     void SetPosition(Vec3 p);
     Quat rotation() const {
         UpdateWorld();
+        if (!rotationValid_) RecomputeRotation();
         return worldRotation_;
     }
     void SetRotation(Quat q);
@@ -96,6 +97,7 @@ private:
         if (worldDirty_) RecomputeWorld();
     }
     void RecomputeWorld() const;
+    void RecomputeRotation() const;
 
     GameObject* owner_;
     Transform* parent_ = nullptr;
@@ -108,6 +110,9 @@ private:
     mutable Quat worldRotation_{};
     mutable Vec3 worldScale_ = Vec3::One();
     mutable bool worldDirty_ = true;
+    // The world rotation is worked out only when asked for (most moving objects are leaves whose
+    // rotation nothing reads during a frame).
+    mutable bool rotationValid_ = false;
 };
 
 }  // namespace engine

@@ -31,8 +31,8 @@ std::vector<Canvas*>& CanvasScratch() {
 bool IsTarget(const GameObject& o) {
     for (const auto& c : o.components()) {
         if (!c->enabled()) continue;
-        if (const auto* img = dynamic_cast<const UIImage*>(c.get()); img && img->raycastTarget) return true;
-        if (const auto* txt = dynamic_cast<const UIText*>(c.get()); txt && txt->raycastTarget) return true;
+        if (c->uiPart() == UiPart::Image && static_cast<const UIImage*>(c.get())->raycastTarget) return true;
+        if (c->uiPart() == UiPart::Text && static_cast<const UIText*>(c.get())->raycastTarget) return true;
     }
     return false;
 }
@@ -46,7 +46,8 @@ GameObject* HitWalk(GameObject& o, const RectTransform::Frame& f, CanvasGroup::E
         if (!child.activeSelf()) continue;
         if (GameObject* hit = HitWalk(child, RectTransform::ChildFrame(f, child), e, p)) return hit;
     }
-    if (e.blocksRaycasts && IsTarget(o) && f.PixelRect().Contains(p)) return &o;
+    // The rectangle first: it is cheap, and most elements are not under the finger.
+    if (e.blocksRaycasts && f.PixelRect().Contains(p) && IsTarget(o)) return &o;
     return nullptr;
 }
 
@@ -58,7 +59,7 @@ void Notify(GameObject* o, Fn fn) {
     for (size_t i = 0; i < comps.size(); ++i) {
         Component* c = comps[i].get();
         if (!c->enabled() || !o->activeInHierarchy()) continue;
-        if (auto* h = dynamic_cast<PointerHandler*>(c)) fn(*h);
+        if (auto* h = ComponentAs<PointerHandler>(c)) fn(*h);
     }
 }
 
@@ -110,7 +111,7 @@ GameObject* UIEventSystem::Raycast(const Scene& scene, Vec2 pixel) {
 GameObject* UIEventSystem::HandlerObjectFor(GameObject* element) {
     for (GameObject* o = element; o; o = o->transform().parent() ? &o->transform().parent()->gameObject() : nullptr) {
         for (const auto& c : o->components())
-            if (c->enabled() && dynamic_cast<PointerHandler*>(c.get())) return o;
+            if (c->enabled() && ComponentAs<PointerHandler>(c.get())) return o;
     }
     return nullptr;
 }

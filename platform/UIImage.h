@@ -9,6 +9,7 @@ namespace engine {
 class UIImage : public Component {
     HS_COMPONENT(UIImage)
 public:
+    UIImage() : Component(UiPart::Image) {}
     // Empty: a plain rectangle in `color`.
     SpriteRef sprite;
     Color color = Color::White();

@@ -16,6 +16,7 @@ enum class TextAlignment {
 class UIText : public Component {
     HS_COMPONENT(UIText)
 public:
+    UIText() : Component(UiPart::Text) {}
     std::string text;
     // Canvas units; the renderer multiplies by the canvas scale.
     int fontSize = 40;
