@@ -193,6 +193,15 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
     engine::sdl::SdlRenderDevice device(video.renderer(), video.software(), engine::sdl::TextRenderer::FindFont());
     engine::sdl::SdlTouchSource live;
     live.SetWindowSize(qw, qh, pw, ph);
+    // A portrait game: a landscape window shows it in a portrait column in its middle, and the
+    // game's screen is that column.
+    auto placePlayArea = [&device, &live](int width, int height) {
+        const SDL_Rect area = engine::sdl::PlayAreaFor(width, height);
+        device.SetPlayArea(area);
+        live.SetPlayArea(area.x, area.w);
+        return area;
+    };
+    const SDL_Rect area = placePlayArea(pw, ph);
     // Opened once the scene is built and closed before it goes: the audio thread mixes the scene's
     // sources, and only the game's frames hold its lock.
     engine::sdl::SdlAudioDevice audio;
@@ -208,8 +217,8 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
     parts.openUrl = engine::sdl::OpenUrl;
     app::SessionSetup setup;
     setup.seed = seed;
-    setup.width = pw;
-    setup.height = ph;
+    setup.width = area.w;
+    setup.height = area.h;
     setup.ads = app::GameAdSettings({}, seed);
     setup.games = engine::LocalGamesSettings{};
     setup.trace = trace.get();
@@ -246,8 +255,9 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
         auto resized = [&]() {
             video.PixelSize(pw, ph);
             video.PointSize(qw, qh);
-            engine::Screen::SetSize(pw, ph);
             live.SetWindowSize(qw, qh, pw, ph);
+            const SDL_Rect shown = placePlayArea(pw, ph);
+            engine::Screen::SetSize(shown.w, shown.h);
         };
 
         while (running) {

@@ -77,6 +77,10 @@ void SdlRenderDevice::CollectWorld(const Scene& scene) {
 void SdlRenderDevice::UpdateScales(const Scene& scene) {
     int w = 1, h = 1;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
+    if (area_.w > 0 && area_.h > 0) {
+        w = std::min(w, area_.w);
+        h = std::min(h, area_.h);
+    }
     view_.width = w;
     view_.height = h;
     // Canvas scale: the first root canvas decides how big pictures are painted for the UI.
@@ -104,6 +108,14 @@ void SdlRenderDevice::Draw(const Scene& scene) {
     Color background = camera ? camera->backgroundColor : Color{0, 0, 0, 1};
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_RenderSetClipRect(renderer_, nullptr);
+    // Letterboxed: the sides take the background colour, then everything is drawn in the area
+    // (the viewport moves and clips every draw below).
+    SDL_RenderSetViewport(renderer_, nullptr);
+    if (area_.w > 0 && area_.h > 0) {
+        SDL_SetRenderDrawColor(renderer_, Byte(background.r), Byte(background.g), Byte(background.b), 255);
+        SDL_RenderClear(renderer_);
+        SDL_RenderSetViewport(renderer_, &area_);
+    }
 
     size_t first = 0;
     if (camera) {
@@ -224,6 +236,14 @@ bool SdlRenderDevice::DrawBackdrop(const WorldItem& item, Color background) {
                Byte(mix(background.b, c[2] * tint.b));
     };
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    // Letterboxed, the bands run on across the sides too (the area is the target's full height).
+    const bool boxed = area_.w > 0 && area_.h > 0;
+    int fullWidth = view_.width;
+    if (boxed) {
+        int h = 0;
+        SDL_GetRendererOutputSize(renderer_, &fullWidth, &h);
+        SDL_RenderSetViewport(renderer_, nullptr);
+    }
     // Rows of one colour go as one band.
     int y0 = 0;
     uint32_t current = colourAt(0);
@@ -231,11 +251,12 @@ bool SdlRenderDevice::DrawBackdrop(const WorldItem& item, Color background) {
         const uint32_t next = y < view_.height ? colourAt(y) : ~current;
         if (next == current) continue;
         SDL_SetRenderDrawColor(renderer_, static_cast<Uint8>(current >> 16), static_cast<Uint8>(current >> 8), static_cast<Uint8>(current), 255);
-        const SDL_Rect band{0, y0, view_.width, y - y0};
+        const SDL_Rect band{0, y0 + (boxed ? area_.y : 0), fullWidth, y - y0};
         SDL_RenderFillRect(renderer_, &band);
         y0 = y;
         current = next;
     }
+    if (boxed) SDL_RenderSetViewport(renderer_, &area_);
     stats_.backdrop = true;
     return true;
 }
@@ -462,7 +483,13 @@ void SdlRenderDevice::DrawPieces(std::string_view name, Color color, const SDL_F
 bool SdlRenderDevice::ReadPixels(std::vector<uint32_t>& out, int& width, int& height) {
     if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) return false;
     out.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
-    return SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, out.data(), width * 4) == 0;
+    // The whole window, bands beside the play area included.
+    SDL_Rect viewport{0, 0, 0, 0};
+    SDL_RenderGetViewport(renderer_, &viewport);
+    SDL_RenderSetViewport(renderer_, nullptr);
+    const bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, out.data(), width * 4) == 0;
+    if (area_.w > 0 && area_.h > 0) SDL_RenderSetViewport(renderer_, &viewport);
+    return ok;
 }
 
 }  // namespace engine::sdl

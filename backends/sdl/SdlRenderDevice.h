@@ -42,6 +42,10 @@ public:
         games_ = games;
     }
 
+    // Where the game is drawn in the target (letterboxing); the rest is cleared to the camera's
+    // background colour. w or h 0: the whole target.
+    void SetPlayArea(SDL_Rect area) { area_ = area; }
+
     // The game loop may run several steps per shown frame; only the last one needs drawing.
     void SetDrawing(bool on) { drawing_ = on; }
     bool drawing() const { return drawing_; }
@@ -101,6 +105,7 @@ private:
     uint64_t framesDrawn_ = 0;
     View view_;
     float canvasScale_ = 1;
+    SDL_Rect area_{0, 0, 0, 0};
     std::vector<WorldItem> world_;
     std::vector<UIDrawItem> ui_;
     std::vector<Canvas*> canvases_;

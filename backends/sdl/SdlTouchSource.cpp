@@ -13,14 +13,20 @@ void SdlTouchSource::SetWindowSize(int pointsW, int pointsH, int pixelsW, int pi
     pixelsH_ = std::max(1, pixelsH);
 }
 
+void SdlTouchSource::SetPlayArea(int x, int width) {
+    areaX_ = std::max(0, x);
+    areaW_ = std::max(0, width);
+}
+
 Vec2 SdlTouchSource::FromPoints(float x, float y) const {
     const float sx = static_cast<float>(pixelsW_) / static_cast<float>(pointsW_);
     const float sy = static_cast<float>(pixelsH_) / static_cast<float>(pointsH_);
-    return {x * sx, static_cast<float>(pixelsH_) - y * sy};
+    return {x * sx - static_cast<float>(areaX_), static_cast<float>(pixelsH_) - y * sy};
 }
 
 Vec2 SdlTouchSource::Half(bool right) const {
-    return {static_cast<float>(pixelsW_) * (right ? 0.75f : 0.25f), static_cast<float>(pixelsH_) * 0.5f};
+    const int width = areaW_ > 0 ? areaW_ : pixelsW_;
+    return {static_cast<float>(width) * (right ? 0.75f : 0.25f), static_cast<float>(pixelsH_) * 0.5f};
 }
 
 SdlTouchSource::Finger* SdlTouchSource::Find(int id) {
@@ -76,7 +82,8 @@ bool SdlTouchSource::HandleEvent(const SDL_Event& e) {
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
             if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) return false;
-            const Vec2 at{e.tfinger.x * static_cast<float>(pixelsW_), (1.0f - e.tfinger.y) * static_cast<float>(pixelsH_)};
+            const Vec2 at{e.tfinger.x * static_cast<float>(pixelsW_) - static_cast<float>(areaX_),
+                          (1.0f - e.tfinger.y) * static_cast<float>(pixelsH_)};
             Finger* f = FindSdl(e.tfinger.fingerId);
             if (e.type == SDL_FINGERDOWN) {
                 if (!f) {

@@ -19,6 +19,10 @@ public:
     // The window's size in points and its drawable size in pixels (they differ on high-DPI
     // screens); mouse positions come in points.
     void SetWindowSize(int pointsW, int pointsH, int pixelsW, int pixelsH);
+    // The game's area inside the window: `x` pixels from the left, `width` wide, the full height.
+    // Positions are then counted from its left edge (a touch beside it lands left of 0 or right
+    // of its width, so it still counts for the nearer half); keys tap the middle of its halves.
+    void SetPlayArea(int x, int width);
     // Returns true when the event was a touch, mouse button, mouse motion or a game key.
     bool HandleEvent(const SDL_Event& event);
     // Every finger lifts (the window lost focus or the game was sent to the background).
@@ -51,6 +55,7 @@ private:
     std::vector<Finger> fingers_;
     int nextTouchId_ = 10;
     int pointsW_ = 1, pointsH_ = 1, pixelsW_ = 1, pixelsH_ = 1;
+    int areaX_ = 0, areaW_ = 0;  // areaW_ 0: the whole window
 };
 
 }  // namespace engine::sdl

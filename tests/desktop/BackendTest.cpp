@@ -13,6 +13,7 @@
 #include "backends/sdl/Png.h"
 #include "backends/sdl/SdlRenderDevice.h"
 #include "backends/sdl/SdlTouchSource.h"
+#include "backends/sdl/SdlVideo.h"
 #include "backends/sdl/TextRenderer.h"
 #include "platform/Canvas.h"
 #include "platform/GameObject.h"
@@ -154,6 +155,35 @@ TEST(SdlTouchSource, DragsMoveAndKeysTouchTheirHalf) {
     ASSERT_EQ(ups.size(), 2u);
     EXPECT_EQ(ups[0].phase, TouchPhase::Ended);
     EXPECT_EQ(ups[1].phase, TouchPhase::Ended);
+}
+
+TEST(SdlTouchSource, ALandscapeWindowShowsAPortraitColumnWhoseHalvesTakeEveryTouch) {
+    struct Case {
+        int w, h;
+        SDL_Rect area;
+    };
+    for (const Case& c : {Case{540, 960, {0, 0, 540, 960}}, Case{1080, 1080, {0, 0, 1080, 1080}},
+                          Case{1280, 720, {437, 0, 405, 720}}, Case{1920, 1080, {656, 0, 608, 1080}}}) {
+        const SDL_Rect a = engine::sdl::PlayAreaFor(c.w, c.h);
+        EXPECT_EQ(a.x, c.area.x) << c.w << "x" << c.h;
+        EXPECT_EQ(a.w, c.area.w) << c.w << "x" << c.h;
+        EXPECT_EQ(a.h, c.area.h) << c.w << "x" << c.h;
+    }
+    engine::sdl::SdlTouchSource touches;
+    touches.SetWindowSize(1280, 720, 1280, 720);
+    touches.SetPlayArea(437, 405);
+    // Beside the column on the left, inside it right of its middle, beside it on the right.
+    for (auto [x, left] : {std::pair{100, true}, std::pair{700, false}, std::pair{1200, false}}) {
+        touches.HandleEvent(MouseButton(SDL_MOUSEBUTTONDOWN, x, 300));
+        auto down = Poll(touches);
+        ASSERT_EQ(down.size(), 1u);
+        EXPECT_FLOAT_EQ(down[0].position.x, static_cast<float>(x - 437));
+        EXPECT_EQ(down[0].position.x < 405 / 2.0f, left) << x;
+        touches.HandleEvent(MouseButton(SDL_MOUSEBUTTONUP, x, 300));
+        Poll(touches);
+    }
+    touches.HandleEvent(Key(SDL_KEYDOWN, SDLK_d));
+    EXPECT_FLOAT_EQ(Poll(touches)[0].position.x, 405 * 0.75f) << "a key taps the middle of the column's half";
 }
 
 // Share of pixels that differ clearly (in coverage or in colour) between two paintings.
