@@ -61,8 +61,10 @@ void SoundManager::MuteAllMusic() {
 }
 
 void SoundManager::UnmuteAllMusic() {
-    if (music) music->source.Play();
-    if (fx) fx->source.Play();
+    // Only what the pause froze goes on, and only where its switch allows: Play would start the
+    // main clip (the effects source's is the hop) from its beginning.
+    if (music && !MusicOff()) music->source.UnPause();
+    if (fx && !SoundOff()) fx->source.UnPause();
 }
 
 }  // namespace hop

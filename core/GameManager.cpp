@@ -1,5 +1,7 @@
 #include "core/GameManager.h"
 
+#include <algorithm>
+
 #include "audio/SoundManager.h"
 #include "core/PlatformLogic.h"
 #include "platform/Application.h"
@@ -65,6 +67,8 @@ int GameManager::AddPoint(int p) {
 int GameManager::AddLife(int n) {
     int count = LIFE.AddToCount(n);
     OnSetLife.Raise(count);
+    // A life spent or earned is flushed with whatever its listeners wrote: a crash cannot undo it.
+    if (auto* store = engine::KeyValueStore::Main()) store->Flush();
     return count;
 }
 
@@ -103,8 +107,12 @@ void GameManager::GameOverEnd() {
     if (!OnGameOverEnded.HasSubscribers()) return;
     OnGameOverEnded.Raise();
     if (OnGameOverEnded.HasSubscribers()) {
-        PostToLeaderboard(SCORE.GetBest());
-        SCORE.Save();
+        // The leaderboard hears the best as it stands once this run's record is stored, and a
+        // record is flushed with the run's score: a crash cannot lose it.
+        if (SCORE.Save()) {
+            if (auto* store = engine::KeyValueStore::Main()) store->Flush();
+        }
+        PostToLeaderboard(std::max(SCORE.GetBest(), SCORE.GetPoint()));
     }
 }
 

@@ -165,7 +165,11 @@ bool PlayerPrefsX::SetColor(std::string_view key, engine::Color c) {
 
 engine::Color PlayerPrefsX::GetColor(std::string_view key, engine::Color def) {
     auto* store = engine::KeyValueStore::Main();
-    return store && store->HasKey(key) ? GetColor(key) : def;
+    if (!store || !store->HasKey(key)) return def;
+    // An unreadable value (its error is logged by the read) gives the default, not transparent black.
+    std::vector<float> f = GetFloatArray(key);
+    if (f.size() < 4) return def;
+    return {f[0], f[1], f[2], f[3]};
 }
 
 engine::Color PlayerPrefsX::GetColor(std::string_view key) {

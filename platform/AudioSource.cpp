@@ -124,6 +124,12 @@ void AudioSource::Play() {
     Notify("play", clip_, volume_);
 }
 
+void AudioSource::UnPause() {
+    if (!paused_) return;
+    paused_ = false;
+    Notify("play", playing_ ? clip_ : nullptr, volume_);
+}
+
 void AudioSource::Pause() {
     paused_ = true;
     Notify("pause", clip_, volume_);

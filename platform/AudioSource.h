@@ -68,8 +68,11 @@ public:
     // Resumes a paused source where it was (main clip and one-shots). Otherwise starts the main
     // clip from its beginning, restarting it if it was playing; one-shots carry on.
     void Play();
-    // Freezes the main clip and every one-shot where they are, until Play or Stop.
+    // Freezes the main clip and every one-shot where they are, until Play, UnPause or Stop.
     void Pause();
+    // Lets a paused source go on where it was: the main clip only if it was playing, and the
+    // one-shots. Does nothing to a source that is not paused.
+    void UnPause();
     // Ends the main clip, rewinding it, and ends every one-shot. Clears the paused state.
     void Stop();
     // Plays `clip` once over whatever else is sounding, at volume times `volumeScale` (clamped to

@@ -1,7 +1,7 @@
 #pragma once
 // Turns the touch screen into the game's three events: a touch that begins on the left half, on
 // the right half, and (just before either) anywhere. Only the first touch of the list is read,
-// and only in the frame it begins.
+// and only in the frame it begins; one that begins on an interactable button is left to it.
 #include "platform/Component.h"
 #include "platform/Event.h"
 

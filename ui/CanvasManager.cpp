@@ -103,6 +103,8 @@ void CanvasManager::Start() {
     // A rewarded ad that ends without its reward gives the offers and the restart back.
     AdManager::RewardedAdClosed.Subscribe<&CanvasManager::AbandonRewardRequest>(this);
     AdManager::RewardedAdOpenFailed.Subscribe<&CanvasManager::AbandonRewardRequest>(this);
+    // An ad that loads while the offers are up makes the free ones available at once.
+    AdManager::RewardedAdLoaded.Subscribe<&CanvasManager::OnRewardedAdLoaded>(this);
     subscribedToAds_ = true;
 
     GameManager* gm = gameManager();
@@ -124,6 +126,7 @@ void CanvasManager::OnDestroy() {
         AdManager::AdRewarded.Unsubscribe<&CanvasManager::AdManager_AdRewarded>(this);
         AdManager::RewardedAdClosed.Unsubscribe<&CanvasManager::AbandonRewardRequest>(this);
         AdManager::RewardedAdOpenFailed.Unsubscribe<&CanvasManager::AbandonRewardRequest>(this);
+        AdManager::RewardedAdLoaded.Unsubscribe<&CanvasManager::OnRewardedAdLoaded>(this);
     }
     subscribedToAds_ = false;
 }
@@ -155,6 +158,8 @@ void CanvasManager::SetAlphaInstruction(float a) { SetAlpha(canvasGroupInstructi
 // --- Game-over screen ----------------------------------------------------------------------
 
 void CanvasManager::ButtonLogic() {
+    if (restarting_) return;
+    offersLive_ = true;
     AdManager* ads = Ads();
     const bool rewardReady = ads && ads->IsRewardReady();
     GameManager* gm = gameManager();
@@ -173,11 +178,18 @@ void CanvasManager::ActivateButton(engine::Button* b, bool activate) {
 }
 
 void CanvasManager::AddButtonListener() {
+    if (restarting_) return;
     ButtonLogic();
     if (buttonRestart) buttonRestart->interactable = true;
 }
 
+void CanvasManager::OnRewardedAdLoaded() {
+    engine::CanvasGroup* g = canvasGroupGameOver.get();
+    if (offersLive_ && !awaitingReward_ && g && g->gameObject().activeInHierarchy()) ButtonLogic();
+}
+
 void CanvasManager::RemoveListener() {
+    offersLive_ = false;
     for (engine::Button* b : {buttonContinueWithLife.get(), buttonGetFreeLife.get(), buttonGetFreeDiamonds.get(),
                               buttonContinueWithDiamond.get(), buttonRestart.get()})
         if (b) b->interactable = false;
@@ -236,7 +248,8 @@ void CanvasManager::SetCanvasGroupInstructionAlpha(float fromA, float toA) {
 // --- Presses -------------------------------------------------------------------------------
 
 void CanvasManager::OnClickedButton(engine::GameObject* b) {
-    if (!b) return;
+    // Under the closing wipe nothing more is carried out (the shop would open over the reload).
+    if (!b || restarting_) return;
     auto* button = b->GetComponent<engine::Button>();
     if (!button || !button->IsInteractable()) return;
     const std::string& name = b->name;
@@ -312,6 +325,11 @@ void CanvasManager::AbandonRewardRequest() {
 }
 
 void CanvasManager::OnClickedRestart() {
+    // One restart per scene: every button goes off at the press (a second press, or a reward or
+    // an ad that ends meanwhile, would otherwise run or offer something under the closing wipe).
+    if (restarting_) return;
+    RemoveListener();
+    restarting_ = true;
     engine::TweenManager::Main().KillAll();
     // The button groups slide out under the closing wipe (started after the kill, so they move).
     std::vector<AnimButtonHierarchy*> groups;

@@ -113,9 +113,14 @@ private:
     void GameOverFadedIn();
     void GameOverFadeEnded(float toA);
     void MaskShopClosed();
+    void OnRewardedAdLoaded();
 
     bool subscribedToAds_ = false;
     bool awaitingReward_ = false;
+    // The game-over buttons answer presses (set with them, cleared when a press turns them off).
+    bool offersLive_ = false;
+    // A restart is under way: nothing turns the buttons back on until the scene reloads.
+    bool restarting_ = false;
     engine::Tween gameOverFade_;
     engine::Tween maskShopFade_;
 };

@@ -22,11 +22,14 @@ bool MaskIcon::IsUnlock() {
     if (id.empty()) id = gameObject().name;
     auto* store = engine::KeyValueStore::Main();
     if (!store) return price == 0;
-    if (price == 0) {
+    const bool stored = store->GetInt(id, 0) == 1;
+    // A free mask is unlocked once, for good: written (and flushed) only while it is not yet.
+    if (price == 0 && !stored) {
         store->SetInt(id, 1);
         store->Flush();
+        return true;
     }
-    return store->GetInt(id, 0) == 1;
+    return stored;
 }
 
 void MaskIcon::SetIsUnlock(bool unlocked) {

@@ -70,6 +70,8 @@ void RateUsManager::PromptPopup() {
 void RateUsManager::HidePopup() { Fade(1, 0, true); }
 
 void RateUsManager::Answer(int stored) {
+    // The first answer is final: the buttons stop answering while the prompt fades out.
+    RemoveButtonListener();
     if (auto* store = engine::KeyValueStore::Main()) {
         store->SetInt(kCountKey, stored);
         store->Flush();

@@ -77,20 +77,21 @@ TEST(GamesLeaderboardTest, TwoGameOversPostTheSameBestTwice) {
     EXPECT_EQ(h.games.BestScore(kLeaderboardId), 42);
 }
 
-TEST(GamesLeaderboardTest, ARecordReachesTheLeaderboardAtAGameOverAfterTheNextLoad) {
+TEST(GamesLeaderboardTest, ARecordReachesTheLeaderboardAtTheGameOverThatSetsIt) {
     ServicesHarness h(WithBest(10));
     GameOverListener listener;
     h.Seconds(1);
     h.gm()->AddPoint(25);
     h.gm()->GameOverEnd();
     h.Seconds(1);
-    EXPECT_EQ(Reported(h), std::vector<int64_t>{10});
+    EXPECT_EQ(Reported(h), std::vector<int64_t>{25});
+    EXPECT_EQ(h.games.BestScore(kLeaderboardId), 25);
+    // The last session of the day: nothing after it to carry the record along.
     h.scene.RequestReload();
     h.Seconds(1);
     h.gm()->GameOverEnd();
     h.Seconds(1);
-    EXPECT_EQ(Reported(h), (std::vector<int64_t>{10, 25}));
-    EXPECT_EQ(h.games.BestScore(kLeaderboardId), 25);
+    EXPECT_EQ(Reported(h), (std::vector<int64_t>{25, 25}));
 }
 
 TEST(GamesLeaderboardTest, AFailedSignInLeavesPostsAndTheLeaderboardScreenSilent) {

@@ -98,18 +98,19 @@ TEST_F(ProgressStoreTest, MalformedColoursAreRejectedWithTheirMessages) {
         Color result;
     };
     const Color def{0.5f, 0.5f, 0.5f, 1};
+    // What cannot be read as a colour gives the default, never transparent black.
     const Case cases[] = {
-        {"AA==", nullptr, {0, 0, 0, 0}},                                           // the marker alone
-        {"BwAAgD8AAIA/AACAPwAAgD8=", "BACKGROUND_COLOR is not a Float array", {0, 0, 0, 0}},  // marker 7
-        {"AAAAgD8AAA==", "Corrupt preference file for BACKGROUND_COLOR", {0, 0, 0, 0}},       // 8 bytes
-        {"not base64!", "Corrupt preference file for BACKGROUND_COLOR", {0, 0, 0, 0}},
-        {"", "Corrupt preference file for BACKGROUND_COLOR", {0, 0, 0, 0}},
+        {"AA==", nullptr, def},                                           // the marker alone
+        {"BwAAgD8AAIA/AACAPwAAgD8=", "BACKGROUND_COLOR is not a Float array", def},  // marker 7
+        {"AAAAgD8AAA==", "Corrupt preference file for BACKGROUND_COLOR", def},       // 8 bytes
+        {"not base64!", "Corrupt preference file for BACKGROUND_COLOR", def},
+        {"", "Corrupt preference file for BACKGROUND_COLOR", def},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
         errors.clear();
         store.SetString("BACKGROUND_COLOR", c.stored);
-        EXPECT_EQ(PlayerPrefsX::GetColor("BACKGROUND_COLOR", def), c.result) << "the key is present: no default";
+        EXPECT_EQ(PlayerPrefsX::GetColor("BACKGROUND_COLOR", def), c.result);
         if (c.error) {
             ASSERT_EQ(errors.size(), 1u);
             EXPECT_EQ(errors[0], c.error);

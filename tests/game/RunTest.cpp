@@ -240,7 +240,7 @@ TEST(RunTest, ContinueWithNoActivePlatformWarnsAndKeepsThePlace) {
                                                     "death; the character stays where it is"));
 }
 
-TEST(RunTest, ContinuedRunSavesTheLargerTotalAndARecordPostsTheOldBest) {
+TEST(RunTest, ContinuedRunSavesTheLargerTotal) {
     GameHarness h({.prefs = {{"SCORE_BEST", 1}, {"SCORE", 1}}});
     GameOverEndListener listener;
     h.Frame(2);
@@ -253,7 +253,7 @@ TEST(RunTest, ContinuedRunSavesTheLargerTotalAndARecordPostsTheOldBest) {
     h.Seconds(2);
     EXPECT_EQ(h.store_.GetInt("SCORE"), 2);
     EXPECT_EQ(h.store_.GetInt("SCORE_BEST"), 2);
-    EXPECT_EQ(h.gm().GestBestScore(), 1) << "the best read at load is what gets posted";
+    EXPECT_EQ(h.gm().GestBestScore(), 1) << "the best in memory stays as read at load";
     h.pm().Continue();
     h.Frame(2);
     h.TapLeft();
@@ -284,17 +284,37 @@ TEST(RunTest, DiamondBalanceIsRepairedAndAnnounced) {
     EXPECT_EQ(h.Last("GameManager.OnSetDiamond")->args, (std::vector<double>{0}));
 }
 
-TEST(RunTest, LivesAreStoredWithoutAFlushAndAnnounced) {
+TEST(RunTest, ALifeSpentOrEarnedIsFlushedOnceAndAnnounced) {
     GameHarness h;
     EXPECT_EQ(h.gm().GetLife(), 3);
+    for (auto [change, count] : {std::pair{-1, 2}, std::pair{3, 5}}) {
+        const int saves = h.persistence_.SaveCount();
+        EXPECT_EQ(h.gm().AddLife(change), count);
+        EXPECT_EQ(h.persistence_.SaveCount(), saves + 1);
+        EXPECT_EQ(h.Last("GameManager.OnSetLife")->args, (std::vector<double>{static_cast<double>(count)}));
+        engine::KeyValueStore reread(h.persistence_);  // what a crash now would leave
+        EXPECT_EQ(reread.GetInt("LIFE"), count);
+    }
+}
+
+TEST(RunTest, ANewBestIsFlushedWithTheRunsScoreInOneWrite) {
+    GameHarness h({.prefs = {{"SCORE_BEST", 1}}});
+    GameOverEndListener listener;
+    h.Frame(2);
+    h.TapLeft();
+    h.Frame(12);
+    h.TapLeft();
+    h.Frame(12);
+    MissNextHop(h);
+    h.Frame(30);  // the game over has begun (the rate prompt's count is flushed then)
+    ASSERT_EQ(listener.calls, 0);
     const int saves = h.persistence_.SaveCount();
-    EXPECT_EQ(h.gm().AddLife(-1), 2);
-    EXPECT_EQ(h.store_.GetInt("LIFE"), 2);
-    EXPECT_EQ(h.persistence_.SaveCount(), saves);
-    EXPECT_EQ(h.Last("GameManager.OnSetLife")->args, (std::vector<double>{2}));
-    h.gm().SetDiamond(h.gm().diamond() + 1);  // any flush carries the lives along
+    h.Seconds(1);
+    ASSERT_EQ(listener.calls, 1);
+    EXPECT_EQ(h.persistence_.SaveCount(), saves + 1);
     engine::KeyValueStore reread(h.persistence_);
-    EXPECT_EQ(reread.GetInt("LIFE"), 2);
+    EXPECT_EQ(reread.GetInt("SCORE_BEST"), 2);
+    EXPECT_EQ(reread.GetInt("SCORE"), 2);
 }
 
 TEST(RunTest, DiamondsAreCollectedWithinHalfAUnit) {

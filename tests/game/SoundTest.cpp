@@ -209,3 +209,16 @@ TEST(SoundTest, NoClipAndNoOverlapOfMusicAndAnEffectClipsOrWakesTheLimiter) {
         EXPECT_LT(worstDifference, 1e-5f);
     }
 }
+
+TEST(SoundTest, ResumingRestoresOnlyWhatTheSwitchesAllowAndStartsNoEffect) {
+    for (auto [musicOff, soundOff] : {std::pair{0, 0}, std::pair{1, 0}, std::pair{0, 1}, std::pair{1, 1}}) {
+        SCOPED_TRACE(testing::Message() << "music off " << musicOff << ", sounds off " << soundOff);
+        UiHarness h({.prefs = {{"MusicOff", musicOff}, {"SoundOff", soundOff}}});
+        h.Seconds(1);
+        h.ClickNow("ButtonPause");
+        h.ClickNow("ButtonResume");
+        EXPECT_EQ(h.sm().music->source.isPlaying(), musicOff == 0);
+        EXPECT_FALSE(h.sm().fx->source.isPlaying()) << "the hop clip is not started by a resume";
+        EXPECT_EQ(MixPeak(0.3) > 0.01f, musicOff == 0);
+    }
+}

@@ -198,3 +198,15 @@ TEST(UiMaskShopTest, TheFreeMaskIsStoredAsUnlockedAtItsFirstShowingAndSelectsNoM
     EXPECT_EQ(h.store.GetInt("MASK"), 3);
     EXPECT_EQ(h.store.GetInt("DIAMOND"), 0);
 }
+
+TEST(UiMaskShopTest, TheFreeMaskAlreadyStoredIsNeitherWrittenNorFlushedAgain) {
+    UiHarness h({.prefs = {{"mask_none", 1}}});
+    h.Frame();
+    h.GameOver();
+    h.Forget();
+    h.ClickNow("ButtonMask");
+    h.Seconds(1.3);
+    EXPECT_EQ(h.text("SelectCaption0"), "SELECT");
+    EXPECT_EQ(h.Count("store", "set_int mask_none=1"), 0);
+    EXPECT_EQ(h.Count("store", "flush"), 0);
+}

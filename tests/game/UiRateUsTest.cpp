@@ -44,7 +44,7 @@ TEST(UiRateUsTest, AFreshInstallIsAskedAtTheThirtyFirstGameOverAndTheCountStopsT
     EXPECT_GE(h.Find("store", "flush"), 0);
 }
 
-TEST(UiRateUsTest, YesOpensTheStorePageOnlyOnceFadedInAndTheFadeOutStillAnswers) {
+TEST(UiRateUsTest, YesOpensTheStorePageOnlyOnceFadedInAndIsTheFinalAnswer) {
     UiHarness h({.prefs = {{kKey, 30}}});
     h.Seconds(1);
     GameOverStarts(h);
@@ -59,8 +59,10 @@ TEST(UiRateUsTest, YesOpensTheStorePageOnlyOnceFadedInAndTheFadeOutStillAnswers)
     EXPECT_GE(h.Find("store", "flush", h.Find("store", "set_int NUMOFLEVELPLAYED=-1")), 0);
     h.Seconds(0.4);
     EXPECT_TRUE(h.active("RateUsPopup"));
-    h.ClickNow("ButtonRateLater");  // the fade-out still answers
-    EXPECT_EQ(h.store.GetInt(kKey), 0);
+    h.ClickNow("ButtonRateLater");  // the first answer stands: the player who said yes is not asked again
+    h.ClickNow("ButtonRateNever");
+    EXPECT_EQ(h.store.GetInt(kKey), -1);
+    EXPECT_EQ(h.Find("store", "set_int NUMOFLEVELPLAYED=0"), -1);
     h.Seconds(1.1);
     EXPECT_FALSE(h.active("RateUsPopup"));
     EXPECT_EQ(h.get<engine::Button>("ButtonRateYes").onClick.listenerCount(), 0);

@@ -410,3 +410,65 @@ TEST(UiScreensTest, TheLikeControlOpensTheGamesStorePage) {
     h.ClickNow("ButtonLike");
     EXPECT_EQ(h.Count("url", "market://details?id=org.hopscale.game"), 1);
 }
+
+TEST(UiScreensTest, ATouchOnAButtonThatAnswersIsNoHop) {
+    UiHarness h;
+    h.Seconds(1);
+    h.TapLeft();
+    h.Frame(20);
+    ASSERT_EQ(h.Count("event", "PlayerManager.OnPlayerJumpStarted"), 1);
+    h.ClickNow("ButtonPause");
+    ASSERT_TRUE(h.active("PauseScreen"));
+    h.ClickNow("ButtonResume");
+    h.Frame(20);
+    EXPECT_EQ(h.Count("event", "PlayerManager.OnPlayerJumpStarted"), 1) << "neither press hopped";
+    EXPECT_EQ(h.Count("event", "InputTouch.OnTouchScreen"), 1);
+    h.TapLeft();  // anywhere else a touch is a tap as before
+    h.Frame(20);
+    EXPECT_EQ(h.Count("event", "PlayerManager.OnPlayerJumpStarted"), 2);
+}
+
+TEST(UiScreensTest, RestartRunsOncePerPressSequenceAndEveryButtonGoesOffAtThePress) {
+    UiHarness h;
+    h.Frame();
+    h.GameOver();
+    h.Forget();
+    h.ClickNow("ButtonRestartGameOver");
+    while (h.Count("event", "CanvasManager.OnAnimationTransitionInStart") == 0) h.Frame();
+    ExpectNoButtonWorks(h, "once the restart is under way");
+    h.Seconds(0.1);
+    h.ClickNow("ButtonRestartGameOver");  // 0.3 s after the first
+    h.ClickNow("ButtonContinueWithLife");
+    h.ClickNow("ButtonMask");
+    h.Seconds(0.3);
+    EXPECT_FALSE(h.active("MaskShopScreen"));
+    h.Seconds(2);
+    EXPECT_EQ(h.Count("event", "CanvasManager.OnAnimationTransitionInStart"), 1);
+    EXPECT_EQ(h.Count("ad", "is_loaded interstitial"), 1);
+    EXPECT_EQ(h.Count("scene", "load"), 1);
+    EXPECT_EQ(h.Count("event", "GameManager.OnSetLife 2"), 0) << "no continue under the wipe";
+}
+
+TEST(UiScreensTest, AnAdThatLoadsWhileTheScreenIsUpMakesTheFreeOffersAvailable) {
+    UiHarness h({.prefs = {{"LIFE", 0}, {"DIAMOND", 10}}, .rewardedAd = true, .viewer = engine::AdViewer::CloseEarly});
+    h.Frame();
+    h.GameOver();
+    h.ClickNow("ButtonGet3Life");
+    for (int k = 0; k < 120 && !engine::FullScreenOverlay::AnyActive(); ++k) h.Frame();
+    ASSERT_TRUE(engine::FullScreenOverlay::AnyActive());
+    while (engine::FullScreenOverlay::AnyActive()) h.Frame();
+    ASSERT_FALSE(h.cm().IsAwaitingReward());
+    for (int k = 0; k < 600 && !h.ads.Rewarded().IsLoaded(); ++k) h.Frame();
+    ASSERT_TRUE(h.ads.Rewarded().IsLoaded()) << "a new ad came";
+    h.Frame();
+    EXPECT_TRUE(Interactable(h, "ButtonGet3Life"));
+    EXPECT_TRUE(Interactable(h, "ButtonGet300Diamonds"));
+    EXPECT_FALSE(Interactable(h, "ButtonContinueWithLife"));
+    // Once a continue has sent the screen away, a load turns nothing on under it.
+    UiHarness g({.prefs = {{"LIFE", 1}}, .rewardedAd = true});
+    g.Frame();
+    g.GameOver();
+    g.cm().OnClickedContinueWithLife();
+    hop::AdManager::RewardedAdLoaded.Raise();
+    ExpectNoButtonWorks(g, "while the screen leaves");
+}

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/PlayerPrefsX.h"
+#include "tests/game/GameHarness.h"
 #include "tests/game/WorldHarness.h"
 #include "world/ColorManager.h"
 #include "world/UpdateSpriteColor.h"
@@ -181,6 +182,14 @@ TEST(WorldColor, TintedSpritesWearTheBackgroundEveryFrameAlphaIncluded) {
     c.backgroundColor = {0.25f, 0.5f, 0.75f, 0.5f};
     w.Frame();
     for (UpdateSpriteColor* u : tinted) ExpectColorNear(u->image->color, {64 / 255.0f, 128 / 255.0f, 191 / 255.0f, 128 / 255.0f}, 0);
+}
+
+TEST(WorldColor, AnUnreadableStoredColourIsLoggedAndTheFirstOfThePaletteShown) {
+    test::GameHarness h({.texts = {{"BACKGROUND_COLOR", "not base64!"}}});
+    h.Frame();
+    const ColorManager& cm = *h.scene.FindFirstActive<ColorManager>();
+    ExpectColorNear(engine::Camera::main(h.scene)->backgroundColor, cm.colors[0], 0);
+    EXPECT_TRUE(h.Logged(engine::LogLevel::Error, "Corrupt preference file for BACKGROUND_COLOR"));
 }
 
 }  // namespace
