@@ -349,7 +349,8 @@ void BuildMaskShop(Scene& s, GameObject& root, CanvasManager& cm) {
     group.blocksRaycasts = false;
     cm.canvasGroupMaskShop = &group;
     Image(Fill(s, "MaskShopBackdrop", screen), art::UiDim(), palette::kShopDim, true);
-    Text(s, "MaskShopTitle", screen, {0, 520}, {800, 120}, "MASKS", 100, palette::kText);
+    // Below the HUD's score lines, which stay on top of the shop, and above the carousel.
+    Text(s, "MaskShopTitle", screen, {0, 450}, {800, 110}, "MASKS", 100, palette::kText);
 
     GameObject& carousel = Rect(s, "Carousel", screen, {0, 60}, {1080, 560});
     auto& logic = carousel.AddComponent<SelectMaskLogic>();
@@ -418,9 +419,8 @@ void BuildRateUs(Scene& s, GameObject& root) {
 
 // --- Screen wipe -----------------------------------------------------------------------------
 
-// On a canvas that scales with the width: the panels' open offset (half the screen width in
-// pixels, read as canvas units) then takes them fully off the screen on any screen of the
-// reference width or wider.
+// On a canvas that scales with the width; the panels' open offset is half the screen width in
+// this canvas's units, which takes each of them just off its edge on any screen.
 AnimationTransition& BuildWipe(Scene& s) {
     GameObject& canvasObject = s.CreateObject("TransitionCanvas");
     auto& canvas = canvasObject.AddComponent<engine::Canvas>();

@@ -1,6 +1,8 @@
 #include "ui/AnimationTransition.h"
 
 #include "platform/Application.h"
+#include "platform/Canvas.h"
+#include "platform/GameObject.h"
 #include "platform/CloneMap.h"
 #include "platform/Input.h"
 #include "platform/Time.h"
@@ -15,7 +17,16 @@ void AnimationTransition::RemapRefs(const engine::CloneMap& map) {
 }
 
 float AnimationTransition::OpenOffset() const {
-    return ratio * static_cast<float>(engine::Screen::width()) / divide;
+    // In the units of the canvas the panels sit on: half the screen width, measured on that
+    // canvas, takes each half-screen panel just off its edge on any screen size and aspect.
+    float width = static_cast<float>(engine::Screen::width());
+    for (const engine::Transform* t = &transform(); t; t = t->parent()) {
+        if (const auto* canvas = t->gameObject().GetComponent<engine::Canvas>()) {
+            width = canvas->size().x;
+            break;
+        }
+    }
+    return ratio * width / divide;
 }
 
 void AnimationTransition::TakeBackgroundColour() {

@@ -14,7 +14,8 @@ class AnimationTransition : public MonoBehaviorHelper {
 public:
     engine::Ref<engine::UIImage> leftImage;
     engine::Ref<engine::UIImage> rightImage;
-    // The panels' open offset is (ratio x screen width) / divide.
+    // The panels' open offset is (ratio x screen width) / divide, the width in the panels'
+    // canvas units.
     float ratio = 1;
     // Duration of one slide of the panels, in seconds.
     float timeAnim = 0.6f;

@@ -70,3 +70,99 @@ TEST(UiLayoutTest, EveryScreenFitsPortraitTallAndLandscapeScreens) {
         EXPECT_TRUE(h.missedClicks.empty()) << where;
     }
 }
+
+namespace {
+
+bool Under(const engine::GameObject* o, const char* screen) {
+    for (const engine::Transform* t = &o->transform(); t; t = t->parent())
+        if (t->gameObject().name == screen) return true;
+    return false;
+}
+
+bool Overlap(const engine::Rect& a, const engine::Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+// No text or button of `screen` shares a pixel with a text or button of the HUD drawn over it.
+void ExpectClearOfTheHud(UiHarness& h, const char* screen, const std::string& when) {
+    std::vector<engine::UIDrawItem> items;
+    engine::Canvas::CollectDrawables(*h.scene, items);
+    auto counts = [](const engine::UIDrawItem& i) {
+        return (i.text || i.object->GetComponent<engine::Button>()) && i.rect.width > 0 && i.rect.height > 0;
+    };
+    int pairs = 0;
+    for (const engine::UIDrawItem& a : items) {
+        if (!counts(a) || !Under(a.object, screen)) continue;
+        for (const engine::UIDrawItem& b : items) {
+            if (!counts(b) || !Under(b.object, "HUD")) continue;
+            ++pairs;
+            EXPECT_FALSE(Overlap(a.rect, b.rect)) << a.object->name << " and " << b.object->name << " " << when;
+        }
+    }
+    EXPECT_GT(pairs, 0) << when;
+}
+
+// The two wipe panels in pixels.
+std::pair<engine::Rect, engine::Rect> Panels(UiHarness& h) {
+    std::vector<engine::UIDrawItem> items;
+    engine::Canvas::CollectDrawables(*h.scene, items);
+    engine::Rect left{}, right{};
+    for (const engine::UIDrawItem& i : items) {
+        if (i.object->name == "TransitionLeft") left = i.rect;
+        if (i.object->name == "TransitionRight") right = i.rect;
+    }
+    return {left, right};
+}
+
+}  // namespace
+
+TEST(UiLayoutTest, TheShopAndTheGameOverScreenStayClearOfTheHudOnEverySize) {
+    for (auto [w, hgt] : {std::pair{1080, 1920}, std::pair{1080, 2400}, std::pair{540, 960}, std::pair{720, 1280},
+                          std::pair{1920, 1080}, std::pair{1280, 720}}) {
+        const std::string where = std::to_string(w) + "x" + std::to_string(hgt);
+        UiHarness h({.prefs = {{"SCORE_BEST", 123456}, {"SCORE", 654321}}, .width = w, .height = hgt});
+        h.Seconds(1.2);
+        h.GameOver();
+        ExpectClearOfTheHud(h, "GameOverScreen", where);
+        h.ClickNow("ButtonMask");
+        h.Seconds(1.5);
+        ExpectClearOfTheHud(h, "MaskShopScreen", where);
+    }
+}
+
+TEST(UiLayoutTest, TheWipeLeavesTheScreenFullyAtItsEndsAndCoversItAtItsMiddleOnEverySize) {
+    for (auto [w, hgt] : {std::pair{1080, 1920}, std::pair{1080, 2400}, std::pair{540, 960}, std::pair{720, 1280},
+                          std::pair{1920, 1080}, std::pair{1280, 720}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(hgt));
+        UiHarness h({.width = w, .height = hgt});
+        const float W = static_cast<float>(w), H = static_cast<float>(hgt);
+        auto expectCovering = [&] {
+            auto [l, r] = Panels(h);
+            EXPECT_NEAR(l.x, 0, 1);
+            EXPECT_NEAR(l.x + l.width, r.x, 1);
+            EXPECT_NEAR(r.x + r.width, W, 1);
+            EXPECT_LE(l.y, 0);
+            EXPECT_GE(l.y + l.height, H);
+        };
+        auto expectOff = [&](std::pair<engine::Rect, engine::Rect> panels) {
+            EXPECT_LE(panels.first.x + panels.first.width, 1) << "the left panel has left";
+            EXPECT_GE(panels.second.x, W - 1) << "the right panel has left";
+        };
+        // The opening wipe: covering while it holds, off the screen in its last frame.
+        h.Frame();
+        expectCovering();
+        std::pair<engine::Rect, engine::Rect> last;
+        while (h.Count("event", "CanvasManager.OnAnimationTransitionOutEnd") == 0) {
+            last = Panels(h);
+            h.Frame();
+        }
+        expectOff(last);
+        // The closing wipe of a restart: off the screen at its start, covering where the panels meet.
+        h.GameOver();
+        h.ClickNow("ButtonRestartGameOver");
+        while (h.Count("event", "CanvasManager.OnAnimationTransitionInStart") == 0) h.Frame();
+        expectOff(Panels(h));
+        h.Seconds(0.6);
+        expectCovering();
+    }
+}
