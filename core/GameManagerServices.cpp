@@ -2,7 +2,9 @@
 #include "core/GameManager.h"
 #include "platform/Application.h"
 #include "platform/GamesService.h"
+#include "platform/Scene.h"
 #include "services/GamesSetup.h"
+#include "ui/LinkNotice.h"
 
 namespace hop {
 
@@ -34,6 +36,6 @@ void GameManager::ShowLeaderboardUI() {
 
 void GameManager::Like() { GoToApp(engine::Application::identifier()); }
 
-void GameManager::GoToApp(std::string_view appId) { engine::Application::OpenURL(StoreLink(appId)); }
+void GameManager::GoToApp(std::string_view appId) { LinkNotice::Open(scene(), StoreLink(appId), LinkNotice::kStoreFailed); }
 
 }  // namespace hop

@@ -19,6 +19,7 @@
 #include "scene/Art.h"
 #include "scene/SceneParts.h"
 #include "ui/AnimButtonHierarchy.h"
+#include "ui/LinkNotice.h"
 #include "ui/AnimationScore.h"
 #include "ui/AnimationTextTuto.h"
 #include "ui/AnimationTransition.h"
@@ -417,6 +418,22 @@ void BuildRateUs(Scene& s, GameObject& root) {
     rate.btnNever = &never.button;
 }
 
+// --- Link notice -----------------------------------------------------------------------------
+
+// Over every screen, low on it, and never in the way of a touch.
+void BuildLinkNotice(Scene& s, GameObject& root) {
+    GameObject& holder = Fill(s, "LinkNotice", root);
+    auto& notice = holder.AddComponent<LinkNotice>();
+    GameObject& panel = Rect(s, "LinkNoticePanel", holder, {0, 160}, {900, 120}, {0.5f, 0});
+    auto& group = panel.AddComponent<engine::CanvasGroup>();
+    group.interactable = false;
+    group.blocksRaycasts = false;
+    Image(panel, art::Panel(), palette::kPanel);
+    notice.group = &group;
+    notice.text = &Text(s, "LinkNoticeText", panel, {0, 0}, {860, 100}, "", 44, palette::kText);
+    panel.SetActive(false);
+}
+
 // --- Screen wipe -----------------------------------------------------------------------------
 
 // On a canvas that scales with the width; the panels' open offset is half the screen width in
@@ -459,6 +476,7 @@ void BuildUi(Scene& s) {
     BuildHud(s, root, cm, pause, flash);
     pause.transform().SetSiblingIndex(root.transform().childCount() - 1);
     BuildRateUs(s, root);
+    BuildLinkNotice(s, root);
 
     if (GameObject* hud = s.FindObject("HUD", true))
         if (auto* feedback = hud->GetComponent<HudFeedback>()) {

@@ -5,6 +5,8 @@
 #include "platform/CloneMap.h"
 #include "platform/GameObject.h"
 #include "platform/KeyValueStore.h"
+#include "platform/Scene.h"
+#include "ui/LinkNotice.h"
 
 namespace hop {
 
@@ -80,7 +82,7 @@ void RateUsManager::Answer(int stored) {
 }
 
 void RateUsManager::OnClickedYes() {
-    engine::Application::OpenURL(ANDROIDURL);
+    LinkNotice::Open(scene(), ANDROIDURL, LinkNotice::kStoreFailed);
     Answer(kNeverAgain);
 }
 

@@ -1,6 +1,7 @@
 #include "app/common/CommandLine.h"
 
 #include <CLI/CLI.hpp>
+#include <climits>
 #include <cstdio>
 #include <limits>
 
@@ -35,6 +36,46 @@ bool ParseSize(const std::string& text, int minSide, int& width, int& height) {
 
 bool ParseSeed(const std::string& text, uint64_t& out) {
     return engine::ParseCount(text, std::numeric_limits<uint64_t>::max(), out);
+}
+
+void SetupOptions::AddTo(CLI::App& app) {
+    app.add_option("--pref", prefs, "KEY=INT: store an integer before the scene loads")->take_all();
+    app.add_option("--pref-text", prefTexts, "KEY=TXT: store a text before the scene loads")->take_all();
+    app.add_option("--ads", ads, "TEXT: the ad service, e.g. init=ok,fill=1,latency=0.5,rewarded=watch");
+    app.add_option("--games", games, "TEXT: the games service, e.g. signin=ok,latency=0.5");
+}
+
+bool SetupOptions::Resolve(std::vector<std::pair<std::string, int>>& prefsOut,
+                           std::vector<std::pair<std::string, std::string>>& textsOut, engine::LocalAdSettings& adsOut,
+                           engine::LocalGamesSettings& gamesOut, std::string& error) const {
+    for (const std::string& p : prefs) {
+        auto eq = p.find('=');
+        int64_t v = 0;
+        if (eq == std::string::npos || eq == 0 ||
+            !engine::ParseWholeNumber(std::string_view(p).substr(eq + 1), INT32_MIN, INT32_MAX, v)) {
+            error = "--pref '" + p + "' must look like KEY=INT";
+            return false;
+        }
+        prefsOut.emplace_back(p.substr(0, eq), static_cast<int>(v));
+    }
+    for (const std::string& p : prefTexts) {
+        auto eq = p.find('=');
+        if (eq == std::string::npos || eq == 0) {
+            error = "--pref-text '" + p + "' must look like KEY=TEXT";
+            return false;
+        }
+        textsOut.emplace_back(p.substr(0, eq), p.substr(eq + 1));
+    }
+    std::string why;
+    if (!engine::LocalAdService::ParseSettings(ads, adsOut, why)) {
+        error = "--ads '" + ads + "': " + why;
+        return false;
+    }
+    if (!engine::LocalGamesService::ParseSettings(games, gamesOut, why)) {
+        error = "--games '" + games + "': " + why;
+        return false;
+    }
+    return true;
 }
 
 }  // namespace hop::app

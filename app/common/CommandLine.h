@@ -2,6 +2,11 @@
 // Small pieces of command-line reading that the simulator and the desktop game share.
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/LocalAdService.h"
+#include "platform/LocalGamesService.h"
 
 namespace CLI {
 class App;
@@ -17,5 +22,23 @@ bool ParseOrHelp(CLI::App& app, int argc, char** argv, std::string& error, bool&
 bool ParseSize(const std::string& text, int minSide, int& width, int& height);
 // A whole number from 0 up (a random seed).
 bool ParseSeed(const std::string& text, uint64_t& out);
+
+// What the store holds before the scene loads and how the local services behave, the same in
+// the simulator and the desktop game:
+//   --pref KEY=INT, --pref-text KEY=TXT (repeatable)
+//   --ads TEXT   init=ok|fail, fill=0..1, latency=S, retry=S, expiry=S, rewarded=watch|close|
+//                fail_open, viewer=auto|person (platform/LocalAdService.h)
+//   --games TEXT signin=ok|fail, latency=S (platform/LocalGamesService.h)
+struct SetupOptions {
+    std::vector<std::string> prefs, prefTexts;
+    std::string ads, games;
+
+    void AddTo(CLI::App& app);
+    // Appends the stored values and applies the services' texts over what `adsOut` and
+    // `gamesOut` hold (the host's defaults). False with `error` naming the option on a problem.
+    bool Resolve(std::vector<std::pair<std::string, int>>& prefsOut,
+                 std::vector<std::pair<std::string, std::string>>& textsOut, engine::LocalAdSettings& adsOut,
+                 engine::LocalGamesSettings& gamesOut, std::string& error) const;
+};
 
 }  // namespace hop::app

@@ -25,6 +25,7 @@ bool ParseCommandLine(int argc, char** argv, DesktopOptions& o, std::string& err
     std::string window, seed, quitAt, dataDir;
     std::vector<std::string> shots;
     app::InputOptions input;
+    app::SetupOptions setupOptions;
     app.add_option("--window", window,
                    "window size in points, WxH (default: the largest portrait size the display has room for, "
                    "from 540x960 to 1080x1920)");
@@ -32,8 +33,10 @@ bool ParseCommandLine(int argc, char** argv, DesktopOptions& o, std::string& err
     app.add_option("--data-dir", dataDir, "where progress is kept (default $XDG_DATA_HOME/hopscale or ~/.local/share/hopscale)");
     app.add_option("--seed", seed, "random seed: the same seed and touches replay the same run (default: a fresh one)");
     input.AddTo(app);
+    setupOptions.AddTo(app);
     app.add_option("--screenshot", shots, "T:FILE: write the frame shown at unscaled time T as a PNG")->take_all();
     app.add_option("--quit-at", quitAt, "quit (saving, as closing the window does) at unscaled time T");
+    app.add_flag("--verbose", o.verbose, "show info lines on the terminal too (warnings and errors always show)");
     if (!app::ParseOrHelp(app, argc, argv, error, helpShown)) return false;
     if (helpShown) return true;
     o.fitDisplay = window.empty();
@@ -68,7 +71,8 @@ bool ParseCommandLine(int argc, char** argv, DesktopOptions& o, std::string& err
         }
         o.quitAt = t;
     }
-    return input.Resolve(o.inputs, o.traceFile, error);
+    if (!input.Resolve(o.inputs, o.traceFile, error)) return false;
+    return setupOptions.Resolve(o.prefs, o.prefTexts, o.ads, o.games, error);
 }
 
 }  // namespace hop::desktop

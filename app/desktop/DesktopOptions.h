@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "app/common/ScriptedInput.h"
+#include "platform/LocalAdService.h"
+#include "platform/LocalGamesService.h"
 
 namespace hop::desktop {
 
@@ -26,6 +28,13 @@ struct DesktopOptions {
     std::optional<std::string> traceFile;  // "-" for standard output
     std::vector<Screenshot> screenshots;
     std::optional<double> quitAt;
+    // As in the simulator: stored values before the scene loads, the local services' settings.
+    std::vector<std::pair<std::string, int>> prefs;
+    std::vector<std::pair<std::string, std::string>> prefTexts;
+    engine::LocalAdSettings ads;
+    engine::LocalGamesSettings games;
+    // Info lines on the terminal too (warnings and errors always; the trace keeps every line).
+    bool verbose = false;
 };
 
 // Parses the command line; false with `error` naming the problem. `helpShown` when --help printed

@@ -219,10 +219,19 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
     setup.seed = seed;
     setup.width = area.w;
     setup.height = area.h;
-    setup.ads = app::GameAdSettings({}, seed);
-    setup.games = engine::LocalGamesSettings{};
+    setup.prefs = options.prefs;
+    setup.prefTexts = options.prefTexts;
+    setup.ads = app::GameAdSettings(options.ads, seed);
+    setup.games = options.games;
     setup.trace = trace.get();
     setup.echoLog = true;
+    // The terminal is for what went wrong; info lines (the ad service's chatter among them) only
+    // with --verbose. The trace keeps every line.
+    engine::LogSink terminal = engine::Log::SetSink(nullptr);
+    engine::Log::SetSink(terminal);
+    setup.log = [terminal, verbose = options.verbose](engine::LogLevel level, std::string_view text) {
+        if (verbose || level != engine::LogLevel::Info) terminal(level, text);
+    };
     {
         app::GameSession session(parts, std::move(setup));
         engine::Scene& scene = session.scene();
@@ -302,23 +311,37 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
             int steps = video.unseen() ? 1 : pacer.Advance(elapsed);
             if (!shown) steps = std::max(steps, 1);
             for (int i = 0; i < steps && running; ++i) {
-                const double t = engine::Time::Main().realtimeSinceStartup() + kStep;
-                bool shot = false;
-                for (const Screenshot& s : shots) shot = shot || s.t <= t + 1e-9;
-                device.SetDrawing(i == steps - 1 || shot);
+                // A request belongs to the first frame whose time has reached it. The frame is
+                // drawn when one may be due; whether one is, is decided by the time the frame
+                // really got, and a request is never carried to a later frame.
+                // Times are matched to a microsecond: one written with six decimals or more picks
+                // its frame, whichever way its last digit was rounded.
+                auto due = [](const Screenshot& s, double now) { return s.t <= now + 1e-6; };
+                const double predicted = engine::Time::Main().realtimeSinceStartup() + kStep;
+                bool mayShoot = false;
+                for (const Screenshot& s : shots) mayShoot = mayShoot || due(s, predicted);
+                device.SetDrawing(i == steps - 1 || mayShoot);
                 running = session.Step();
-                if (shot && device.ReadPixels(pixels, pw, ph)) {
+                const double now = engine::Time::Main().realtimeSinceStartup();
+                if (std::any_of(shots.begin(), shots.end(), [&](const Screenshot& s) { return due(s, now); })) {
+                    if (!device.drawing()) {
+                        device.SetDrawing(true);
+                        device.Draw(scene);
+                    }
+                    const bool read = device.ReadPixels(pixels, pw, ph);
+                    if (!read) engine::Log::Warning(std::string("--screenshot: the frame cannot be read: ") + SDL_GetError());
                     for (auto it = shots.begin(); it != shots.end();) {
-                        if (it->t > t + 1e-9) {
+                        if (!due(*it, now)) {
                             ++it;
                             continue;
                         }
-                        if (hooks.onScreenshot) hooks.onScreenshot(scene, *it, pixels, pw, ph);
-                        if (!it->file.empty()) {
+                        if (read && hooks.onScreenshot) hooks.onScreenshot(scene, *it, pixels, pw, ph);
+                        if (read && !it->file.empty()) {
                             std::string why;
                             if (!engine::sdl::WritePng(it->file, pw, ph, pixels.data(), why))
                                 engine::Log::Warning("--screenshot: " + why);
                         }
+                        // Written now or not at all: a later frame is not the one asked for.
                         it = shots.erase(it);
                     }
                 }
@@ -354,11 +377,14 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
                 if (wait > 0.001) SDL_Delay(static_cast<Uint32>(wait * 1000.0));
             }
         }
-        // Closing the window runs the application's quit steps; then the store is saved.
-        if (trace) trace->Write("final", app::FinalSnapshot(scene));
+        // Closing the window runs the application's quit steps; then the store is saved. The
+        // snapshot is taken before them and written after: it is the trace's last line.
+        nlohmann::json final;
+        if (trace) final = app::FinalSnapshot(scene);
         session.Quit();
         report.steps = session.steps();
         session.store().Flush();  // a failed save is logged by the store
+        if (trace) trace->Write("final", std::move(final));
     }
     return 0;
 }

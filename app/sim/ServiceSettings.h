@@ -1,6 +1,7 @@
 #pragma once
 // The simulator's ad and games services: the local implementations, set up from --ads and
-// --games, with an "ad" or "games" trace line for every call and every event they report.
+// --games (read by app/common/CommandLine.h, as in the desktop game), with an "ad" or "games"
+// trace line for every call and every event they report.
 //
 //   --ads TEXT    init=ok|fail, fill=0..1, latency=S, retry=S, expiry=S, rewarded=watch|close|
 //                 fail_open, viewer=auto|person (platform/LocalAdService.h). By default an
@@ -26,20 +27,5 @@ struct SimServiceOptions {
     }();
     engine::LocalGamesSettings games;
 };
-
-// Applies the two settings texts (either may be empty); false with `error` naming the option on a problem.
-inline bool ParseServiceSettings(const std::string& ads, const std::string& games, SimServiceOptions& out,
-                              std::string& error) {
-    std::string why;
-    if (!engine::LocalAdService::ParseSettings(ads, out.ads, why)) {
-        error = "--ads '" + ads + "': " + why;
-        return false;
-    }
-    if (!engine::LocalGamesService::ParseSettings(games, out.games, why)) {
-        error = "--games '" + games + "': " + why;
-        return false;
-    }
-    return true;
-}
 
 }  // namespace hop::sim

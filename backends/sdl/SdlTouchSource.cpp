@@ -104,11 +104,11 @@ bool SdlTouchSource::HandleEvent(const SDL_Event& e) {
             if (k == SDLK_LEFT || k == SDLK_a) id = kLeftKeyFinger;
             else if (k == SDLK_RIGHT || k == SDLK_d) id = kRightKeyFinger;
             else return false;
-            if (e.type == SDL_KEYDOWN) {
-                if (!e.key.repeat) Down(id, 0, Half(id == kRightKeyFinger));
-            } else {
-                Finger* f = Find(id);
-                if (f) Up(f, f->position, false);
+            // Each press is a tap of its own: it begins and ends at once, so a key held down never
+            // stays the first touch and hides the next press. Releases and repeats add nothing.
+            if (e.type == SDL_KEYDOWN && !e.key.repeat) {
+                fingers_.push_back({id, 0, Half(id == kRightKeyFinger)});
+                Up(&fingers_.back(), fingers_.back().position, false);
             }
             return true;
         }

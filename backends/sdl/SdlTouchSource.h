@@ -1,7 +1,7 @@
 #pragma once
 // Touches from SDL's events: fingers on a touch screen, the mouse (press, move and release make
-// one touch) and the keyboard (Left or A, Right or D: a touch in the middle of that half of the
-// screen while the key is down). Events arrive between frames; each frame reports at most one
+// one touch) and the keyboard (Left or A, Right or D: each press a tap in the middle of that half
+// of the screen, however long the key is held). Events arrive between frames; each frame reports at most one
 // change of phase per finger, so a press and release inside one frame still make a tap that
 // begins in one frame and ends in the next.
 #include <SDL.h>

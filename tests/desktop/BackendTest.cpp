@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/EngineState.h"
@@ -13,10 +17,12 @@
 #include "backends/sdl/Png.h"
 #include "backends/sdl/SdlRenderDevice.h"
 #include "backends/sdl/SdlTouchSource.h"
+#include "backends/sdl/SdlUrlOpener.h"
 #include "backends/sdl/SdlVideo.h"
 #include "backends/sdl/TextRenderer.h"
 #include "platform/Canvas.h"
 #include "platform/GameObject.h"
+#include "platform/Log.h"
 #include "platform/RectTransform.h"
 #include "platform/Renderers.h"
 #include "platform/Scene.h"
@@ -139,8 +145,10 @@ TEST(SdlTouchSource, DragsMoveAndKeysTouchTheirHalf) {
     touches.CancelAll();
     EXPECT_EQ(Poll(touches)[0].phase, TouchPhase::Canceled);
 
-    // Left / A and Right / D: a touch in the middle of that half while the key is down; the
-    // keyboard's repeats add nothing.
+    Poll(touches);
+
+    // Left / A and Right / D: each press a tap in the middle of that half, ended in the next
+    // frame however long the key is held; the keyboard's repeats add nothing.
     touches.HandleEvent(Key(SDL_KEYDOWN, SDLK_d));
     touches.HandleEvent(Key(SDL_KEYDOWN, SDLK_d, true));
     touches.HandleEvent(Key(SDL_KEYDOWN, SDLK_LEFT));
@@ -149,12 +157,50 @@ TEST(SdlTouchSource, DragsMoveAndKeysTouchTheirHalf) {
     EXPECT_GT(keys[0].position.x, 270);  // right half, first down first
     EXPECT_LT(keys[1].position.x, 270);
     EXPECT_FALSE(touches.HandleEvent(Key(SDL_KEYDOWN, SDLK_SPACE)));
-    touches.HandleEvent(Key(SDL_KEYUP, SDLK_d));
-    touches.HandleEvent(Key(SDL_KEYUP, SDLK_LEFT));
     auto ups = Poll(touches);
     ASSERT_EQ(ups.size(), 2u);
     EXPECT_EQ(ups[0].phase, TouchPhase::Ended);
     EXPECT_EQ(ups[1].phase, TouchPhase::Ended);
+    touches.HandleEvent(Key(SDL_KEYUP, SDLK_d));
+    touches.HandleEvent(Key(SDL_KEYUP, SDLK_LEFT));
+    EXPECT_TRUE(Poll(touches).empty());
+}
+
+TEST(SdlTouchSource, APressWhileTheOtherKeyIsHeldIsTheFirstTouchOfItsFrame) {
+    engine::sdl::SdlTouchSource touches;
+    touches.SetWindowSize(540, 960, 540, 960);
+    touches.HandleEvent(Key(SDL_KEYDOWN, SDLK_LEFT));
+    ASSERT_EQ(Poll(touches)[0].phase, TouchPhase::Began);
+    Poll(touches);  // Left stays held
+    touches.HandleEvent(Key(SDL_KEYDOWN, SDLK_RIGHT));
+    auto next = Poll(touches);
+    ASSERT_FALSE(next.empty());
+    EXPECT_EQ(next[0].phase, TouchPhase::Began) << "the game reads the first touch only";
+    EXPECT_GT(next[0].position.x, 270);
+}
+
+TEST(SdlUrlOpener, AStoreLinkNoApplicationClaimsFailsAndSaysWhy) {
+    // A desktop with no application claiming the store's scheme: empty folders for every place
+    // the desktop looks for handlers.
+    const std::string empty = (std::filesystem::temp_directory_path() / "hopscale-no-handlers").string();
+    std::filesystem::create_directories(empty);
+    const char* const vars[] = {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_DIRS"};
+    std::vector<std::pair<const char*, std::optional<std::string>>> saved;
+    for (const char* var : vars) {
+        const char* v = std::getenv(var);
+        saved.emplace_back(var, v ? std::optional<std::string>(v) : std::nullopt);
+        setenv(var, empty.c_str(), 1);
+    }
+    std::vector<std::string> warnings;
+    engine::LogSink previous = engine::Log::SetSink([&](engine::LogLevel level, std::string_view text) {
+        if (level == engine::LogLevel::Warning) warnings.emplace_back(text);
+    });
+    const bool opened = engine::sdl::OpenUrl("market://details?id=org.hopscale.game");
+    engine::Log::SetSink(previous);
+    for (auto& [var, value] : saved) value ? setenv(var, value->c_str(), 1) : unsetenv(var);
+    EXPECT_FALSE(opened);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0], "No application on this desktop opens market: links");
 }
 
 TEST(SdlTouchSource, ALandscapeWindowShowsAPortraitColumnWhoseHalvesTakeEveryTouch) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "backends/sdl/Png.h"
 
@@ -51,14 +52,15 @@ TEST_F(ExecutableTest, HelpListsTheOptionsAndBadOptionsAreRefused) {
     const Result help = RunGame("", "--help");
     EXPECT_EQ(help.status, 0);
     for (const char* option : {"--window", "--fullscreen", "--data-dir", "--seed", "--tap", "--click", "--script", "--trace",
-                               "--screenshot", "--quit-at"})
+                               "--screenshot", "--quit-at", "--pref", "--pref-text", "--ads", "--games", "--verbose"})
         EXPECT_NE(help.output.find(option), std::string::npos) << option;
     struct Bad {
         const char* args;
         const char* says;
     };
     for (const Bad& bad : {Bad{"--window 12", "--window"}, Bad{"--seed -3", "--seed"}, Bad{"--screenshot nowhere", "--screenshot"},
-                           Bad{"--tap 1:up", "--tap"}, Bad{"--quit-at soon", "--quit-at"}, Bad{"--frobnicate", "frobnicate"}}) {
+                           Bad{"--tap 1:up", "--tap"}, Bad{"--quit-at soon", "--quit-at"}, Bad{"--frobnicate", "frobnicate"},
+                           Bad{"--pref LIFE", "--pref"}, Bad{"--ads fill=2", "--ads"}, Bad{"--games signin=maybe", "--games"}}) {
         const Result r = RunGame("", bad.args);
         EXPECT_EQ(r.status, 2) << bad.args;
         EXPECT_NE(r.output.find(bad.says), std::string::npos) << r.output;
@@ -95,6 +97,53 @@ TEST_F(ExecutableTest, AScriptedRunWritesItsScreenshotAndTraceAndQuits) {
     EXPECT_NE(all.find("GameManager.OnGameStart"), std::string::npos) << all.substr(0, 2000);
     EXPECT_NE(all.find("\"kind\":\"final\""), std::string::npos);
     EXPECT_TRUE(fs::exists(dir_ + "/data/prefs.json"));
+}
+
+const char* const kOffscreen = "SDL_VIDEODRIVER=offscreen SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy";
+
+std::vector<std::string> Lines(const std::string& file) {
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+TEST_F(ExecutableTest, TheTerminalShowsInfoLinesOnlyWhenAskedAndTheTraceKeepsThemAll) {
+    for (bool verbose : {false, true}) {
+        SCOPED_TRACE(verbose);
+        const std::string trace = dir_ + "/trace" + std::to_string(verbose) + ".jsonl";
+        const Result r = RunGame(kOffscreen, "--data-dir '" + dir_ + "/data' --quit-at 1.5 --trace '" + trace + "'" +
+                                                 (verbose ? " --verbose" : ""));
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(r.output.find("[info]") != std::string::npos, verbose) << r.output;
+        bool traced = false;
+        for (const std::string& line : Lines(trace)) traced = traced || line.find("\"level\":\"info\"") != std::string::npos;
+        EXPECT_TRUE(traced) << "the ad service's info lines are in the trace";
+    }
+}
+
+TEST_F(ExecutableTest, StoredValuesAndServiceSettingsMeanWhatTheyMeanInTheSimulatorAndFinalIsLast) {
+    const std::string trace = dir_ + "/trace.jsonl";
+    const Result r = RunGame(kOffscreen, "--data-dir '" + dir_ + "/data' --quit-at 1 --pref LIFE=7 --pref DIAMOND=250 "
+                                         "--pref-text NOTE=hello --games signin=fail,latency=0.1 --ads init=fail "
+                                         "--trace '" + trace + "'");
+    ASSERT_EQ(r.status, 0) << r.output;
+    const std::vector<std::string> lines = Lines(trace);
+    ASSERT_FALSE(lines.empty());
+    const std::string& last = lines.back();
+    EXPECT_NE(last.find("\"kind\":\"final\""), std::string::npos) << "final is the last line, after the quit steps";
+    EXPECT_NE(last.find("\"lives\":7"), std::string::npos) << last;
+    EXPECT_NE(last.find("\"diamonds\":250"), std::string::npos) << last;
+    bool flushBeforeFinal = false, signInFailed = false, adsFailed = false;
+    for (const std::string& line : lines) {
+        flushBeforeFinal = flushBeforeFinal || line.find("\"op\":\"flush\"") != std::string::npos;
+        signInFailed = signInFailed || (line.find("\"kind\":\"games\"") != std::string::npos &&
+                                        line.find("\"success\":false") != std::string::npos);
+        adsFailed = adsFailed || line.find("The initialization has failed") != std::string::npos;
+    }
+    EXPECT_TRUE(flushBeforeFinal) << "the quit's save comes before the final line";
+    EXPECT_TRUE(signInFailed);
+    EXPECT_TRUE(adsFailed);
 }
 
 }  // namespace

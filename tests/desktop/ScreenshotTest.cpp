@@ -24,8 +24,10 @@
 #include "platform/RectTransform.h"
 #include "platform/Renderers.h"
 #include "platform/Scene.h"
+#include "platform/Time.h"
 #include "platform/UIImage.h"
 #include "platform/UIText.h"
+#include "services/AdManager.h"
 
 namespace {
 
@@ -265,10 +267,20 @@ TEST_F(ScreenshotTest, StartRunGameOverAndShop) {
     EXPECT_LE(shop.Mode(shop.height / 20, shop.height / 8).Distance(shop.panels.at("MaskShopBackdrop").color), 24)
         << "the shop's backdrop does not cover the top of the screen";
     ExpectTextsDrawn(shop, {"MaskShopTitle", "CloseMaskCaption"});
-    // The game-over title is under the shop's backdrop: its white is gone.
+    // The game-over title is under the shop's backdrop: its white is gone (where the shop's own
+    // white title does not lie over it).
     auto title = std::find_if(over.texts.begin(), over.texts.end(), [](auto& t) { return t.name == "GameOverTitle"; });
     ASSERT_NE(title, over.texts.end());
-    EXPECT_LT(shop.Share(title->rect, [](Rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; }), 0.01);
+    auto shopTitle = std::find_if(shop.texts.begin(), shop.texts.end(), [](auto& t) { return t.name == "MaskShopTitle"; });
+    ASSERT_NE(shopTitle, shop.texts.end());
+    engine::Rect under = title->rect;
+    const float shopBottom = shopTitle->rect.y + shopTitle->rect.height;  // from the top
+    if (shopBottom > under.y) {
+        under.height -= shopBottom - under.y;
+        under.y = shopBottom;
+    }
+    ASSERT_GT(under.height, 10);
+    EXPECT_LT(shop.Share(under, [](Rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; }), 0.01);
 
     // The PNGs are the frames.
     for (auto& [stem, f] : frames) {
@@ -338,6 +350,43 @@ TEST_F(ScreenshotTest, ClosingTheWindowSavesAndQuits) {
     engine::FileStorePersistence persistence(dataDir_);
     engine::KeyValueStore store(persistence);
     EXPECT_EQ(store.GetInt("UNFLUSHED_MARK", 0), 7);
+}
+
+TEST_F(ScreenshotTest, RequestsAFrameApartWrittenAsDecimalsGetConsecutiveFrames) {
+    DesktopOptions o;
+    o.dataDir = dataDir_;
+    o.seed = 11;
+    constexpr double kStep = 1.0 / 60.0;
+    // Times 1/60 s apart as a person writes them, to seven decimals: some round up past their
+    // frame's time, some down.
+    for (int k = 0; k < 12; ++k) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.7f", 2.0 + k * kStep);
+        o.screenshots.push_back({std::stod(text), ""});
+    }
+    o.screenshots.push_back({2.5 + kStep / 2, ""});  // between two frames: the later one
+    o.quitAt = 3;
+    struct Got {
+        double asked;
+        uint64_t frame;
+        double time;
+    };
+    std::vector<Got> got;
+    hop::desktop::RunHooks hooks;
+    hooks.onScreenshot = [&](engine::Scene&, const Screenshot& shot, const std::vector<uint32_t>&, int, int) {
+        got.push_back({shot.t, engine::Time::Main().frameCount(), engine::Time::Main().realtimeSinceStartup()});
+    };
+    std::string error;
+    ASSERT_EQ(hop::desktop::RunGame(o, hooks, report_, error), 0) << error;
+    ASSERT_EQ(got.size(), o.screenshots.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE(got[i].asked);
+        EXPECT_GE(got[i].time, got[i].asked - 1e-6) << "the frame's time has reached the request";
+        EXPECT_LT(got[i].time - kStep, got[i].asked - 1e-6) << "and the frame before had not";
+        if (i > 0 && i < 12) {
+            EXPECT_EQ(got[i].frame, got[i - 1].frame + 1) << "a frame apart: the next frame";
+        }
+    }
 }
 
 }  // namespace

@@ -187,6 +187,8 @@ public:
     std::vector<Happened> record;
     std::vector<std::string> logs;
     std::vector<std::string> missedClicks;
+    // Whether the device has something that opens links.
+    bool linksOpen = true;
     // The volume of the last audio call (a one-shot's: the source's volume times its scale).
     float lastVolume = 0;
 
@@ -231,7 +233,7 @@ private:
         parts.store = &persistence;
         parts.openUrl = [](std::string_view url) {
             current_->Add("url", std::string(url));
-            return true;
+            return current_->linksOpen;
         };
         return parts;
     }

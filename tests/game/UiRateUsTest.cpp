@@ -69,6 +69,16 @@ TEST(UiRateUsTest, YesOpensTheStorePageOnlyOnceFadedInAndIsTheFinalAnswer) {
     EXPECT_EQ(h.Count("url", "market://details?id=org.hopscale.game"), 1);
 }
 
+TEST(UiRateUsTest, AYesThatNothingCanOpenSaysSoAndStillCounts) {
+    UiHarness h({.prefs = {{kKey, 30}}});
+    h.linksOpen = false;
+    h.Seconds(1);
+    Prompted(h);
+    h.ClickNow("ButtonRateYes");
+    EXPECT_EQ(h.text("LinkNoticeText"), "THE STORE COULD NOT BE OPENED");
+    EXPECT_EQ(h.store.GetInt(kKey), -1);
+}
+
 TEST(UiRateUsTest, NeverStopsTheCountingForGoodAndLaterStartsItAgain) {
     {
         UiHarness h({.prefs = {{kKey, 30}}});

@@ -2,11 +2,14 @@
 // mask shop screen, on the real scene.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/PlayerPrefsX.h"
 #include "platform/Renderers.h"
 #include "platform/TweenShortcuts.h"
 #include "platform/UIImage.h"
 #include "tests/game/UiHarness.h"
+#include "ui/LinkNotice.h"
 
 using hop::uitest::UiHarness;
 
@@ -409,6 +412,25 @@ TEST(UiScreensTest, TheLikeControlOpensTheGamesStorePage) {
     h.GameOver();
     h.ClickNow("ButtonLike");
     EXPECT_EQ(h.Count("url", "market://details?id=org.hopscale.game"), 1);
+    h.Seconds(0.1);
+    EXPECT_FALSE(h.active("LinkNoticePanel")) << "opened: nothing to say";
+}
+
+TEST(UiScreensTest, AStoreLinkNothingOpensShowsAShortMessageAndLogsWhy) {
+    UiHarness h;
+    h.linksOpen = false;
+    h.Frame();
+    h.GameOver();
+    h.ClickNow("ButtonLike");
+    ASSERT_EQ(h.Count("url", "market://details?id=org.hopscale.game"), 1);
+    EXPECT_EQ(h.text("LinkNoticeText"), "THE STORE COULD NOT BE OPENED");
+    EXPECT_NE(std::find(h.logs.begin(), h.logs.end(), "Nothing could open the link market://details?id=org.hopscale.game"),
+              h.logs.end());
+    // On real time: it leaves a paused game too.
+    engine::Time::Main().timeScale = 0;
+    h.Seconds(hop::LinkNotice::kHold + hop::LinkNotice::kFade + 0.1);
+    EXPECT_FALSE(h.active("LinkNoticePanel"));
+    engine::Time::Main().timeScale = 1;
 }
 
 TEST(UiScreensTest, ATouchOnAButtonThatAnswersIsNoHop) {
