@@ -34,7 +34,7 @@ bool ParseCommandLine(int argc, char** argv, DesktopOptions& o, std::string& err
     app.add_option("--seed", seed, "random seed: the same seed and touches replay the same run (default: a fresh one)");
     input.AddTo(app);
     setupOptions.AddTo(app);
-    app.add_option("--screenshot", shots, "T:FILE: write the frame shown at unscaled time T as a PNG")->take_all();
+    app.add_option("--screenshot", shots, "T:FILE: write the first frame whose unscaled time has reached T as a PNG")->take_all();
     app.add_option("--quit-at", quitAt, "quit (saving, as closing the window does) at unscaled time T");
     app.add_flag("--verbose", o.verbose, "show info lines on the terminal too (warnings and errors always show)");
     if (!app::ParseOrHelp(app, argc, argv, error, helpShown)) return false;
