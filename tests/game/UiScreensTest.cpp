@@ -204,15 +204,18 @@ TEST(UiScreensTest, AWatchedAdForDiamondsGrantsThreeHundredAndOffersTheContinue)
     EXPECT_FLOAT_EQ(h.localX("ButtonGet3Life"), 0);
     EXPECT_FLOAT_EQ(h.localX("ButtonContinueWithLife"), -215);
     EXPECT_FLOAT_EQ(h.localX("ButtonContinueWithDiamond"), 215);
-    // An offer that is not available is drawn solid, in a muted colour: its look ignores the
-    // offer's half opacity but still follows the screen's.
-    EXPECT_FLOAT_EQ(h.get<engine::CanvasGroup>("ButtonGet3Life").alpha, 0.5f);
-    EXPECT_FLOAT_EQ(engine::CanvasGroup::EffectiveAlpha(h.must("ButtonGet3LifeLook")), 1);
-    EXPECT_EQ(h.get<engine::UIImage>("ButtonGet3LifeLook").color.a, 1);
-    EXPECT_NE(h.get<engine::UIImage>("ButtonGet3LifeLook").color.g, h.get<engine::UIImage>("ButtonContinueWithDiamondLook").color.g);
+    // The next rewarded ad has loaded meanwhile: the free lives are offered again.
+    EXPECT_TRUE(Interactable(h, "ButtonGet3Life"));
+    // An offer that is not available (no life to spend) is drawn solid, in a muted colour: its
+    // look ignores the offer's half opacity but still follows the screen's.
+    EXPECT_FLOAT_EQ(h.get<engine::CanvasGroup>("ButtonContinueWithLife").alpha, 0.5f);
+    EXPECT_FLOAT_EQ(engine::CanvasGroup::EffectiveAlpha(h.must("ButtonContinueWithLifeLook")), 1);
+    EXPECT_EQ(h.get<engine::UIImage>("ButtonContinueWithLifeLook").color.a, 1);
+    EXPECT_NE(h.get<engine::UIImage>("ButtonContinueWithLifeLook").color.g,
+              h.get<engine::UIImage>("ButtonGet3LifeLook").color.g);
     h.cm().SetCanvasGroupGameOverAlpha(1, 0);
     h.Seconds(0.5);
-    EXPECT_LT(engine::CanvasGroup::EffectiveAlpha(h.must("ButtonGet3LifeLook")), 0.7f);
+    EXPECT_LT(engine::CanvasGroup::EffectiveAlpha(h.must("ButtonContinueWithLifeLook")), 0.7f);
 }
 
 TEST(UiScreensTest, AnAdClosedBeforeItsRewardGivesTheScreenBack) {
