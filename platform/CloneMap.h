@@ -1,7 +1,12 @@
 #pragma once
 // Correspondence between a template's objects and components and their copies, handed to
 // Component::RemapRefs so references inside a cloned tree point at the copies.
-#include <unordered_map>
+//
+// Flat sorted lists rather than hash maps: a clone adds a handful of entries, and the lists keep
+// their capacity when the scene reuses one map for the next clone (a reload makes hundreds).
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "platform/GameObject.h"
 #include "platform/Ref.h"
@@ -10,17 +15,15 @@ namespace engine {
 
 class CloneMap {
 public:
-    void Add(const GameObject* from, GameObject* to) { objects_[from] = to; }
-    void Add(const Component* from, Component* to) { components_[from] = to; }
+    void Add(const GameObject* from, GameObject* to) { Insert(objects_, from, to); }
+    void Add(const Component* from, Component* to) { Insert(components_, from, to); }
+    void Clear() {
+        objects_.clear();
+        components_.clear();
+    }
 
-    GameObject* Map(const GameObject* o) const {
-        auto it = objects_.find(o);
-        return it == objects_.end() ? nullptr : it->second;
-    }
-    Component* Map(const Component* c) const {
-        auto it = components_.find(c);
-        return it == components_.end() ? nullptr : it->second;
-    }
+    GameObject* Map(const GameObject* o) const { return Find(objects_, o); }
+    Component* Map(const Component* c) const { return Find(components_, c); }
 
     // Points `ref` at the copy of its target when the target lies inside the cloned tree;
     // otherwise leaves it alone (references to objects outside the template stay shared).
@@ -38,8 +41,20 @@ public:
     }
 
 private:
-    std::unordered_map<const GameObject*, GameObject*> objects_;
-    std::unordered_map<const Component*, Component*> components_;
+    template <class K, class V>
+    static void Insert(std::vector<std::pair<const K*, V*>>& list, const K* from, V* to) {
+        auto it = std::lower_bound(list.begin(), list.end(), from, [](const auto& e, const K* k) { return e.first < k; });
+        if (it != list.end() && it->first == from) it->second = to;
+        else list.insert(it, {from, to});
+    }
+    template <class K, class V>
+    static V* Find(const std::vector<std::pair<const K*, V*>>& list, const K* key) {
+        auto it = std::lower_bound(list.begin(), list.end(), key, [](const auto& e, const K* k) { return e.first < k; });
+        return it != list.end() && it->first == key ? it->second : nullptr;
+    }
+
+    std::vector<std::pair<const GameObject*, GameObject*>> objects_;
+    std::vector<std::pair<const Component*, Component*>> components_;
 };
 
 }  // namespace engine

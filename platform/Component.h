@@ -39,10 +39,11 @@ enum class UiPart : uint8_t { None, RectTransform, CanvasGroup, Image, Text, Can
 
 class Component {
 public:
-    Component() : alive_(std::make_shared<bool>(true)) {}
+    HS_POOLED_ALLOCATION
+    Component() : alive_(MakeAliveFlag()) {}
     // Copies settings only: the copy belongs to no object until it is attached.
     Component(const Component& o)
-        : enabled_(o.enabled_), noUpdate_(o.noUpdate_), uiPart_(o.uiPart_), alive_(std::make_shared<bool>(true)) {}
+        : enabled_(o.enabled_), noUpdate_(o.noUpdate_), uiPart_(o.uiPart_), alive_(MakeAliveFlag()) {}
     Component& operator=(const Component&) = delete;
     virtual ~Component();
 
@@ -87,7 +88,7 @@ public:
 
 protected:
     // For the constructors of the UI pieces.
-    explicit Component(UiPart part) : uiPart_(part), alive_(std::make_shared<bool>(true)) {}
+    explicit Component(UiPart part) : uiPart_(part), alive_(MakeAliveFlag()) {}
 
 private:
     friend class GameObject;

@@ -5,7 +5,7 @@
 namespace engine {
 
 GameObject::GameObject(Scene& scene, std::string n)
-    : name(std::move(n)), scene_(&scene), transform_(*this), alive_(std::make_shared<bool>(true)) {}
+    : name(std::move(n)), scene_(&scene), transform_(*this), alive_(MakeAliveFlag()) {}
 
 GameObject::~GameObject() { *alive_ = false; }
 

@@ -14,6 +14,7 @@ namespace engine {
 
 class GameObject {
 public:
+    HS_POOLED_ALLOCATION
     GameObject(Scene& scene, std::string name);
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
@@ -66,7 +67,9 @@ public:
             if (auto* t = ComponentAs<T>(c.get())) out.push_back(t);
         for (Transform* ch : transform_.children()) ch->gameObject().GetComponentsInChildren<T>(out, includeInactive);
     }
-    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // In the order they were added; the list's storage comes from the scene's pool.
+    using ComponentList = std::vector<std::unique_ptr<Component>, PoolAllocator<std::unique_ptr<Component>>>;
+    const ComponentList& components() const { return components_; }
     // The first component of that UI part, as its class (T must be the class of `part`).
     template <class T>
     const T* FindUiPart(UiPart part) const {
@@ -93,7 +96,7 @@ private:
     bool destroyed_ = false;
     bool keepOnLoad_ = false;
     uint64_t serial_ = 0;  // creation order
-    std::vector<std::unique_ptr<Component>> components_;
+    ComponentList components_;
     AliveFlag alive_;
 };
 

@@ -3,10 +3,14 @@
 // destroyed, so a cached look-up never dangles.
 #include <memory>
 
+#include "platform/SmallObjectPool.h"
+
 namespace engine {
 
 // Shared flag that the owner clears when it dies. Refs keep the flag alive, never the owner.
 using AliveFlag = std::shared_ptr<bool>;
+// A new raised flag, from the scene's pool (every object and component has one).
+inline AliveFlag MakeAliveFlag() { return std::allocate_shared<bool>(PoolAllocator<bool>{}, true); }
 
 template <class T>
 class Ref {

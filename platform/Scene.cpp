@@ -11,7 +11,7 @@ bool Scene::CreatedBefore(const Component* a, const Component* b) {
     return sa != sb ? sa < sb : a->ordinal_ < b->ordinal_;
 }
 
-Scene::Scene() {
+Scene::Scene() : cloneMap_(std::make_unique<CloneMap>()) {
     pendingStarts_.reserve(256);
     destroyQueue_.reserve(64);
     enabled_.reserve(1024);
@@ -85,18 +85,28 @@ GameObject& Scene::CloneTree(const GameObject& src, GameObject* parent, CloneMap
 }
 
 GameObject& Scene::Instantiate(const GameObject& original, GameObject* parent, bool worldPositionStays) {
-    CloneMap map;
+    // The scene's map and stack are reused (a reload clones hundreds of objects); a clone made
+    // while another is being copied gets its own.
+    CloneMap local;
+    std::vector<GameObject*> localStack;
+    const bool reuse = !cloning_;
+    CloneMap& map = reuse ? *cloneMap_ : local;
+    std::vector<GameObject*>& stack = reuse ? cloneStack_ : localStack;
+    cloning_ = true;
+    map.Clear();
+    stack.clear();
     Vec3 wp = original.transform_.position();
     Quat wr = original.transform_.rotation();
     GameObject& copy = CloneTree(original, nullptr, map);
     // Every component of the copy may refer to objects of the copy.
-    std::vector<GameObject*> stack{&copy};
+    stack.push_back(&copy);
     while (!stack.empty()) {
         GameObject* g = stack.back();
         stack.pop_back();
         for (auto& c : g->components_) c->RemapRefs(map);
         for (Transform* ch : g->transform_.children_) stack.push_back(&ch->gameObject());
     }
+    if (reuse) cloning_ = false;
     if (parent) {
         Attach(copy, *parent);
         if (worldPositionStays) {

@@ -104,7 +104,10 @@ private:
     // (as far as is known yet), in creation order (object, then component): the Update pass walks
     // this instead of every component of every object.
     std::vector<Component*> enabled_;
-    uint64_t enabledVersion_ = 0;  // bumped on every change, so the pass notices edits
+    uint64_t enabledVersion_ = 0;
+    std::unique_ptr<CloneMap> cloneMap_;  // Instantiate's scratch
+    std::vector<GameObject*> cloneStack_;
+    bool cloning_ = false;  // bumped on every change, so the pass notices edits
     std::vector<GameObject*> destroyQueue_;
     RoutineScheduler routines_;
     Builder builder_;

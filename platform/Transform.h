@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Math.h"
+#include "platform/SmallObjectPool.h"
 
 namespace engine {
 
@@ -14,6 +15,9 @@ class GameObject;
 
 class Transform {
 public:
+    // Children in order; their storage comes from the scene's pool.
+    using ChildList = std::vector<Transform*, PoolAllocator<Transform*>>;
+
     explicit Transform(GameObject& owner) : owner_(&owner) {}
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
@@ -73,7 +77,7 @@ public:
     // Moves this object under `parent` (nullptr: the scene root). With worldPositionStays the
     // world placement is kept and the local one recomputed; otherwise the local one is kept.
     void SetParent(Transform* parent, bool worldPositionStays = true);
-    const std::vector<Transform*>& children() const { return children_; }
+    const ChildList& children() const { return children_; }
     int childCount() const { return static_cast<int>(children_.size()); }
     Transform* GetChild(int i) const { return children_.at(static_cast<size_t>(i)); }
     // Moves this object to position `index` among its siblings (clamped).
@@ -101,7 +105,7 @@ private:
 
     GameObject* owner_;
     Transform* parent_ = nullptr;
-    std::vector<Transform*> children_;
+    ChildList children_;
     Vec3 localPosition_{};
     Quat localRotation_{};
     Vec3 localScale_ = Vec3::One();

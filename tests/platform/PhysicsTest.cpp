@@ -433,3 +433,18 @@ TEST_F(PhysicsTest, ClonedColliderJoinsTheWorldOnItsOwn) {
 }
 
 }  // namespace
+
+// Contacts are found by a sweep along x, but reported in registration order whatever the boxes'
+// places: here registered right to left, with one box far off the sweep's path.
+TEST_F(PhysicsTest, ContactsComeInRegistrationOrderWhateverTheBoxesPlaces) {
+    auto& c = Box("C", {8, 0});
+    auto& far = Box("F", {4, 50});
+    auto& b = Box("B", {4, 0});
+    auto& wide = Trigger("W", {100, 0}, {20, 2});
+    auto& a = Box("A", {0, 0});
+    for (Collider2D* col : {&c, &far, &b, &wide, &a}) Record(*col, col->gameObject().name);
+    EXPECT_THAT(StepContacts(), IsEmpty());
+    Move(wide, {4, 0});
+    EXPECT_EQ(StepContacts(), (std::vector<std::string>{"C<W", "W<C", "B<W", "W<B", "W<A", "A<W"}));
+    EXPECT_THAT(StepContacts(), IsEmpty());
+}

@@ -256,3 +256,90 @@ TEST_F(SceneTest, ReparentingKeepsWorldOrLocalPlacement) {
     EXPECT_NEAR(d.transform().position().y, 7, 1e-5);
     EXPECT_NEAR(d.transform().eulerAngles().z, 90, 1e-3);
 }
+
+// The update pass walks a kept list: edits made by an Update (switching components off and on,
+// recycling an object, creating one) must land exactly as a walk of every object would see them.
+TEST_F(SceneTest, UpdatePassSeesChangesMadeDuringIt) {
+    scene.Load([](Scene&) {});
+    Probe& a = AddProbe(scene.CreateObject("a"), "a");
+    Probe& b = AddProbe(scene.CreateObject("b"), "b");
+    Probe& c = AddProbe(scene.CreateObject("c"), "c");
+    Probe& d = AddProbe(scene.CreateObject("d"), "d");
+    scene.CreateObject("plain").AddComponent<Holder>();  // no Update of its own
+    Frame(scene);
+    d.SetEnabled(false);
+    g_calls.clear();
+
+    struct Editor : Component {
+        HS_COMPONENT(Editor)
+    public:
+        Probe *b = nullptr, *c = nullptr, *d = nullptr;
+        void Update() override {
+            c->SetEnabled(false);             // later in the pass: skipped
+            d->SetEnabled(true);              // later, started before: runs this pass
+            b->gameObject().SetActive(false);  // recycled within the pass: runs once
+            b->gameObject().SetActive(true);
+            AddProbe(scene().CreateObject("e"), "e");  // new: waits for the next frame
+        }
+    };
+    // On a's object, after its probe: runs between a and b.
+    auto& editor = a.gameObject().AddComponent<Editor>();
+    editor.b = &b;
+    editor.c = &c;
+    editor.d = &d;
+    scene.RunPendingStarts();
+    g_calls.clear();
+    scene.RunUpdates();
+    editor.SetEnabled(false);
+    // (The new probe is tagged after its Awake and OnEnable ran.)
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"a.Update", "c.OnDisable", "d.OnEnable", "b.OnDisable", "b.OnEnable",
+                                                 "p.Awake", "p.OnEnable", "b.Update", "d.Update"}));
+    g_calls.clear();
+    Frame(scene);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"e.Start", "a.Update", "b.Update", "d.Update", "e.Update"}));
+}
+
+// World placement and activity are kept, not worked out per read: every change above an object
+// must reach what it reports.
+TEST_F(SceneTest, KeptWorldPlacementAndActivityFollowEveryChangeAbove) {
+    scene.Load([](Scene&) {});
+    GameObject& top = scene.CreateObject("top");
+    GameObject& mid = scene.CreateObject("mid", &top);
+    GameObject& leaf = scene.CreateObject("leaf", &mid);
+    GameObject& other = scene.CreateObject("other");
+    leaf.transform().SetLocalPosition({1, 0, 0});
+    other.transform().SetLocalPosition({0, 10, 0});
+    auto at = [&] { return leaf.transform().position(); };
+    EXPECT_NEAR(at().x, 1, 1e-6);  // read once, so the next reads come from the kept values
+
+    top.transform().SetLocalPosition({5, 0, 0});
+    EXPECT_NEAR(at().x, 6, 1e-5);
+    mid.transform().SetLocalScale({3, 3, 1});
+    EXPECT_NEAR(at().x, 8, 1e-5);
+    top.transform().SetLocalEulerAngles({0, 0, 90});  // (3, 0) turned a quarter: (0, 3)
+    EXPECT_NEAR(at().x, 5, 1e-5);
+    EXPECT_NEAR(at().y, 3, 1e-5);
+    EXPECT_NEAR(leaf.transform().eulerAngles().z, 90, 1e-3);
+    mid.transform().SetParent(&other.transform(), false);  // keeps its local placement
+    EXPECT_NEAR(at().x, 3, 1e-5);
+    EXPECT_NEAR(at().y, 10, 1e-5);
+    EXPECT_NEAR(leaf.transform().eulerAngles().z, 0, 1e-3);
+
+    EXPECT_TRUE(leaf.activeInHierarchy());
+    other.SetActive(false);
+    EXPECT_FALSE(leaf.activeInHierarchy());
+    mid.transform().SetParent(&top.transform(), true);
+    EXPECT_TRUE(leaf.activeInHierarchy());
+    EXPECT_NEAR(at().x, 3, 1e-5);  // world placement kept across the move
+    EXPECT_NEAR(at().y, 10, 1e-5);
+    top.SetActive(false);
+    EXPECT_FALSE(mid.activeInHierarchy());
+    EXPECT_FALSE(leaf.activeInHierarchy());
+    GameObject& late = scene.CreateObject("late", &leaf);
+    EXPECT_FALSE(late.activeInHierarchy());
+    GameObject& copy = scene.Instantiate(mid, &other);
+    EXPECT_FALSE(copy.transform().GetChild(0)->gameObject().activeInHierarchy());
+    other.SetActive(true);
+    EXPECT_TRUE(copy.transform().GetChild(0)->gameObject().activeInHierarchy());
+    EXPECT_TRUE(copy.transform().GetChild(0)->GetChild(0)->gameObject().activeInHierarchy());
+}
