@@ -91,6 +91,11 @@ Tween DOFade(SpriteRenderer& r, float alpha, float duration) {
                          alpha, duration);
 }
 
+Tween DOFade(CanvasGroup& g, float alpha, float duration) {
+    return M().To<float>(&g, g.AliveToken(), [p = &g] { return p->alpha; }, [p = &g](float a) { p->alpha = a; }, alpha,
+                         duration);
+}
+
 Tween DOOrthoSize(Camera& c, float size, float duration) {
     return M().To<float>(&c, c.AliveToken(), [p = &c] { return p->orthographicSize; },
                          [p = &c](float s) { p->orthographicSize = s; }, size, duration);

@@ -1,9 +1,10 @@
 #pragma once
-// Ready-made tweens of transforms, sprite renderers and cameras on TweenManager::Main(). Each is
-// keyed by the transform, renderer or camera it animates (TweenManager::KillTarget(&transform)
+// Ready-made tweens of transforms, sprite renderers, canvas groups and cameras on
+// TweenManager::Main(). Each is keyed by the transform, renderer, group or camera it animates (TweenManager::KillTarget(&transform)
 // stops them) and is dropped once that target is destroyed (a transform's object, a component).
 // Coordinate tweens (DOMoveX, DOLocalMoveY, ...) write only their own coordinate, so an x and a y
 // tween can run on one transform together. Other targets use TweenManager::To the way these do.
+#include "platform/CanvasGroup.h"
 #include "platform/Renderers.h"
 #include "platform/Transform.h"
 #include "platform/Tween.h"
@@ -32,6 +33,9 @@ Tween ShakePosition(Transform& t, float duration, float strength, int vibrato = 
 // Sprite tint, and its alpha alone.
 Tween DOColor(SpriteRenderer& r, Color to, float duration);
 Tween DOFade(SpriteRenderer& r, float alpha, float duration);
+
+// A canvas group's opacity (a screen fading in or out; ui/ScreenFader.h adds what it lets through).
+Tween DOFade(CanvasGroup& g, float alpha, float duration);
 
 // Camera half-height and background colour.
 Tween DOOrthoSize(Camera& c, float size, float duration);

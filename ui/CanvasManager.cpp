@@ -197,15 +197,7 @@ void CanvasManager::RemoveListener() {
 
 void CanvasManager::OnGameOverEnded() {
     ButtonLogic();
-    engine::CanvasGroup* g = canvasGroupGameOver.get();
-    if (!g) return;
-    g->alpha = 0;
-    g->gameObject().SetActive(true);
-    gameOverFade_.Kill();
-    gameOverFade_ = engine::TweenManager::Main()
-                        .To<float>(g, g->AliveToken(), [g] { return g->alpha; }, [g](float a) { g->alpha = a; }, 1.0f,
-                                   timeAlphaAnim)
-                        .OnComplete([this] { GameOverFadedIn(); });
+    gameOverFade_.Show(canvasGroupGameOver.get(), timeAlphaAnim, [this] { GameOverFadedIn(); });
 }
 
 void CanvasManager::GameOverFadedIn() {
@@ -214,35 +206,13 @@ void CanvasManager::GameOverFadedIn() {
 }
 
 void CanvasManager::SetCanvasGroupGameOverAlpha(float fromA, float toA) {
-    engine::CanvasGroup* g = canvasGroupGameOver.get();
-    if (!g) return;
-    // A fade-in still running would otherwise turn the buttons back on as the screen leaves.
-    gameOverFade_.Kill();
-    gameOverFade_ = engine::TweenManager::Main()
-                        .To<float>(g, g->AliveToken(), [g] { return g->alpha; }, [g](float a) { g->alpha = a; }, toA,
-                                   timeAlphaAnim)
-                        .From(fromA)
-                        .OnComplete([this, toA] { GameOverFadeEnded(toA); });
-}
-
-void CanvasManager::GameOverFadeEnded(float toA) {
-    if (engine::CanvasGroup* g = canvasGroupGameOver.get()) {
-        g->alpha = toA;
-        if (toA == 0) g->gameObject().SetActive(false);
-    }
-    AddButtonListener();
+    // Stops a fade-in still running, which would otherwise turn the buttons back on as the screen
+    // leaves.
+    gameOverFade_.Fade(canvasGroupGameOver.get(), fromA, toA, timeAlphaAnim, [this] { AddButtonListener(); });
 }
 
 void CanvasManager::SetCanvasGroupInstructionAlpha(float fromA, float toA) {
-    engine::CanvasGroup* g = canvasGroupInstruction.get();
-    if (!g) return;
-    engine::TweenManager::Main()
-        .To<float>(g, g->AliveToken(), [g] { return g->alpha; }, [g](float a) { g->alpha = a; }, toA, timeAlphaAnim)
-        .From(fromA)
-        .OnComplete([g, toA] {
-            g->alpha = toA;
-            if (toA == 0) g->gameObject().SetActive(false);
-        });
+    instructionFade_.Fade(canvasGroupInstruction.get(), fromA, toA, timeAlphaAnim);
 }
 
 // --- Presses -------------------------------------------------------------------------------
@@ -354,15 +324,8 @@ void CanvasManager::OnClickedRestart() {
 // --- Mask shop -----------------------------------------------------------------------------
 
 void CanvasManager::OnClickedButtonMask() {
-    engine::CanvasGroup* g = canvasGroupMaskShop.get();
-    if (!g) return;
-    g->alpha = 0;
-    g->gameObject().SetActive(true);
-    maskShopFade_.Kill();
-    maskShopFade_ = engine::TweenManager::Main().To<float>(
-        g, g->AliveToken(), [g] { return g->alpha; }, [g](float a) { g->alpha = a; }, 1.0f, kMaskShopFade);
-    g->interactable = true;
-    g->blocksRaycasts = true;
+    if (!canvasGroupMaskShop) return;
+    maskShopFade_.Show(canvasGroupMaskShop.get(), kMaskShopFade);
     if (engine::Button* close = buttonCloseMask.get()) {
         // Connected at every opening, once: repeated openings must not stack closes.
         close->onClick.RemoveListener<&CanvasManager::CloseButtonMask>(this);
@@ -370,24 +333,7 @@ void CanvasManager::OnClickedButtonMask() {
     }
 }
 
-void CanvasManager::CloseButtonMask() {
-    engine::CanvasGroup* g = canvasGroupMaskShop.get();
-    if (!g) return;
-    maskShopFade_.Kill();
-    maskShopFade_ = engine::TweenManager::Main()
-                        .To<float>(g, g->AliveToken(), [g] { return g->alpha; }, [g](float a) { g->alpha = a; }, 0.0f,
-                                   kMaskShopFade)
-                        .OnComplete([this] { MaskShopClosed(); });
-    g->interactable = false;
-}
-
-void CanvasManager::MaskShopClosed() {
-    engine::CanvasGroup* g = canvasGroupMaskShop.get();
-    if (!g) return;
-    g->blocksRaycasts = false;
-    g->alpha = 0;
-    g->gameObject().SetActive(false);
-}
+void CanvasManager::CloseButtonMask() { maskShopFade_.Hide(canvasGroupMaskShop.get(), kMaskShopFade); }
 
 void CanvasManager::OnClickedQuit() { engine::Application::Quit(); }
 

@@ -12,6 +12,7 @@
 #include "platform/Tween.h"
 #include "platform/UIText.h"
 #include "services/RewardType.h"
+#include "ui/ScreenFader.h"
 
 namespace hop {
 
@@ -111,8 +112,6 @@ private:
     void SetLifeText(int lives);
     void SetCountText(engine::UIText* t, const char* prefix, int value);
     void GameOverFadedIn();
-    void GameOverFadeEnded(float toA);
-    void MaskShopClosed();
     void OnRewardedAdLoaded();
 
     bool subscribedToAds_ = false;
@@ -121,8 +120,9 @@ private:
     bool offersLive_ = false;
     // A restart is under way: nothing turns the buttons back on until the scene reloads.
     bool restarting_ = false;
-    engine::Tween gameOverFade_;
-    engine::Tween maskShopFade_;
+    ScreenFader gameOverFade_, instructionFade_;
+    // The mask shop takes touches while it is seen, and blocks them until it is gone.
+    ScreenFader maskShopFade_{ScreenFader::Touches::FollowFade};
 };
 
 }  // namespace hop

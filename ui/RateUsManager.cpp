@@ -44,32 +44,14 @@ void RateUsManager::CheckIfPromptRateDialogue() {
     store->Flush();
 }
 
-void RateUsManager::Fade(float from, float to, bool hideAtEnd) {
+void RateUsManager::PromptPopup() { fade_.Show(popupCanvasGroup.get(), kFade, [this] { AddButtonListeners(); }); }
+
+void RateUsManager::HidePopup() {
     engine::CanvasGroup* g = popupCanvasGroup.get();
     if (!g) return;
-    g->alpha = from;
-    fade_.Kill();
-    fade_ = engine::TweenManager::Main()
-                .To<float>(g, g->AliveToken(), [g] { return g->alpha; }, [g](float a) { g->alpha = a; }, to, kFade)
-                .OnComplete([this, hideAtEnd] {
-                    if (hideAtEnd) {
-                        if (popupCanvasGroup) popupCanvasGroup->gameObject().SetActive(false);
-                        RemoveButtonListener();
-                    } else {
-                        AddButtonListeners();
-                    }
-                });
+    g->alpha = 1;  // the popup leaves from fully shown
+    fade_.Hide(g, kFade, [this] { RemoveButtonListener(); });
 }
-
-void RateUsManager::PromptPopup() {
-    engine::CanvasGroup* g = popupCanvasGroup.get();
-    if (!g) return;
-    g->alpha = 0;
-    g->gameObject().SetActive(true);
-    Fade(0, 1, false);
-}
-
-void RateUsManager::HidePopup() { Fade(1, 0, true); }
 
 void RateUsManager::Answer(int stored) {
     // The first answer is final: the buttons stop answering while the prompt fades out.

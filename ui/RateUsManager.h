@@ -7,7 +7,7 @@
 #include "platform/Button.h"
 #include "platform/CanvasGroup.h"
 #include "platform/Component.h"
-#include "platform/Tween.h"
+#include "ui/ScreenFader.h"
 
 namespace hop {
 
@@ -49,9 +49,8 @@ public:
 
 private:
     void Answer(int stored);
-    void Fade(float from, float to, bool hideAtEnd);
 
-    engine::Tween fade_;
+    ScreenFader fade_;
 };
 
 }  // namespace hop
