@@ -1,5 +1,6 @@
 #include "ui/ButtonAnimation.h"
 
+#include "platform/Button.h"
 #include "platform/GameObject.h"
 #include "platform/Scene.h"
 #include "platform/Time.h"
@@ -9,6 +10,8 @@
 namespace hop {
 
 void ButtonAnimation::OnPointerClick() {
+    const auto* button = gameObject().GetComponent<engine::Button>();
+    pressAnswers_ = button && button->IsInteractable();
     const float s = transform().localScale().x;
     // Not caught half-way through an earlier press: the current size is the resting one.
     if (!feedback_.IsActive()) restScale_ = s;
@@ -16,7 +19,7 @@ void ButtonAnimation::OnPointerClick() {
 }
 
 void ButtonAnimation::Shrunk() {
-    if (auto* cm = scene().FindFirstActive<CanvasManager>()) cm->OnClickedButton(&gameObject());
+    if (auto* cm = scene().FindFirstActive<CanvasManager>(); cm && pressAnswers_) cm->OnClickedButton(&gameObject());
     DoScale(restScale_, animTime, nullptr);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Press feedback of a button: a click shrinks it to half its size, hands the press to the
 // interface controller, then grows it back. It plays whether or not the button is interactable;
-// the controller decides whether the press does anything.
+// a press is handed on only when the button was interactable at the click, and the controller
+// decides whether it does anything.
 #include <functional>
 
 #include "platform/Component.h"
@@ -35,6 +36,9 @@ private:
     // The size the button rests at; a press that comes while an earlier one is still playing
     // shrinks from and returns to this size rather than to whatever size it is caught at.
     float restScale_ = 1;
+    // Whether the button answered presses when this click came: only such a press is handed on
+    // (a screen that leaves may turn its buttons back on before the shrink ends).
+    bool pressAnswers_ = false;
     engine::Tween feedback_;
 };
 

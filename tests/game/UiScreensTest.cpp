@@ -497,3 +497,21 @@ TEST(UiScreensTest, AnAdThatLoadsWhileTheScreenIsUpMakesTheFreeOffersAvailable) 
     hop::AdManager::RewardedAdLoaded.Raise();
     ExpectNoButtonWorks(g, "while the screen leaves");
 }
+
+TEST(UiScreensTest, APressWhileTheScreenLeavesAnswersNothingEvenOnceItsButtonsComeBack) {
+    UiHarness h({.prefs = {{"LIFE", 2}, {"DIAMOND", 10}}, .rewardedAd = true});
+    h.Frame();
+    h.GameOver();
+    ASSERT_TRUE(Interactable(h, "ButtonGet300Diamonds"));
+    h.ClickNow("ButtonContinueWithLife");
+    h.Seconds(0.2 + 0.85);  // the press took effect; the screen is near the end of its fade-out
+    ASSERT_TRUE(h.active("GameOverScreen"));
+    // Pressed now, the offer would be handed on after its 0.2 s shrink, when the fade-out has
+    // ended and the hidden screen's buttons are evaluated again.
+    h.ClickNow("ButtonGet300Diamonds");
+    h.Seconds(0.5);
+    EXPECT_FALSE(h.active("GameOverScreen"));
+    EXPECT_FALSE(h.cm().IsAwaitingReward());
+    EXPECT_EQ(h.Find("ad", "show rewarded"), -1);
+    EXPECT_FALSE(engine::FullScreenOverlay::AnyActive()) << "no ad over the game that goes on";
+}
