@@ -6,6 +6,11 @@
 // bookkeeping between frames is left out).
 #include <benchmark/benchmark.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +21,7 @@
 #include "platform/EngineState.h"
 #include "platform/Event.h"
 #include "platform/Log.h"
+#include "platform/FileStorePersistence.h"
 #include "platform/MemoryStorePersistence.h"
 #include "platform/Physics2D.h"
 #include "platform/Renderers.h"
@@ -202,13 +208,36 @@ struct StoreWrites : StoreObserver {
 // steady play with every pool and stored key already in use.
 constexpr int kGameWarmUpFrames = 15 * 60;
 
-// The game as every host runs it: one session, without the ad and games services.
+// A fresh directory for the file store, removed with its contents.
+struct ScratchDir {
+    std::string path;
+    ScratchDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "hs-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data())) path = pattern;
+    }
+    ~ScratchDir() {
+        std::error_code ignored;
+        if (!path.empty()) std::filesystem::remove_all(path, ignored);
+    }
+};
+
+// The game as every host runs it: one session, without the ad and games services. Argument 0:
+// the store in memory; 1: the real file store (each diamond pickup flushes it).
 void BM_GameSceneFrame(benchmark::State& state) {
     headless::FixedStepClock clock;
-    MemoryStorePersistence persistence;
+    MemoryStorePersistence memory;
+    ScratchDir dir;
+    std::unique_ptr<FileStorePersistence> files;
+    if (state.range(0) == 1) {
+        if (dir.path.empty()) {
+            state.SkipWithError("no temporary directory");
+            return;
+        }
+        files = std::make_unique<FileStorePersistence>(dir.path);
+    }
     hop::app::SessionParts parts;
     parts.clock = &clock;
-    parts.store = &persistence;
+    parts.store = files ? static_cast<StorePersistence*>(files.get()) : &memory;
     hop::app::SessionSetup setup;
     setup.seed = 42;
     setup.log = [](LogLevel, std::string_view) {};
@@ -236,7 +265,7 @@ void BM_GameSceneFrame(benchmark::State& state) {
     state.counters["continues"] = bot.continues - continuesBefore;
     session.Quit();
 }
-BENCHMARK(BM_GameSceneFrame);
+BENCHMARK(BM_GameSceneFrame)->ArgName("file_store")->Arg(0)->Arg(1);
 
 }  // namespace
 
