@@ -137,7 +137,8 @@ void BuildHud(Scene& s, GameObject& root, CanvasManager& cm, GameObject& pauseSc
     scoreGroup.blocksRaycasts = false;
     cm.canvasGroupScore = &scoreGroup;
     score.AddComponent<AnimationScore>();
-    cm.scoreText = &Text(s, "ScoreText", score, {0, -110}, {800, 200}, "0", 170, palette::kText,
+    // Narrow enough to stay clear of the corners' counters on the narrowest screen.
+    cm.scoreText = &Text(s, "ScoreText", score, {0, -110}, {420, 200}, "0", 170, palette::kText,
                          engine::TextAlignment::MiddleCenter, {0.5f, 1});
     cm.bestScoreText = &Text(s, "BestScoreText", score, {0, -250}, {800, 70}, "BEST: 0", 50, palette::kShadowText,
                              engine::TextAlignment::MiddleCenter, {0.5f, 1});
@@ -200,8 +201,8 @@ void BuildHint(Scene& s, const char* name, GameObject& tuto, Vec2 pos, engine::S
     const std::string n(name);
     ImageAt(s, n + "Arc", hint, {0, 95}, std::move(arc), Color{1, 1, 1, 0.9f});
     ImageAt(s, n + "Hand", hint, {0, -10}, art::HandTap());
-    Text(s, n + "Title", hint, {0, -105}, {400, 70}, title, 56, palette::kText);
-    Text(s, n + "Tap", hint, {0, -160}, {400, 56}, tap, 40, palette::kShadowText);
+    Text(s, n + "Title", hint, {0, -100}, {400, 70}, title, 56, palette::kText);
+    Text(s, n + "Tap", hint, {0, -166}, {400, 56}, tap, 40, palette::kShadowText);
 }
 
 void BuildInstruction(Scene& s, GameObject& root, CanvasManager& cm) {

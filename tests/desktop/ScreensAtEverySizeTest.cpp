@@ -1,0 +1,444 @@
+// Every screen of the desktop game at every supported window size, as a player goes through
+// them in one sitting: the start, the pause screen, a climb with the camera zoomed out, the game
+// over with each offer available, unavailable and gone, a rewarded ad, the mask shop with the
+// worn, an affordable and a too dear mask, the leaderboard, the rate prompt and an interstitial.
+// The real game runs on SDL's offscreen driver with the software renderer and a test driver
+// taps, presses keys and clicks as a player would (SDL events into the window). Each frame kept
+// is written as a PNG (build/desktop/tests/desktop/screenshots/<size>/) and checked for what a
+// broken layout shows: the background colour at the edges, texts overlapping or wider than
+// their boxes, a spike wall that stops short of the top or bottom of the view.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/desktop/DesktopRunner.h"
+#include "backends/sdl/Png.h"
+#include "backends/sdl/SdlVideo.h"
+#include "backends/sdl/TextRenderer.h"
+#include "core/GameManager.h"
+#include "core/PlatformLogic.h"
+#include "platform/AdService.h"
+#include "platform/Button.h"
+#include "platform/Canvas.h"
+#include "platform/CanvasGroup.h"
+#include "platform/GameObject.h"
+#include "platform/LocalAdService.h"
+#include "platform/LocalGamesService.h"
+#include "platform/RectTransform.h"
+#include "platform/Renderers.h"
+#include "platform/Scene.h"
+#include "platform/UIImage.h"
+#include "platform/UIText.h"
+#include "player/PlayerManager.h"
+#include "ui/CanvasManager.h"
+#include "ui/RateUsManager.h"
+#include "world/ContinuousMove.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using hop::desktop::DesktopOptions;
+using hop::desktop::Screenshot;
+
+struct Size {
+    int w, h;
+};
+
+std::string Name(Size s) { return std::to_string(s.w) + "x" + std::to_string(s.h); }
+
+int Distance(uint32_t a, uint32_t b) {
+    int most = 0;
+    for (int shift : {16, 8, 0}) most = std::max(most, std::abs(static_cast<int>((a >> shift) & 255) - static_cast<int>((b >> shift) & 255)));
+    return most;
+}
+
+uint32_t Pack(engine::Color c) {
+    auto ch = [](float v) { return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+    return (ch(c.r) << 16) | (ch(c.g) << 8) | ch(c.b);
+}
+
+// `over` blended onto `under` at `alpha`.
+uint32_t Blend(uint32_t under, engine::Color over, float alpha) {
+    auto mix = [&](int shift, float v) {
+        const float u = static_cast<float>((under >> shift) & 255) / 255.0f;
+        return static_cast<uint32_t>(std::lround(std::clamp(u * (1 - alpha) + v * alpha, 0.0f, 1.0f) * 255)) << shift;
+    };
+    return mix(16, over.r) | mix(8, over.g) | mix(0, over.b);
+}
+
+// Drives one sitting and checks each frame it keeps.
+class Sitting {
+public:
+    Sitting(Size size, std::string dir) : size_(size), dir_(std::move(dir)), area_(engine::sdl::PlayAreaFor(size.w, size.h)) {
+        // Texts are measured with the font the game draws them with.
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_ARGB8888);
+        measurer_ = SDL_CreateSoftwareRenderer(surface_);
+        texts_ = std::make_unique<engine::sdl::TextRenderer>(measurer_, true);
+        texts_->Open(engine::sdl::TextRenderer::FindFont());
+    }
+    ~Sitting() {
+        texts_.reset();
+        if (measurer_) SDL_DestroyRenderer(measurer_);
+        if (surface_) SDL_FreeSurface(surface_);
+    }
+
+    // Called for every frame the run hands over (every tenth of a second).
+    void Step(engine::Scene& scene, double t, const std::vector<uint32_t>& argb, int w, int h);
+
+    bool done = false;
+    std::vector<std::string> kept;
+
+private:
+    // `overlay`: an ad or the leaderboard covers the game.
+    void Keep(engine::Scene& scene, const std::string& name, const std::vector<uint32_t>& argb, int w, int h, bool overlay = false);
+    void Click(engine::Scene& scene, const char* object);
+    void ClickAt(float x, float y);  // play-area pixels from the bottom-left
+    void Key(bool right);
+    void Next(double t, double wait = 0) {
+        ++phase_;
+        since_ = t;
+        next_ = t + wait;
+    }
+    bool Active(engine::Scene& scene, const char* name) {
+        engine::GameObject* o = scene.FindObject(name, true);
+        return o && o->activeInHierarchy();
+    }
+    float Alpha(engine::Scene& scene, const char* name) {
+        engine::GameObject* o = scene.FindObject(name, true);
+        return o && o->activeInHierarchy() ? engine::CanvasGroup::EffectiveAlpha(*o) : 0.0f;
+    }
+    bool Interactable(engine::Scene& scene, const char* name) {
+        engine::GameObject* o = scene.FindObject(name, true);
+        auto* b = o ? o->GetComponent<engine::Button>() : nullptr;
+        return b && o->activeInHierarchy() && b->IsInteractable();
+    }
+
+    Size size_;
+    std::string dir_;
+    SDL_Rect area_;
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* measurer_ = nullptr;
+    std::unique_ptr<engine::sdl::TextRenderer> texts_;
+    int phase_ = 0, hops_ = 0, diamondsBefore_ = 0;
+    double since_ = 0, next_ = 0;
+    float startZoom_ = 0;
+};
+
+void Sitting::ClickAt(float x, float y) {
+    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.x = static_cast<Sint32>(std::lround(x)) + area_.x;
+        e.button.y = size_.h - static_cast<Sint32>(std::lround(y));
+        SDL_PushEvent(&e);
+    }
+}
+
+void Sitting::Click(engine::Scene& scene, const char* object) {
+    engine::GameObject* o = scene.FindObject(object);
+    ASSERT_NE(o, nullptr) << Name(size_) << ": nothing to click named " << object;
+    const engine::Vec2 c = engine::RectTransform::ScreenRectOf(*o).center();
+    ClickAt(c.x, c.y);
+}
+
+void Sitting::Key(bool right) {
+    for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.sym = right ? SDLK_RIGHT : SDLK_LEFT;
+        SDL_PushEvent(&e);
+    }
+}
+
+void Sitting::Step(engine::Scene& scene, double t, const std::vector<uint32_t>& argb, int w, int h) {
+    auto* gm = scene.FindFirstActive<hop::GameManager>();
+    auto* pm = scene.FindFirstActive<hop::PlayerManager>();
+    auto* cm = scene.FindFirstActive<hop::CanvasManager>();
+    auto* ads = dynamic_cast<engine::LocalAdService*>(engine::AdService::Main());
+    auto* games = dynamic_cast<engine::LocalGamesService*>(engine::GamesService::Main());
+    engine::Camera* cam = engine::Camera::main(scene);
+    ASSERT_TRUE(gm && pm && cm && ads && games && cam);
+    if (t < next_) return;
+    // Too long in one phase: the sitting is stuck.
+    ASSERT_LT(t - since_, 12.0) << Name(size_) << ": stuck in step " << phase_;
+    switch (phase_) {
+        case 0:  // the instruction screen, before the first tap
+            if (t < 2.4) return;
+            startZoom_ = cam->orthographicSize;
+            Keep(scene, "start", argb, w, h);
+            Click(scene, "ButtonPause");
+            return Next(t, 0.4);
+        case 1:
+            if (Alpha(scene, "PauseScreen") < 0.99f) return;
+            Keep(scene, "pause", argb, w, h);
+            Click(scene, "ButtonResume");
+            return Next(t, 0.4);
+        case 2: {  // a quick climb, each hop the right one: the spikes fall behind, the camera zooms far out
+            if (pm->isMoving() || pm->isGameOver) return;
+            const engine::Vec3 p = pm->transform().position();
+            bool shortHop = false;
+            for (hop::PlatformLogic* platform : gm->obstacleRectanglePrefabList) {
+                const engine::Vec3 q = platform->transform().position();
+                shortHop = shortHop || (platform->gameObject().activeInHierarchy() && std::fabs(q.x - p.x - 3) < 0.01f &&
+                                        std::fabs(q.y - p.y - 1) < 0.01f);
+            }
+            Key(!shortHop);
+            if (++hops_ >= 16) Next(t, 0.3);
+            return;
+        }
+        case 3:
+            EXPECT_GT(cam->orthographicSize, startZoom_ * 1.5f) << Name(size_) << ": the camera did not zoom out";
+            Keep(scene, "climb", argb, w, h);
+            Key(false);  // the spikes catch a character that stands still
+            return Next(t, 2.0);
+        case 4:  // three lives, a few diamonds, an ad ready: continue with a life or watch for +300
+            if (!pm->isGameOver || Alpha(scene, "GameOverScreen") < 0.99f || !Interactable(scene, "ButtonRestartGameOver")) return;
+            // The round buttons slide in last.
+            if (t - since_ < 0.6) return;
+            EXPECT_TRUE(Interactable(scene, "ButtonGet300Diamonds")) << Name(size_) << ": no rewarded ad was ready";
+            Keep(scene, "gameover_offers_life_and_ad", argb, w, h);
+            diamondsBefore_ = gm->diamond();
+            Click(scene, "ButtonGet300Diamonds");
+            return Next(t, 1.5);
+        case 5:
+            if (!ads->overlay()) return;
+            Keep(scene, "ad_rewarded", argb, w, h, true);
+            return Next(t);
+        case 6:
+            // Watched to the end: the countdown has run out and the ad can be closed.
+            if (!ads->overlay() || !ads->overlay()->closeEnabled || ads->overlay()->secondsLeft > 0) return;
+            ClickAt(ads->overlay()->closeButton.x + ads->overlay()->closeButton.width / 2,
+                    ads->overlay()->closeButton.y + ads->overlay()->closeButton.height / 2);
+            return Next(t, 0.5);
+        case 7:  // 300 diamonds more: both continues; the free diamonds are gone and the free lives centred
+            if (ads->overlay() || !Interactable(scene, "ButtonRestartGameOver")) return;
+            EXPECT_EQ(gm->diamond(), diamondsBefore_ + 300);
+            EXPECT_FALSE(Active(scene, "ButtonGet300Diamonds"));
+            EXPECT_NEAR(scene.FindObject("ButtonGet3Life")->transform().localPosition().x, 0, 1e-3f);
+            Keep(scene, "gameover_reward_taken", argb, w, h);
+            // No life left: the continue with a life is off, the free lives come on once an ad is ready.
+            gm->AddLife(-gm->GetLife());
+            cm->ButtonLogic();
+            return Next(t);
+        case 8:
+            // The offers are looked at again until the next rewarded ad has loaded.
+            if (!Interactable(scene, "ButtonGet3Life")) return cm->ButtonLogic();
+            Keep(scene, "gameover_no_life", argb, w, h);
+            Click(scene, "ButtonMask");
+            return Next(t, 0.5);
+        case 9:  // the shop: "NONE" worn in the middle, a mask it can pay for and one it cannot beside it
+            if (Alpha(scene, "MaskShopScreen") < 0.99f) return;
+            Keep(scene, "shop", argb, w, h);
+            Click(scene, "ButtonCloseMask");
+            return Next(t, 0.3);
+        case 10:
+            if (Active(scene, "MaskShopScreen")) return;
+            Click(scene, "ButtonLeaderboard");
+            return Next(t, 0.5);
+        case 11: {
+            const auto board = games->leaderboardScreen();
+            if (!board) return;
+            Keep(scene, "leaderboard", argb, w, h, true);
+            ClickAt(board->closeButton.x + board->closeButton.width / 2, board->closeButton.y + board->closeButton.height / 2);
+            return Next(t, 0.3);
+        }
+        case 12:
+            if (games->leaderboardScreen()) return;
+            scene.FindFirstActive<hop::RateUsManager>()->PromptPopup();
+            return Next(t, 0.3);
+        case 13:
+            if (Alpha(scene, "RateUsPopup") < 0.99f) return;
+            Keep(scene, "rate_prompt", argb, w, h);
+            Click(scene, "ButtonRateLater");
+            return Next(t, 0.3);
+        case 14:
+            if (Alpha(scene, "RateUsPopup") > 0.01f) return;
+            if (!ads->Interstitial().IsLoaded()) return;
+            ads->Interstitial().Show();
+            return Next(t, 0.3);
+        case 15:
+            if (!ads->overlay()) return;
+            Keep(scene, "ad_interstitial", argb, w, h, true);
+            done = true;
+            return Next(t);
+        default: return;
+    }
+}
+
+void Sitting::Keep(engine::Scene& scene, const std::string& name, const std::vector<uint32_t>& argb, int w, int h, bool overlay) {
+    const std::string where = Name(size_) + " " + name;
+    const std::string file = dir_ + "/" + name + ".png";
+    std::string why;
+    EXPECT_TRUE(engine::sdl::WritePng(file, w, h, argb.data(), why)) << why;
+    kept.push_back(name);
+    ASSERT_EQ(w, size_.w);
+    ASSERT_EQ(h, size_.h);
+    auto at = [&](int x, int y) { return argb[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] & 0xFFFFFF; };
+    engine::Camera* cam = engine::Camera::main(scene);
+    const uint32_t background = Pack(cam->backgroundColor);
+
+    // The colour the play area's top edge shows: the background under the screens' dims.
+    uint32_t edge = background;
+    for (const char* dim : {"GameOverBackdrop", "MaskShopBackdrop", "PauseBackdrop", "RateUsBackdrop"}) {
+        engine::GameObject* o = scene.FindObject(dim, true);
+        if (!o || !o->activeInHierarchy()) continue;
+        const engine::Color c = o->GetComponent<engine::UIImage>()->DrawnColor();
+        if (c.a > 0.01f) edge = Blend(edge, c, c.a);
+    }
+    // The most common colour along a line of pixels.
+    auto mode = [&](int x0, int y0, int dx, int dy, int n) {
+        std::map<uint32_t, int> count;
+        for (int i = 0; i < n; ++i) ++count[at(x0 + dx * i, y0 + dy * i)];
+        return std::max_element(count.begin(), count.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+    };
+    if (area_.x > 0) {
+        // Letterboxed: the bands beside the column are the background, its gradient included.
+        EXPECT_LE(Distance(mode(0, 0, 0, 1, h / 4), background), 2) << where << ": the left band is not the background";
+        EXPECT_LE(Distance(mode(w - 1, 0, 0, 1, h / 4), background), 2) << where << ": the right band is not the background";
+    }
+    if (!overlay) {
+        // The top edge and the right edge of the play area, the HUD and the path aside.
+        EXPECT_LE(Distance(mode(area_.x, h / 40, 1, 0, area_.w), edge), 3) << where << ": the top edge";
+        EXPECT_LE(Distance(mode(area_.x + area_.w - 1, h / 40, 0, 1, h / 2), edge), 3) << where << ": the right edge";
+    } else {
+        // A service's screen covers the whole play area in one colour.
+        const uint32_t sheet = mode(area_.x, h / 40, 1, 0, area_.w);
+        EXPECT_EQ(mode(area_.x + area_.w - 1, 0, 0, 1, h), sheet) << where << ": the service's screen leaves part of the view";
+        return;
+    }
+
+    // The spike wall runs from the top of the view to its bottom: spikes in the top and the bottom
+    // band one spike tall, a unit wide around the wall.
+    if (auto* spikes = scene.FindFirstActive<hop::ContinuousMove>()) {
+        const float ppu = static_cast<float>(h) / (2 * cam->orthographicSize);
+        const float x = cam->WorldToScreenPoint(spikes->transform().position()).x;
+        const int band = std::max(2, static_cast<int>(ppu));
+        // Only while the wall is in view (a character that fell far ahead of it leaves it behind).
+        for (int top : {0, h - band}) {
+            if (x < 0 || x > static_cast<float>(area_.w)) break;
+            int ink = 0;
+            for (int y = top; y < top + band; ++y)
+                for (int dx = 0; dx < static_cast<int>(ppu * 1.3f) + 4; ++dx) {
+                    const int px = area_.x + static_cast<int>(x - ppu * 0.65f) - 2 + dx;
+                    if (px >= area_.x && px < area_.x + area_.w) ink += Distance(at(px, y), edge) > 40 ? 1 : 0;
+                }
+            EXPECT_GT(ink, band) << where << ": no spikes in the band of pixel rows from " << top;
+        }
+    }
+
+    // Texts: none wider than its box, none on top of another.
+    struct Shown {
+        std::string name, text;
+        engine::Rect rect;
+    };
+    std::vector<Shown> shown;
+    // In drawing order; a text under a screen's full-screen dim drawn after it is out of sight.
+    std::vector<engine::UIDrawItem> items;
+    engine::Canvas::CollectDrawables(scene, items);
+    const float areaW = static_cast<float>(area_.w), areaH = static_cast<float>(h);
+    size_t lastCover = 0;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const engine::Rect& r = items[i].rect;
+        if (items[i].image && items[i].color.a >= 0.8f && r.x <= 1 && r.y <= 1 && r.width >= areaW - 2 && r.height >= areaH - 2)
+            lastCover = i;
+    }
+    for (size_t i = 0; i < items.size(); ++i) {
+        const engine::UIText* t = items[i].text;
+        if (!t || i < lastCover || t->text.empty() || items[i].color.a < 0.05f) continue;
+        const engine::Rect r = engine::RectTransform::ScreenRectOf(t->gameObject());
+        if (r.width < 2 || r.height < 2) continue;
+        if (r.x + r.width < 0 || r.x > static_cast<float>(area_.w) || r.y + r.height < 0 || r.y > static_cast<float>(h)) continue;
+        // The text's pixels per canvas unit, from its box's height in both.
+        const float units = t->gameObject().GetComponent<engine::RectTransform>()->sizeDelta.y;
+        const float pixels = static_cast<float>(t->fontSize) * r.height / std::max(units, 1.0f);
+        float width = 0;
+        for (size_t from = 0; from <= t->text.size();) {
+            size_t to = t->text.find('\n', from);
+            if (to == std::string::npos) to = t->text.size();
+            width = std::max(width, texts_->MeasureLine(std::string_view(t->text).substr(from, to - from), pixels));
+            from = to + 1;
+        }
+        if (t->shrinkToFit) {
+            // Drawn smaller to fit: still readable.
+            EXPECT_GE(r.width / std::max(width, 1.0f), 0.55f) << where << ": \"" << t->text << "\" (" << t->gameObject().name
+                                                              << ") is shrunk too far to fit";
+        } else {
+            EXPECT_LE(width, r.width + 1) << where << ": \"" << t->text << "\" (" << t->gameObject().name << ") is wider than its box";
+        }
+        shown.push_back({t->gameObject().name, t->text, r});
+    }
+    EXPECT_GT(shown.size(), 2u) << where << ": hardly any text in view";
+    for (size_t i = 0; i < shown.size(); ++i)
+        for (size_t j = i + 1; j < shown.size(); ++j) {
+            const engine::Rect& a = shown[i].rect;
+            const engine::Rect& b = shown[j].rect;
+            const float ox = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
+            const float oy = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
+            EXPECT_FALSE(ox > 1 && oy > 1) << where << ": the boxes of \"" << shown[i].text << "\" (" << shown[i].name << ") and \""
+                                           << shown[j].text << "\" (" << shown[j].name << ") overlap";
+        }
+}
+
+class ScreensAtEverySize : public ::testing::TestWithParam<Size> {
+protected:
+    static void SetUpTestSuite() {
+        bool offscreen = false;
+        for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) offscreen = offscreen || std::string(SDL_GetVideoDriver(i)) == "offscreen";
+        setenv("SDL_VIDEODRIVER", offscreen ? "offscreen" : "dummy", 1);
+        setenv("SDL_RENDER_DRIVER", "software", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+};
+
+TEST_P(ScreensAtEverySize, EveryScreenIsClean) {
+    const Size size = GetParam();
+    const std::string dir = std::string(HS_SCREENSHOT_DIR) + "/" + Name(size);
+    fs::create_directories(dir);
+    std::string temp = (fs::temp_directory_path() / "hopscale-sizes-XXXXXX").string();
+    ASSERT_NE(mkdtemp(temp.data()), nullptr);
+
+    DesktopOptions o;
+    o.width = size.w;
+    o.height = size.h;
+    o.dataDir = (fs::path(temp) / "data").string();
+    o.seed = 11;
+    // The driver sees a frame every tenth of a second (the run keeps none itself).
+    for (int i = 20; i < 600; ++i) o.screenshots.push_back({i * 0.1, ""});
+    o.quitAt = 60.1;
+    Sitting sitting(size, dir);
+    hop::desktop::RunHooks hooks;
+    hooks.onScreenshot = [&](engine::Scene& scene, const Screenshot& shot, const std::vector<uint32_t>& argb, int w, int h) {
+        if (sitting.done || ::testing::Test::HasFatalFailure()) {
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+            return;
+        }
+        sitting.Step(scene, shot.t, argb, w, h);
+    };
+    hop::desktop::RunReport report;
+    std::string error;
+    EXPECT_EQ(hop::desktop::RunGame(o, hooks, report, error), 0) << error;
+    EXPECT_EQ(report.renderer, "software");
+    EXPECT_TRUE(sitting.done) << Name(size) << ": the sitting ended after " << sitting.kept.size() << " screens";
+    std::error_code ec;
+    fs::remove_all(temp, ec);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ScreensAtEverySize,
+                         ::testing::Values(Size{540, 960}, Size{720, 1280}, Size{1080, 1920}, Size{1080, 2400}, Size{1280, 720},
+                                           Size{1920, 1080}),
+                         [](const ::testing::TestParamInfo<Size>& info) { return Name(info.param); });
+
+}  // namespace
