@@ -286,8 +286,10 @@ public:
         if (state.advanced && state.lastFrame == frame) return;
         state.advanced = true;
         state.lastFrame = frame;
-        const std::vector<FullScreenOverlay*> snapshot = state.overlays;
-        for (FullScreenOverlay* o : snapshot)
+        // A service may register or go away while the others advance: walk a copy, kept in a
+        // buffer of its own so that a frame allocates nothing.
+        state.snapshot.assign(state.overlays.begin(), state.overlays.end());
+        for (FullScreenOverlay* o : state.snapshot)
             if (IsRegistered(o)) o->Advance(realDelta);
     }
     // Forgets which frame the services last advanced in (after Time::Main().Reset(), whose frame
@@ -322,6 +324,7 @@ public:
 private:
     struct State {
         std::vector<FullScreenOverlay*> overlays;
+        std::vector<FullScreenOverlay*> snapshot;
         uint64_t lastFrame = 0;
         bool advanced = false;
     };

@@ -24,6 +24,8 @@ public:
     Trace(std::ostream* out, bool keep) : out_(out), keep_(keep) {}
 
     void Write(const char* kind, nlohmann::json fields);
+    // Whether the lines go anywhere (without, a host need not hook the trace in at all).
+    bool enabled() const { return out_ || keep_; }
     const std::vector<nlohmann::json>& lines() const { return lines_; }
 
 private:

@@ -1,6 +1,7 @@
 #include "app/common/ScriptedInput.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <fstream>
@@ -158,17 +159,27 @@ ScriptedTouchSource::ScriptedTouchSource(const std::vector<ScriptedInput>& input
     : scene_(scene), nextFinger_(firstFinger) {
     pending_.reserve(inputs.size());
     for (const ScriptedInput& in : inputs) pending_.push_back({in});
+    byTime_.resize(pending_.size());
+    for (size_t i = 0; i < byTime_.size(); ++i) byTime_[i] = i;
+    std::stable_sort(byTime_.begin(), byTime_.end(),
+                     [this](size_t a, size_t b) { return pending_[a].input.t < pending_[b].input.t; });
+    due_.reserve(pending_.size());
+    down_.reserve(pending_.size());
 }
 
 void ScriptedTouchSource::Poll(double now, std::vector<engine::Touch>& out) {
-    for (Entry& e : pending_) {
-        if (e.down && !e.done) {
-            out.push_back({e.finger, e.pixel, engine::TouchPhase::Ended});
-            e.done = true;
-        }
+    for (size_t i : down_) {
+        Entry& e = pending_[i];
+        out.push_back({e.finger, e.pixel, engine::TouchPhase::Ended});
+        e.done = true;
     }
-    for (Entry& e : pending_) {
-        if (e.down || now + 1e-9 < e.input.t) continue;
+    down_.clear();
+    due_.clear();
+    while (nextDue_ < byTime_.size() && now + 1e-9 >= pending_[byTime_[nextDue_]].input.t) due_.push_back(byTime_[nextDue_++]);
+    // Several due at once begin in the order they were given (the first touch is the one the game reads).
+    std::sort(due_.begin(), due_.end());
+    for (size_t i : due_) {
+        Entry& e = pending_[i];
         e.down = true;
         e.finger = nextFinger_++;
         if (!Resolve(e)) {
@@ -176,6 +187,7 @@ void ScriptedTouchSource::Poll(double now, std::vector<engine::Touch>& out) {
             continue;
         }
         out.push_back({e.finger, e.pixel, engine::TouchPhase::Began});
+        down_.push_back(i);
     }
 }
 

@@ -47,8 +47,10 @@ struct InputOptions {
 bool ParseScript(const std::string& text, std::vector<ScriptedInput>& out, std::string& error);
 
 // Plays the inputs: each begins in the first frame at or after its time (real seconds since start)
-// and ends in the next frame. A tap lands in the middle of its half of the screen; a click lands on
-// the centre of the active UI object of that name at that moment (a warning when there is none).
+// and ends in the next frame; inputs due in the same frame begin in the order they were given. A
+// tap lands in the middle of its half of the screen; a click lands on the centre of the active UI
+// object of that name at that moment (a warning when there is none). A frame looks only at the
+// inputs that end or become due in it, so a long script costs nothing while it waits.
 class ScriptedTouchSource : public engine::TouchSource {
 public:
     // Finger ids count up from `firstFinger` (an app with live touches too keeps them apart).
@@ -65,6 +67,10 @@ private:
     bool Resolve(Entry& e);
     engine::Scene& scene_;
     std::vector<Entry> pending_;
+    std::vector<size_t> byTime_;  // indices of pending_, by time (ties in the order given)
+    size_t nextDue_ = 0;          // the first of byTime_ not begun yet
+    std::vector<size_t> due_;     // scratch: the inputs becoming due in this frame
+    std::vector<size_t> down_;    // began in the previous frame, in the order given
     int nextFinger_ = 0;
 };
 

@@ -23,6 +23,12 @@ bool ParseCommandLine(int argc, char** argv, SimOptions& o, std::string& error, 
     hop::app::SetupOptions setupOptions;
     setupOptions.AddTo(app);
     input.AddTo(app);
+    app::BotOptions bot;
+    bot.AddTo(app);
+    std::string stats, record, replay;
+    app.add_option("--stats", stats, "FILE: write the play's statistics as one JSON object (\"-\" for standard output)");
+    app.add_option("--record", record, "FILE: record the play (seed, step, screen, store, every touch) to replay it");
+    app.add_option("--replay", replay, "FILE: play a recorded play again exactly");
     if (!app::ParseOrHelp(app, argc, argv, error, helpShown)) return false;
     if (helpShown) return true;
     if (!seed.empty() && !app::ParseSeed(seed, o.seed)) {
@@ -43,6 +49,27 @@ bool ParseCommandLine(int argc, char** argv, SimOptions& o, std::string& error, 
     }
     if (!input.Resolve(o.inputs, o.traceFile, error)) return false;
     if (!setupOptions.Resolve(o.prefs, o.prefTexts, o.services.ads, o.services.games, error)) return false;
+    if (!bot.Resolve(o.bot, error)) return false;
+    // A bot that stops by itself runs until it does, unless told otherwise.
+    if (o.bot && o.bot->restarts >= 0 && seconds.empty()) o.seconds = 24 * 3600;
+    if (!stats.empty()) o.statsFile = stats;
+    if (!record.empty()) o.recordFile = record;
+    if (!replay.empty()) {
+        // The replay says how the play starts and what it is given.
+        for (const char* option : {"--seed", "--dt", "--seconds", "--screen", "--pref", "--pref-text", "--tap", "--touch",
+                                   "--click", "--script", "--ads", "--games", "--bot"}) {
+            if (app.count(option) > 0) {
+                error = std::string("--replay plays a recording as it was made: ") + option + " cannot be given with it";
+                return false;
+            }
+        }
+        app::Replay r;
+        if (!app::LoadReplay(replay, r, error)) {
+            error = "--replay '" + replay + "': " + error;
+            return false;
+        }
+        o.replay = std::move(r);
+    }
     return true;
 }
 

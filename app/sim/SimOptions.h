@@ -6,8 +6,11 @@
 #include <utility>
 #include <vector>
 
-#include "app/sim/ServiceSettings.h"
+#include "app/common/Bot.h"
+#include "app/common/Replay.h"
 #include "app/common/ScriptedInput.h"
+#include "app/common/Stats.h"
+#include "app/sim/ServiceSettings.h"
 
 namespace hop::sim {
 
@@ -25,6 +28,15 @@ struct SimOptions {
     std::optional<std::string> traceFile;  // "-" for standard output
     // The local ad and games services (--ads, --games; app/sim/ServiceSettings.h).
     SimServiceOptions services;
+    // The wall clock at start; it then follows the frames (app/common/Replay.h).
+    std::string clock = "2026-01-01T12:00:00";
+    std::optional<app::BotSettings> bot;     // --bot and its options
+    std::optional<std::string> statsFile;    // --stats, "-" for standard output
+    std::optional<std::string> recordFile;   // --record
+    std::optional<app::Replay> replay;       // --replay: everything above but the outputs comes from it
+    // Counts the process's heap allocations for the stats (set by the program that replaces
+    // operator new); nullptr: allocs_per_frame is null.
+    app::Stats::AllocationCounter allocations = nullptr;
 };
 
 // Parses the command line; on a problem returns false with `error` naming it (nothing is run).

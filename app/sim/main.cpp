@@ -5,6 +5,7 @@
 
 #include "app/sim/SimOptions.h"
 #include "app/sim/SimRunner.h"
+#include "tests/alloc/CountingAllocator.h"
 
 int main(int argc, char** argv) {
     hop::sim::SimOptions options;
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (help) return 0;
+    if (engine::test::AllocationCountingAvailable()) options.allocations = engine::test::AllocationCount;
     std::ofstream file;
     std::ostream* out = nullptr;
     if (options.traceFile) {
@@ -30,9 +32,9 @@ int main(int argc, char** argv) {
         }
     }
     hop::sim::Trace trace(out, false);
-    if (hop::sim::RunSimulation(options, trace, error) != 0) {
+    if (const int status = hop::sim::RunSimulation(options, trace, error); status != 0) {
         std::fprintf(stderr, "hopscale-sim: %s\n", error.c_str());
-        return 1;
+        return status;
     }
     return 0;
 }
