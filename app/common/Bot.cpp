@@ -153,6 +153,8 @@ void Bot::Tap(engine::Vec2 pixel, std::vector<engine::Touch>& out) {
 
 PathAhead Bot::Look() {
     PathAhead path;
+    if (!gm_) gm_ = scene_.FindFirstActive<GameManager>();
+    if (!pm_) pm_ = scene_.FindFirstActive<PlayerManager>();
     if (!gm_ || !pm_) return path;
     engine::Vec3 p = pm_->transform().position();
     // Mid-hop, the bot looks from where the hop lands.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,30 @@ inline std::vector<nlohmann::json> RunSim(std::vector<std::string> args) {
     hop::sim::Trace trace(nullptr, true);
     EXPECT_EQ(hop::sim::RunSimulation(options, trace, error), 0) << error;
     return trace.lines();
+}
+
+struct SimResult {
+    std::vector<nlohmann::json> lines;
+    nlohmann::json stats;
+    std::string bytes;  // the trace as the simulator writes it
+};
+
+// The same, with the statistics and the trace's bytes.
+inline SimResult RunSimWithStats(std::vector<std::string> args) {
+    args.insert(args.begin(), "hopscale-sim");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    hop::sim::SimOptions options;
+    std::string error;
+    bool help = false;
+    EXPECT_TRUE(hop::sim::ParseCommandLine(static_cast<int>(argv.size()), argv.data(), options, error, help)) << error;
+    std::ostringstream out;
+    hop::sim::Trace trace(&out, true);
+    SimResult r;
+    EXPECT_EQ(hop::sim::RunSimulation(options, trace, error, &r.stats), 0) << error;
+    r.lines = trace.lines();
+    r.bytes = out.str();
+    return r;
 }
 
 }  // namespace hop::test
