@@ -89,6 +89,7 @@ int RunSimulation(const SimOptions& o, Trace& trace, std::string& error, nlohman
         setup.games = services.games;
         // Without a trace the game runs unobserved, so the statistics count only its own work.
         setup.trace = trace.enabled() ? &trace : nullptr;
+        if (!setup.trace) setup.log = [](engine::LogLevel, std::string_view) {};  // as into a trace that goes nowhere
         setup.beforeLoad = [&](app::GameSession& session) {
             app::UseSteppedWallClock(wallClock);
             if (collectStats) stats.Attach(session.scene());
