@@ -3,6 +3,7 @@
 #include "app/common/CommandLine.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <limits>
 
 #include "platform/NumberText.h"
@@ -37,6 +38,13 @@ bool ParseCommandLine(int argc, char** argv, DesktopOptions& o, std::string& err
     app.add_option("--screenshot", shots, "T:FILE: write the first frame whose unscaled time has reached T as a PNG")->take_all();
     app.add_option("--quit-at", quitAt, "quit (saving, as closing the window does) at unscaled time T");
     app.add_flag("--verbose", o.verbose, "show info lines on the terminal too (warnings and errors always show)");
+    app::BotOptions bot;
+    bot.AddTo(app);
+    std::string stats, record, replay, replaySpeed;
+    app.add_option("--stats", stats, "FILE: write the play's statistics as one JSON object at the end (\"-\" for standard output)");
+    app.add_option("--record", record, "FILE: record the play (seed, step, screen, store, every touch) to replay it");
+    app.add_option("--replay", replay, "FILE: play a recorded play again exactly (the window's size follows it)");
+    app.add_option("--replay-speed", replaySpeed, "X: how fast a replay runs, 1 for as recorded (default 1)");
     if (!app::ParseOrHelp(app, argc, argv, error, helpShown)) return false;
     if (helpShown) return true;
     o.fitDisplay = window.empty();
@@ -72,7 +80,41 @@ bool ParseCommandLine(int argc, char** argv, DesktopOptions& o, std::string& err
         o.quitAt = t;
     }
     if (!input.Resolve(o.inputs, o.traceFile, error)) return false;
-    return setupOptions.Resolve(o.prefs, o.prefTexts, o.ads, o.games, error);
+    if (!setupOptions.Resolve(o.prefs, o.prefTexts, o.ads, o.games, error)) return false;
+    if (!bot.Resolve(o.bot, error)) return false;
+    if (!stats.empty()) o.statsFile = stats;
+    if (!record.empty()) o.recordFile = record;
+    if (!replaySpeed.empty()) {
+        if (replay.empty()) {
+            error = "--replay-speed needs --replay";
+            return false;
+        }
+        if (!engine::ParseNumber(replaySpeed, 0.1, 20, o.replaySpeed)) {
+            error = "--replay-speed '" + replaySpeed + "' must be a number from 0.1 to 20";
+            return false;
+        }
+    }
+    if (!replay.empty()) {
+        for (const char* option : {"--seed", "--data-dir", "--pref", "--pref-text", "--ads", "--games", "--tap", "--touch",
+                                   "--click", "--script", "--bot"}) {
+            if (app.count(option) > 0) {
+                error = std::string("--replay plays a recording as it was made: ") + option + " cannot be given with it";
+                return false;
+            }
+        }
+        app::Replay r;
+        if (!app::LoadReplay(replay, r, error)) {
+            error = "--replay '" + replay + "': " + error;
+            return false;
+        }
+        // The window shows the recorded screen, unless told otherwise.
+        if (window.empty()) {
+            o.width = std::max(64, r.header.width);
+            o.height = std::max(64, r.header.height);
+        }
+        o.replay = std::move(r);
+    }
+    return true;
 }
 
 }  // namespace hop::desktop

@@ -5,9 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "app/common/Bot.h"
+#include "app/common/Replay.h"
 #include "app/common/ScriptedInput.h"
 #include "platform/LocalAdService.h"
 #include "platform/LocalGamesService.h"
+#include "app/common/Stats.h"
 
 namespace hop::desktop {
 
@@ -35,6 +38,15 @@ struct DesktopOptions {
     engine::LocalGamesSettings games;
     // Info lines on the terminal too (warnings and errors always; the trace keeps every line).
     bool verbose = false;
+    std::optional<app::BotSettings> bot;    // --bot and its options
+    std::optional<std::string> statsFile;   // --stats, "-" for standard output
+    std::optional<std::string> recordFile;  // --record
+    // --replay: seed, screen, store, services and touches come from it; the store is kept in
+    // memory, so the player's own progress is never touched.
+    std::optional<app::Replay> replay;
+    double replaySpeed = 1;  // --replay-speed: game seconds per real second
+    // Counts the process's heap allocations for the stats; nullptr: allocs_per_frame is null.
+    app::Stats::AllocationCounter allocations = nullptr;
 };
 
 // Parses the command line; false with `error` naming the problem. `helpShown` when --help printed

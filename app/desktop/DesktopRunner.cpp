@@ -16,9 +16,13 @@
 #include <random>
 #include <thread>
 
+#include "app/common/Bot.h"
 #include "app/common/GameSession.h"
+#include "app/common/Replay.h"
 #include "app/common/RunTrace.h"
 #include "app/common/ScriptedInput.h"
+#include "app/common/Stats.h"
+#include "app/common/TouchSources.h"
 #include "backends/sdl/FramePacer.h"
 #include "backends/sdl/Png.h"
 #include "backends/sdl/SdlAudioDevice.h"
@@ -32,6 +36,7 @@
 #include "platform/Time.h"
 #include "scene/Art.h"
 #include "scene/ArtPaint.h"
+#include "scene/MainScene.h"
 #include "scene/Sounds.h"
 
 namespace hop::desktop {
@@ -42,19 +47,7 @@ constexpr double kStep = 1.0 / 60.0;
 constexpr int kMaxStepsPerFrame = 5;
 constexpr int kSampleRate = 44100;
 
-// Live touches first (they are the player's), then the scripted ones.
-class BothTouchSources final : public engine::TouchSource {
-public:
-    BothTouchSources(engine::TouchSource& a, engine::TouchSource& b) : a_(a), b_(b) {}
-    void Poll(double now, std::vector<engine::Touch>& out) override {
-        a_.Poll(now, out);
-        b_.Poll(now, out);
-    }
-
-private:
-    engine::TouchSource& a_;
-    engine::TouchSource& b_;
-};
+using app::BothTouchSources;
 
 bool MakePrivateDirs(const std::filesystem::path& dir, std::string& error) {
     std::filesystem::path partial;
@@ -131,12 +124,22 @@ bool PrepareDataDir(const std::optional<std::string>& option, std::string& dir, 
 
 int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& report, std::string& error) {
     const auto started = hooks.started == std::chrono::steady_clock::time_point{} ? std::chrono::steady_clock::now() : hooks.started;
+    const app::Replay* replay = options.replay ? &*options.replay : nullptr;
+    // A replay keeps its store in memory: the player's progress is not touched.
     std::string dir;
-    if (!PrepareDataDir(options.dataDir, dir, error)) return 1;
+    if (!replay && !PrepareDataDir(options.dataDir, dir, error)) return 1;
     report.dataDir = dir;
     std::random_device entropy;
-    const uint64_t seed = options.seed ? *options.seed : (static_cast<uint64_t>(entropy()) << 32) ^ entropy();
+    const uint64_t seed = replay ? replay->header.seed
+                                 : options.seed ? *options.seed : (static_cast<uint64_t>(entropy()) << 32) ^ entropy();
     report.seed = seed;
+    int64_t wallClock = 0;
+    if (!app::ParseWallClock(replay ? replay->header.clock : app::LocalWallClockNow(), wallClock)) wallClock = 0;
+    app::ReplayWriter recording;
+    if (options.recordFile && !recording.Open(*options.recordFile, error)) {
+        error = "--record '" + *options.recordFile + "' " + error;
+        return 2;
+    }
 
     // The game's sounds are synthesised on first use; the second core makes them while the window
     // opens, so the scene finds them ready.
@@ -189,8 +192,11 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
 
     // Progress, and the games service's file next to it.
     engine::FileStorePersistence persistence(dir), gamesFile(dir, "games.json");
-    engine::sdl::FixedStepClock clock(kStep);
+    engine::sdl::FixedStepClock clock(replay ? replay->header.dt : kStep);
     engine::sdl::SdlRenderDevice device(video.renderer(), video.software(), engine::sdl::TextRenderer::FindFont());
+    const bool collectStats = options.statsFile.has_value();
+    app::Stats stats(options.allocations);
+    app::UntimedDrawing untimedDevice(device, stats);
     engine::sdl::SdlTouchSource live;
     live.SetWindowSize(qw, qh, pw, ph);
     // A portrait game: a landscape window shows it in a portrait column in its middle, and the
@@ -210,19 +216,41 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
     const double beforeScene = since();
     app::SessionParts parts;
     parts.clock = &clock;
-    parts.renderer = &device;
+    parts.renderer = collectStats ? static_cast<engine::RenderDevice*>(&untimedDevice) : &device;
     parts.audio = &audio;
-    parts.store = &persistence;
-    parts.gamesFile = &gamesFile;
+    parts.store = replay ? nullptr : &persistence;
+    parts.gamesFile = replay ? nullptr : &gamesFile;
     parts.openUrl = engine::sdl::OpenUrl;
     app::SessionSetup setup;
     setup.seed = seed;
     setup.width = area.w;
     setup.height = area.h;
+    engine::LocalAdSettings adSettings = options.ads;
+    engine::LocalGamesSettings gamesSettings = options.games;
     setup.prefs = options.prefs;
     setup.prefTexts = options.prefTexts;
-    setup.ads = app::GameAdSettings(options.ads, seed);
-    setup.games = options.games;
+    if (replay) {
+        // The game sees the recorded screen, whatever size the window got.
+        setup.width = replay->header.width;
+        setup.height = replay->header.height;
+        if (area.w != setup.width || area.h != setup.height)
+            engine::Log::Warning("--replay: the window shows " + std::to_string(area.w) + "x" + std::to_string(area.h) +
+                                 " pixels, the play was recorded at " + std::to_string(setup.width) + "x" +
+                                 std::to_string(setup.height) + "; the game plays at the recorded size");
+        adSettings = {};
+        gamesSettings = {};
+        setup.prefs.clear();
+        setup.prefTexts.clear();
+        std::string why;  // checked when the replay was read
+        engine::LocalAdService::ParseSettings(replay->header.ads, adSettings, why);
+        engine::LocalGamesService::ParseSettings(replay->header.games, gamesSettings, why);
+        for (const auto& [k, v] : replay->header.store) {
+            if (auto* i = std::get_if<int>(&v)) setup.prefs.emplace_back(k, *i);
+            else setup.prefTexts.emplace_back(k, std::get<std::string>(v));
+        }
+    }
+    setup.ads = app::GameAdSettings(adSettings, seed);
+    setup.games = gamesSettings;
     setup.trace = trace.get();
     setup.echoLog = true;
     // The terminal is for what went wrong; info lines (the ad service's chatter among them) only
@@ -232,13 +260,42 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
     setup.log = [terminal, verbose = options.verbose](engine::LogLevel level, std::string_view text) {
         if (verbose || level != engine::LogLevel::Info) terminal(level, text);
     };
+    setup.beforeLoad = [&](app::GameSession& session) {
+        // The wall clock follows the steps, so a recorded play meets the same dates again.
+        app::UseSteppedWallClock(wallClock);
+        if (collectStats) stats.Attach(session.scene());
+        if (options.recordFile) {
+            app::ReplayHeader header;
+            header.host = "desktop";
+            header.seed = seed;
+            header.dt = clock.step();
+            header.width = engine::Screen::width();
+            header.height = engine::Screen::height();
+            header.clock = app::FormatWallClock(wallClock);
+            header.ads = app::FormatAdSettings(adSettings);
+            header.games = app::FormatGamesSettings(gamesSettings);
+            header.store = session.store().All();
+            recording.Begin(header);
+        }
+    };
+    if (collectStats) setup.build = stats.Timed(BuildMainScene);
     {
         app::GameSession session(parts, std::move(setup));
         engine::Scene& scene = session.scene();
         device.SetServices(session.ads(), session.games());
+        // Live touches first (they are the player's), then the scripted ones and the bot's; a
+        // replay gives only its own.
         app::ScriptedTouchSource scripted(options.inputs, scene, 1000);
-        BothTouchSources touches(live, scripted);
-        session.SetTouches(&touches);
+        std::optional<app::Bot> bot;
+        if (options.bot) bot.emplace(scene, *options.bot, seed, session.ads(), 2000);
+        std::optional<BothTouchSources> scriptedAndBot;
+        if (bot) scriptedAndBot.emplace(scripted, *bot);
+        BothTouchSources touches(live, scriptedAndBot ? static_cast<engine::TouchSource&>(*scriptedAndBot) : scripted);
+        std::optional<app::ReplayTouchSource> replayed;
+        if (replay) replayed.emplace(*replay);
+        engine::TouchSource* source = replay ? static_cast<engine::TouchSource*>(&*replayed) : &touches;
+        app::RecordingTouchSource recorder(*source, recording);
+        session.SetTouches(options.recordFile ? &recorder : source);
         const double sceneMs = since();
         WarmPictures(device, scene);
         const double paintMs = since();
@@ -249,7 +306,9 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
                                      {"scene_ms", sceneMs - beforeScene}, {"paint_ms", paintMs - sceneMs},
                                      {"pictures", device.textures().paintedCount()}, {"audio_ms", since() - paintMs}});
 
-        engine::sdl::FramePacer pacer(kStep, kMaxStepsPerFrame);
+        // A replay runs `replaySpeed` game steps per step of real time.
+        const double speed = replay ? options.replaySpeed : 1.0;
+        engine::sdl::FramePacer pacer(kStep / speed, std::max(kMaxStepsPerFrame, static_cast<int>(std::ceil(speed * 2))));
 
         std::vector<Screenshot> shots = options.screenshots;
         std::vector<uint32_t> pixels;
@@ -266,7 +325,10 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
             video.PointSize(qw, qh);
             live.SetWindowSize(qw, qh, pw, ph);
             const SDL_Rect shown = placePlayArea(pw, ph);
+            if (replay) return;  // the replay's own sizes hold
             engine::Screen::SetSize(shown.w, shown.h);
+            // Seen from the next step on.
+            recording.Screen(engine::Time::Main().frameCount() + 1, shown.w, shown.h);
         };
 
         while (running) {
@@ -321,7 +383,11 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
                 bool mayShoot = false;
                 for (const Screenshot& s : shots) mayShoot = mayShoot || due(s, predicted);
                 device.SetDrawing(i == steps - 1 || mayShoot);
+                if (collectStats) stats.BeginFrame();
                 running = session.Step();
+                if (collectStats) stats.EndFrame();
+                if (bot && bot->finished()) running = false;
+                if (replay && session.steps() >= replay->frames) running = false;
                 const double now = engine::Time::Main().realtimeSinceStartup();
                 if (std::any_of(shots.begin(), shots.end(), [&](const Screenshot& s) { return due(s, now); })) {
                     if (!device.drawing()) {
@@ -385,6 +451,18 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
         report.steps = session.steps();
         session.store().Flush();  // a failed save is logged by the store
         if (trace) trace->Write("final", std::move(final));
+        if (options.recordFile && !recording.Finish(session.steps()))
+            engine::Log::Error("--record '" + *options.recordFile + "' could not be written whole");
+        if (collectStats) {
+            const std::string text = stats.Result().dump() + "\n";
+            stats.Detach();
+            if (*options.statsFile == "-") {
+                std::cout << text << std::flush;
+            } else if (!(std::ofstream(*options.statsFile) << text)) {
+                error = "--stats '" + *options.statsFile + "' cannot be written";
+                return 1;
+            }
+        }
     }
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include "app/desktop/DesktopOptions.h"
 #include "app/desktop/DesktopRunner.h"
+#include "testing/CountingAllocator.h"
 
 int main(int argc, char** argv) {
     hop::desktop::RunHooks hooks;
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (help) return 0;
+    if (engine::test::AllocationCountingAvailable()) options.allocations = engine::test::AllocationCount;
     hop::desktop::RunReport report;
     const int status = hop::desktop::RunGame(options, hooks, report, error);
     if (status != 0) std::fprintf(stderr, "%s%s", error.c_str(), error.empty() || error.back() == '\n' ? "" : "\n");

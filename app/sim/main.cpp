@@ -5,7 +5,7 @@
 
 #include "app/sim/SimOptions.h"
 #include "app/sim/SimRunner.h"
-#include "tests/alloc/CountingAllocator.h"
+#include "testing/CountingAllocator.h"
 
 int main(int argc, char** argv) {
     hop::sim::SimOptions options;
