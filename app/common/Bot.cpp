@@ -3,7 +3,6 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 #include "core/GameManager.h"
 #include "core/PlatformLogic.h"
@@ -11,6 +10,7 @@
 #include "platform/CanvasGroup.h"
 #include "platform/GameObject.h"
 #include "platform/LocalAdService.h"
+#include "platform/NumberText.h"
 #include "platform/RectTransform.h"
 #include "platform/Scene.h"
 #include "platform/UIEventSystem.h"
@@ -25,13 +25,6 @@ constexpr const char* kContinueWithLife = "ButtonContinueWithLife";
 constexpr const char* kContinueWithDiamond = "ButtonContinueWithDiamond";
 // After a press, how long the bot lets the screen answer before it looks for a button again.
 constexpr double kPressWait = 3.0;
-
-bool ParseNumber(const std::string& text, double& out) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    out = std::strtod(text.c_str(), &end);
-    return end && *end == '\0' && std::isfinite(out);
-}
 
 }  // namespace
 
@@ -59,22 +52,21 @@ bool BotOptions::Resolve(std::optional<BotSettings>& out, std::string& error) co
         error = "--bot-style '" + style + "' must be short or long";
         return false;
     }
-    if (!rate.empty() && (!ParseNumber(rate, s.rate) || s.rate < 0.1 || s.rate > 30)) {
+    if (!rate.empty() && !engine::ParseNumber(rate, 0.1, 30, s.rate)) {
         error = "--bot-rate '" + rate + "' must be taps per second from 0.1 to 30";
         return false;
     }
-    if (!delay.empty() && (!ParseNumber(delay, s.delay) || s.delay < 0 || s.delay > 5)) {
+    if (!delay.empty() && !engine::ParseNumber(delay, 0, 5, s.delay)) {
         error = "--bot-delay '" + delay + "' must be seconds from 0 to 5";
         return false;
     }
-    if (!miss.empty() && (!ParseNumber(miss, s.miss) || s.miss < 0 || s.miss > 1)) {
+    if (!miss.empty() && !engine::ParseNumber(miss, 0, 1, s.miss)) {
         error = "--bot-miss '" + miss + "' must be a chance from 0 to 1";
         return false;
     }
     if (!restarts.empty()) {
-        char* end = nullptr;
-        const long v = std::strtol(restarts.c_str(), &end, 10);
-        if (!end || *end != '\0' || v < 0 || v > 1000000) {
+        int64_t v = 0;
+        if (!engine::ParseWholeNumber(restarts, 0, 1000000, v)) {
             error = "--bot-restarts '" + restarts + "' must be a whole number from 0 to 1000000";
             return false;
         }
