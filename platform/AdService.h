@@ -23,6 +23,8 @@
 
 namespace engine {
 
+class DrawList;
+
 // A per-object event of a service: (object, member function) subscribers like Event, but owned by
 // one service object and not traced by the engine (the service's own observer reports it).
 // Raising holds the list as it stood when the raise began, and skips a subscriber that was removed
@@ -263,6 +265,9 @@ public:
     // Called once per frame, active or not, with the real seconds since the previous frame: the
     // service's timers run and its events are reported from here.
     virtual void Advance(double realDelta) = 0;
+    // Appends what the service shows now (a banner, its screen), active or not, as Overlay items
+    // laid out for the list's target. Called for every drawn frame, after the game's items.
+    virtual void AppendDrawItems(DrawList& out) const { (void)out; }
 
     static void Register(FullScreenOverlay* overlay) {
         auto& list = Registry().overlays;
@@ -295,6 +300,10 @@ public:
     // Forgets which frame the services last advanced in (after Time::Main().Reset(), whose frame
     // count starts again).
     static void ResetFrameGuard() { Registry().advanced = false; }
+    // Every registered service's items, in the order they registered (the last one on top).
+    static void DrawAll(DrawList& out) {
+        for (const FullScreenOverlay* o : Registry().overlays) o->AppendDrawItems(out);
+    }
     // The touches go to the active overlay registered last (the one on top).
     static void RouteTouches(const std::vector<Touch>& touches) {
         const auto& list = Registry().overlays;

@@ -15,7 +15,7 @@ bool GameLoop::Frame() {
     const double delta = clock_.NextDelta();
     // A full-screen ad or service screen is up: the game pauses, as an app under an ad does.
     if (FullScreenOverlay::RunPausedFrame(delta, touches_)) {
-        if (renderer_) renderer_->Draw(scene_);
+        Draw();
         if (afterFrame) afterFrame(afterFrameUser);
         return true;
     }
@@ -28,7 +28,7 @@ bool GameLoop::Frame() {
     TweenManager::Main().Update(time.deltaTime(), time.unscaledDeltaTime());
     scene_.RunRoutines();
     Physics2D::Step();
-    if (renderer_) renderer_->Draw(scene_);
+    Draw();
     if (afterFrame) afterFrame(afterFrameUser);
     scene_.EndFrame();
     if (Application::quitRequested()) {
@@ -36,6 +36,12 @@ bool GameLoop::Frame() {
         return false;
     }
     return true;
+}
+
+void GameLoop::Draw() {
+    if (!renderer_ || !renderer_->WantsFrame()) return;
+    builder_.Build(scene_, Screen::width(), Screen::height(), frame_);
+    renderer_->Draw(frame_);
 }
 
 void GameLoop::Quit() {

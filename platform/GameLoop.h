@@ -11,11 +11,13 @@
 //   5. tweens    the tween facility (game time and real time), with its callbacks
 //   6. routines  routines and timed calls whose wait is over
 //   7. triggers  trigger-enter detection
-//   8. draw      the render device, if any
+//   8. draw      the frame's draw list, built from the scene, to the render device (if any and
+//                if it wants this frame)
 //   9. between   deferred destructions, then a requested scene reload
 //
 // So: something started in an Update (step 4) and waiting one frame resumes in step 6 of the next
 // frame; a tween started in step 4 advances first in step 5 of the same frame.
+#include "platform/DrawList.h"
 #include "platform/FrameClock.h"
 #include "platform/Input.h"
 #include "platform/RenderDevice.h"
@@ -32,6 +34,9 @@ public:
     bool Frame();
     // Application quit: OnApplicationQuit everywhere, then the scene unloads.
     void Quit();
+    // Draws the scene as it stands, outside a frame (a display faster than the game shows the
+    // same state again). Does nothing without a render device or when it wants no frame.
+    void Draw();
 
     // The touch source and render device can be swapped between frames (null: none).
     void SetTouchSource(TouchSource* touches) { touches_ = touches; }
@@ -46,6 +51,8 @@ private:
     FrameClock& clock_;
     TouchSource* touches_;
     RenderDevice* renderer_;
+    DrawListBuilder builder_;
+    DrawList frame_;
     bool quit_ = false;
 };
 

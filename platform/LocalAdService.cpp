@@ -1,9 +1,11 @@
 #include "platform/LocalAdService.h"
 
+#include "platform/ServiceScreens.h"
 #include "platform/SettingsText.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <utility>
 
@@ -450,6 +452,24 @@ void LocalAdService::Advance(double realDelta) {
     RunDueTasks();
 }
 
+int LocalAdService::SecondsLeft() const {
+    const double target = IsRewardedKind(showing_->ad->kind()) ? settings_.rewardedSeconds : settings_.interstitialCloseDelay;
+    return std::max(0, static_cast<int>(std::ceil(target - showing_->elapsed - kEpsilon)));
+}
+
+// "Reward in 3", "Reward earned", "Close in 2", or "" once an ad without reward can be closed.
+std::string_view LocalAdService::Status(char (&buffer)[32]) const {
+    const int left = SecondsLeft();
+    buffer[0] = 0;
+    if (IsRewardedKind(showing_->ad->kind())) {
+        if (showing_->earned) return "Reward earned";
+        std::snprintf(buffer, sizeof buffer, "Reward in %d", left);
+    } else if (left > 0) {
+        std::snprintf(buffer, sizeof buffer, "Close in %d", left);
+    }
+    return buffer;
+}
+
 std::optional<AdOverlayView> LocalAdService::overlay() const {
     if (!showing_) return std::nullopt;
     AdOverlayView v;
@@ -460,13 +480,26 @@ std::optional<AdOverlayView> LocalAdService::overlay() const {
     v.screen = {0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
     v.closeButton = CloseButtonRect();
     v.closeEnabled = CanClose();
-    const double target = IsRewardedKind(v.kind) ? settings_.rewardedSeconds : settings_.interstitialCloseDelay;
-    v.secondsLeft = std::max(0, static_cast<int>(std::ceil(target - showing_->elapsed - kEpsilon)));
-    if (IsRewardedKind(v.kind))
-        v.status = showing_->earned ? "Reward earned" : "Reward in " + std::to_string(v.secondsLeft);
-    else if (v.secondsLeft > 0)
-        v.status = "Close in " + std::to_string(v.secondsLeft);
+    v.secondsLeft = SecondsLeft();
+    char status[32];
+    v.status = Status(status);
     return v;
+}
+
+void LocalAdService::AppendDrawItems(DrawList& out) const {
+    for (const auto& b : banners_)
+        if (b->visible()) service_screens::AppendBanner(out, b->rect(), settings_.line.empty() ? settings_.title : settings_.line);
+    if (!showing_) return;
+    service_screens::AdScreen ad;
+    ad.screen = {0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+    ad.art = settings_.art.get();
+    ad.title = settings_.title;
+    ad.line = settings_.line;
+    char status[32];
+    ad.status = Status(status);
+    ad.closeButton = CloseButtonRect();
+    ad.closeEnabled = CanClose();
+    service_screens::AppendAdScreen(out, ad);
 }
 
 std::vector<AdViewDrawing> LocalAdService::VisibleViews() const {

@@ -21,7 +21,8 @@
 // Times are real seconds, counted by Advance(). The service registers itself as a full-screen
 // overlay for as long as it exists.
 //
-// Drawing (for the renderer, which reads these after drawing the game):
+// Drawing: AppendDrawItems puts the banners and the shown ad into a frame's draw list. The same,
+// as data (tests):
 //   overlay()      the shown full-screen ad, or nothing: draw `screen` filled, `art` centred in
 //                  the upper half, `title` and `line` below it, `status` near the bottom (the
 //                  countdown), and the close control `closeButton` with `closeLabel`, dimmed
@@ -145,6 +146,8 @@ public:
     bool Active() const override { return showing_.has_value(); }
     void HandleTouches(const std::vector<Touch>& touches) override;
     void Advance(double realDelta) override;
+    // The banners shown, then the shown ad (service_screens lays them out).
+    void AppendDrawItems(DrawList& out) const override;
 
     // Changes take effect from the next load, show or start-up.
     LocalAdSettings& settings() { return settings_; }
@@ -188,6 +191,8 @@ private:
     bool CloseShown();
     void AdvanceShowing(double delta);
     PixelRect CloseButtonRect() const;
+    int SecondsLeft() const;
+    std::string_view Status(char (&buffer)[32]) const;
     void Forget(const Banner* banner);
     void Forget(const Native* native);
 

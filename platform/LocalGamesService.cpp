@@ -1,5 +1,6 @@
 #include "platform/LocalGamesService.h"
 
+#include "platform/ServiceScreens.h"
 #include "platform/SettingsText.h"
 
 #include <algorithm>
@@ -241,6 +242,10 @@ std::optional<LeaderboardScreenView> LocalGamesService::leaderboardScreen() cons
         if (all[i].localPlayer) v.rows.push_back(all[i]);
     if (v.rows.empty()) v.emptyText = "No scores yet";
     return v;
+}
+
+void LocalGamesService::AppendDrawItems(DrawList& out) const {
+    if (const std::optional<LeaderboardScreenView> board = leaderboardScreen()) service_screens::AppendLeaderboardScreen(out, *board);
 }
 
 // --- Settings text -----------------------------------------------------------------------------

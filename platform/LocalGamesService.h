@@ -13,7 +13,8 @@
 // - The leaderboard screen (ShowLeaderboardUI, signed in only) covers the whole display as a
 //   full-screen overlay until its close control is used; other touches are swallowed.
 //
-// Drawing (for the renderer, after the game and the ads):
+// Drawing: AppendDrawItems puts the open leaderboard screen into a frame's draw list. The same,
+// as data (tests):
 //   leaderboardScreen()  nothing while closed; otherwise draw `screen` filled, `title` at the top,
 //                        then one line per row ("rank. name score"), the local player's row
 //                        highlighted, `emptyText` when there are no rows, and the close control
@@ -101,6 +102,8 @@ public:
     bool Active() const override { return screenOpen_; }
     void HandleTouches(const std::vector<Touch>& touches) override;
     void Advance(double realDelta) override;
+    // The leaderboard screen while it is open (service_screens lays it out).
+    void AppendDrawItems(DrawList& out) const override;
 
     LocalGamesSettings& settings() { return settings_; }
     void SetObserver(GamesServiceObserver* observer) { observer_ = observer; }  // not owned

@@ -1,7 +1,7 @@
 #pragma once
 // The pixels of the game's pictures, painted in code from a sprite's name: anti-aliased shapes
 // (signed distances, one pixel of coverage ramp) composed into an RGBA image. No backend code
-// here, so every backend that shows the game paints the same pictures.
+// here, so every backend that shows the game paints the same pictures (through ArtPainter).
 //
 // Names and their looks follow scene/Art.h; a name this file does not know still gets a tidy
 // picture (a rounded tile, or a pill or a panel when the name says so) and is reported as unknown.
@@ -9,28 +9,15 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/PicturePainter.h"
+
 namespace hop::art {
 
-// Straight (not premultiplied) alpha, one 0xAARRGGBB word per pixel, rows from the top.
-struct Image {
-    int width = 0, height = 0;
-    std::vector<uint32_t> pixels;
-    uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]; }
-};
-
-// How a picture covers the rectangle it is drawn in.
-enum class Layout {
-    Picture,  // stretched over the whole rectangle
-    Panel,    // nine pieces: corners keep their size (`border` canvas units), edges and middle stretch
-    Pill,     // three pieces: half-round ends as tall as the rectangle, the middle stretches
-    Flat,     // one flat colour (the image's): a dimming layer, a wipe panel
-};
-
-struct Look {
-    Layout layout = Layout::Picture;
-    float border = 0;   // Panel: corner size in canvas units
-    bool known = false;  // false: the name has no painting of its own (a fallback is drawn)
-};
+// The engine's picture types (platform/PicturePainter.h).
+using Image = engine::PictureImage;
+using Layout = engine::PictureLayout;
+using Look = engine::PictureLook;
+using Insets = engine::PictureInsets;
 
 Look LookOf(std::string_view name);
 
@@ -40,9 +27,6 @@ Look LookOf(std::string_view name);
 bool Paint(std::string_view name, int width, int height, Image& out);
 
 // The piece borders of a Panel or Pill source painted at that size, in its pixels.
-struct Insets {
-    int left = 0, right = 0, top = 0, bottom = 0;
-};
 Insets PieceInsets(std::string_view name, int width, int height);
 // The source size a Panel or Pill look is painted at for corners of `cornerPixels`.
 void PieceSourceSize(std::string_view name, int cornerPixels, int& width, int& height);
@@ -56,5 +40,18 @@ void BackdropTint(float v, float rgba[4]);
 
 // Every name this file paints (tests walk it to check each picture).
 const std::vector<std::string_view>& KnownNames();
+
+// The functions above as the engine's painter, for the host to hand to its backend.
+class ArtPainter final : public engine::PicturePainter {
+public:
+    Look LookOf(std::string_view name) const override { return art::LookOf(name); }
+    bool Paint(std::string_view name, int width, int height, Image& out) const override { return art::Paint(name, width, height, out); }
+    void PieceSourceSize(std::string_view name, int cornerPixels, int& width, int& height) const override {
+        art::PieceSourceSize(name, cornerPixels, width, height);
+    }
+    Insets PieceInsets(std::string_view name, int width, int height) const override { return art::PieceInsets(name, width, height); }
+    bool IsBackdrop(std::string_view name) const override { return art::IsBackdrop(name); }
+    void BackdropTint(std::string_view, float v, float rgba[4]) const override { art::BackdropTint(v, rgba); }
+};
 
 }  // namespace hop::art

@@ -104,9 +104,10 @@ private:
 class UntimedDrawing final : public engine::RenderDevice {
 public:
     UntimedDrawing(engine::RenderDevice& inner, Stats& stats) : inner_(inner), stats_(stats) {}
-    void Draw(const engine::Scene& scene) override {
+    bool WantsFrame() const override { return inner_.WantsFrame(); }
+    void Draw(const engine::DrawList& frame) override {
         stats_.PauseClock();
-        inner_.Draw(scene);
+        inner_.Draw(frame);
         stats_.ResumeClock();
     }
 

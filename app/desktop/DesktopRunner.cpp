@@ -30,6 +30,7 @@
 #include "backends/sdl/SdlTouchSource.h"
 #include "backends/sdl/SdlUrlOpener.h"
 #include "backends/sdl/SdlVideo.h"
+#include "platform/DrawList.h"
 #include "platform/FileStorePersistence.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
@@ -71,13 +72,16 @@ bool MakePrivateDirs(const std::filesystem::path& dir, std::string& error) {
 }
 
 void WarmPictures(engine::sdl::SdlRenderDevice& device, const engine::Scene& scene) {
-    device.Warm(scene);
-    engine::sdl::SpriteTextures& textures = device.textures();
+    engine::DrawList frame;
+    engine::DrawListBuilder().Build(scene, engine::Screen::width(), engine::Screen::height(), frame);
+    std::vector<engine::PictureUse> pictures;
+    engine::DrawListBuilder::CollectPictures(scene, pictures);
     // Faces and masks that no renderer shows yet, so a game over or a new mask paints nothing.
     for (const engine::SpriteRef& face : {art::FaceNormal(), art::FaceSad(), art::FaceFalling()})
-        if (face) textures.Warm(*face, false);
+        if (face) pictures.push_back({{face->name, face->size}, engine::DrawLayer::World});
     for (int i = 1; i < art::kMaskCount; ++i)
-        if (engine::SpriteRef mask = art::Mask(i)) textures.Warm(*mask, false);
+        if (engine::SpriteRef mask = art::Mask(i)) pictures.push_back({{mask->name, mask->size}, engine::DrawLayer::World});
+    device.Warm(frame, pictures);
 }
 
 void SetWindowIcon(engine::sdl::SdlVideo& video) {
@@ -193,7 +197,8 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
     // Progress, and the games service's file next to it.
     engine::FileStorePersistence persistence(dir), gamesFile(dir, "games.json");
     engine::sdl::FixedStepClock clock(replay ? replay->header.dt : kStep);
-    engine::sdl::SdlRenderDevice device(video.renderer(), video.software(), engine::sdl::TextRenderer::FindFont());
+    const art::ArtPainter painter;
+    engine::sdl::SdlRenderDevice device(video.renderer(), video.software(), engine::sdl::TextRenderer::FindFont(), painter);
     const bool collectStats = options.statsFile.has_value();
     app::Stats stats(options.allocations);
     app::UntimedDrawing untimedDevice(device, stats);
@@ -282,7 +287,6 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
     {
         app::GameSession session(parts, std::move(setup));
         engine::Scene& scene = session.scene();
-        device.SetServices(session.ads(), session.games());
         // Live touches first (they are the player's), then the scripted ones and the bot's; a
         // replay gives only its own.
         app::ScriptedTouchSource scripted(options.inputs, scene, 1000);
@@ -392,7 +396,7 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
                 if (std::any_of(shots.begin(), shots.end(), [&](const Screenshot& s) { return due(s, now); })) {
                     if (!device.drawing()) {
                         device.SetDrawing(true);
-                        device.Draw(scene);
+                        session.loop().Draw();
                     }
                     const bool read = device.ReadPixels(pixels, pw, ph);
                     if (!read) engine::Log::Warning(std::string("--screenshot: the frame cannot be read: ") + SDL_GetError());
@@ -420,7 +424,7 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
                 }
                 // A display faster than the game: show the same state again, in step with it.
                 device.SetDrawing(true);
-                device.Draw(scene);
+                session.loop().Draw();
             }
             SDL_RenderPresent(video.renderer());
             // A renderer can accept vsync on a display that never waits for it (a virtual one):

@@ -3,11 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/GameObject.h"
 #include "platform/Log.h"
-#include "platform/Renderers.h"
-#include "platform/Scene.h"
-#include "platform/UIImage.h"
 
 namespace engine::sdl {
 
@@ -23,7 +19,7 @@ uint32_t Pack(Color c) {
 
 }  // namespace
 
-SDL_Rect OpaqueInterior(const hop::art::Image& im) {
+SDL_Rect OpaqueInterior(const PictureImage& im) {
     const int w = im.width, h = im.height;
     if (w < 3 || h < 3) return {0, 0, 0, 0};
     const int cx = w / 2, cy = h / 2;
@@ -59,7 +55,7 @@ SDL_Rect OpaqueInterior(const hop::art::Image& im) {
     return best;
 }
 
-void Halve(const hop::art::Image& in, hop::art::Image& out) {
+void Halve(const PictureImage& in, PictureImage& out) {
     out.width = std::max(1, (in.width + 1) / 2);
     out.height = std::max(1, (in.height + 1) / 2);
     out.pixels.assign(static_cast<size_t>(out.width) * static_cast<size_t>(out.height), 0);
@@ -85,7 +81,7 @@ void Halve(const hop::art::Image& in, hop::art::Image& out) {
     }
 }
 
-void ContentStrips(const hop::art::Image& im, int strip, std::vector<SDL_Rect>& out) {
+void ContentStrips(const PictureImage& im, int strip, std::vector<SDL_Rect>& out) {
     out.clear();
     for (int x0 = 0; x0 < im.width; x0 += strip) {
         const int x1 = std::min(im.width, x0 + strip);
@@ -107,7 +103,7 @@ void ContentStrips(const hop::art::Image& im, int strip, std::vector<SDL_Rect>& 
     }
 }
 
-void Resample(const hop::art::Image& in, int w, int h, uint32_t tint, hop::art::Image& out) {
+void Resample(const PictureImage& in, int w, int h, uint32_t tint, PictureImage& out) {
     out.width = w;
     out.height = h;
     out.pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
@@ -145,7 +141,8 @@ void Resample(const hop::art::Image& in, int w, int h, uint32_t tint, hop::art::
     }
 }
 
-SpriteTextures::SpriteTextures(SDL_Renderer* renderer, bool software) : renderer_(renderer), software_(software) {}
+SpriteTextures::SpriteTextures(SDL_Renderer* renderer, bool software, const PicturePainter& painter)
+    : renderer_(renderer), software_(software), painter_(painter) {}
 
 SpriteTextures::~SpriteTextures() { Clear(); }
 
@@ -184,18 +181,18 @@ void SpriteTextures::SetScales(float world, float canvas) {
     }
 }
 
-hop::art::Look SpriteTextures::LookOf(std::string_view name) { return EntryFor(name).look; }
+PictureLook SpriteTextures::LookOf(std::string_view name) { return EntryFor(name).look; }
 
 SpriteTextures::Entry& SpriteTextures::EntryFor(std::string_view name) {
     auto it = entries_.find(name);
     if (it != entries_.end()) return it->second;
     Entry& e = entries_[std::string(name)];
-    e.look = hop::art::LookOf(name);
+    e.look = painter_.LookOf(name);
     if (!e.look.known) Log::Info("No painting for the picture '" + std::string(name) + "': drawn with a plain look");
     return e;
 }
 
-SDL_Texture* SpriteTextures::Upload(const hop::art::Image& image) {
+SDL_Texture* SpriteTextures::Upload(const PictureImage& image) {
     SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, image.width, image.height);
     if (!t) return nullptr;
     SDL_UpdateTexture(t, nullptr, image.pixels.data(), image.width * 4);
@@ -204,7 +201,7 @@ SDL_Texture* SpriteTextures::Upload(const hop::art::Image& image) {
     return t;
 }
 
-SDL_Texture* SpriteTextures::UploadOpaque(const hop::art::Image& image, const SDL_Rect& inside, SDL_Texture* into) {
+SDL_Texture* SpriteTextures::UploadOpaque(const PictureImage& image, const SDL_Rect& inside, SDL_Texture* into) {
     if (inside.w <= 0 || inside.h <= 0) return into;
     SDL_Texture* t = into;
     if (!t) {
@@ -221,8 +218,8 @@ SDL_Texture* SpriteTextures::UploadOpaque(const hop::art::Image& image, const SD
 
 void SpriteTextures::PaintLevels(Entry& e, std::string_view name, int width, int height) {
     DestroyEntry(e);
-    hop::art::Image image;
-    hop::art::Paint(name, width, height, image);
+    PictureImage image;
+    painter_.Paint(name, width, height, image);
     ++painted_;
     while (true) {
         TextureLevel level;
@@ -240,13 +237,13 @@ void SpriteTextures::PaintLevels(Entry& e, std::string_view name, int width, int
         const bool last = std::max(image.width, image.height) / 2 < kMinSide;
         if (software_) e.images.push_back(image);
         if (last) break;
-        hop::art::Image half;
+        PictureImage half;
         Halve(image, half);
         image = std::move(half);
     }
 }
 
-const TextureLevel* SpriteTextures::Pick(const Sprite& sprite, bool ui, float pw, float ph) {
+const TextureLevel* SpriteTextures::Pick(const DrawPicture& sprite, bool ui, float pw, float ph) {
     Entry& e = EntryFor(sprite.name);
     const float aspect = sprite.size.y > 0 && sprite.size.x > 0 ? sprite.size.x / sprite.size.y : 1.0f;
     // The width the picture needs for this draw, in its own aspect.
@@ -285,7 +282,7 @@ const TextureLevel* SpriteTextures::Pick(const Sprite& sprite, bool ui, float pw
     return pick;
 }
 
-SDL_Texture* SpriteTextures::Tinted(const Sprite& sprite, const TextureLevel& level, Color tint) {
+SDL_Texture* SpriteTextures::Tinted(const DrawPicture& sprite, const TextureLevel& level, Color tint) {
     if (!software_) return nullptr;
     const uint32_t key = Pack(tint);
     if (key == 0xFFFFFFFFu) return level.texture;
@@ -324,7 +321,7 @@ SDL_Texture* SpriteTextures::Tinted(const Sprite& sprite, const TextureLevel& le
         SDL_SetTextureBlendMode(slot->texture, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(slot->texture, SDL_ScaleModeNearest);
     }
-    const hop::art::Image& src = e.images[index];
+    const PictureImage& src = e.images[index];
     scratch_.resize(src.pixels.size());
     const uint32_t tr = (key >> 16) & 255, tg = (key >> 8) & 255, tb = key & 255, ta = key >> 24;
     for (size_t i = 0; i < src.pixels.size(); ++i) {
@@ -339,7 +336,7 @@ SDL_Texture* SpriteTextures::Tinted(const Sprite& sprite, const TextureLevel& le
     return slot->texture;
 }
 
-const TextureLevel* SpriteTextures::Exact(const Sprite& sprite, int w, int h, Color tint) {
+const TextureLevel* SpriteTextures::Exact(const DrawPicture& sprite, int w, int h, Color tint) {
     if (!software_ || w < 2 || h < 2) return nullptr;
     auto it = entries_.find(std::string_view(sprite.name));
     if (it == entries_.end() || it->second.levels.empty()) return nullptr;
@@ -442,9 +439,9 @@ const PieceSource* SpriteTextures::Pieces(std::string_view name, float cornerPx,
         e.pieces.erase(oldest);
     }
     PieceSource p;
-    hop::art::PieceSourceSize(name, corner, p.width, p.height);
-    hop::art::Image image;
-    hop::art::Paint(name, p.width, p.height, image);
+    painter_.PieceSourceSize(name, corner, p.width, p.height);
+    PictureImage image;
+    painter_.Paint(name, p.width, p.height, image);
     ++painted_;
     if (key != 0xFFFFFFFFu) {
         const uint32_t tr = (key >> 16) & 255, tg = (key >> 8) & 255, tb = key & 255;
@@ -456,23 +453,15 @@ const PieceSource* SpriteTextures::Pieces(std::string_view name, float cornerPx,
     }
     p.texture = Upload(image);
     if (!p.texture) return nullptr;
-    p.insets = hop::art::PieceInsets(name, p.width, p.height);
+    p.insets = painter_.PieceInsets(name, p.width, p.height);
     e.pieces.push_back({corner, key, p, frame_});
     return &e.pieces.back().source;
 }
 
-void SpriteTextures::Warm(const Scene& scene) {
-    for (const auto& o : scene.objects()) {
-        for (const auto& c : o->components()) {
-            if (const auto* s = dynamic_cast<const SpriteRenderer*>(c.get()); s && s->sprite) {
-                Pick(*s->sprite, false, 0, 0);
-            } else if (const auto* m = dynamic_cast<const MeshRenderer*>(c.get()); m && m->material().mainTexture) {
-                Pick(*m->material().mainTexture, false, 0, 0);
-            } else if (const auto* i = dynamic_cast<const UIImage*>(c.get()); i && i->sprite) {
-                if (LookOf(i->sprite->name).layout == hop::art::Layout::Picture) Pick(*i->sprite, true, 0, 0);
-            }
-        }
-    }
+void SpriteTextures::Warm(const DrawPicture& picture, bool ui) {
+    if (picture.name.empty()) return;
+    if (ui && LookOf(picture.name).layout != PictureLayout::Picture) return;
+    Pick(picture, ui, 0, 0);
 }
 
 }  // namespace engine::sdl

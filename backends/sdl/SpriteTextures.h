@@ -1,6 +1,6 @@
 #pragma once
-// Textures of the game's pictures, painted from their names (scene/ArtPaint.h) the first time a
-// sprite is seen, or all at once by Warm(). Each picture keeps a chain of halved sizes so a sprite
+// Textures of the pictures, painted from their names by the host's painter (PicturePainter.h) the
+// first time a picture is drawn, or ahead by Warm(). Each picture keeps a chain of halved sizes so a sprite
 // is drawn from the level closest to its size on screen (SDL's renderer has no mipmaps).
 //
 // For SDL's software renderer, whose tinted and scaled blits are several times slower than plain
@@ -17,12 +17,8 @@
 #include <vector>
 
 #include "platform/Math.h"
-#include "platform/Sprite.h"
-#include "scene/ArtPaint.h"
-
-namespace engine {
-class Scene;
-}
+#include "platform/DrawList.h"
+#include "platform/PicturePainter.h"
 
 namespace engine::sdl {
 
@@ -43,12 +39,13 @@ struct TextureLevel {
 struct PieceSource {
     SDL_Texture* texture = nullptr;
     int width = 0, height = 0;
-    hop::art::Insets insets;
+    PictureInsets insets;
 };
 
 class SpriteTextures {
 public:
-    SpriteTextures(SDL_Renderer* renderer, bool software);
+    // `painter` must outlive the textures.
+    SpriteTextures(SDL_Renderer* renderer, bool software, const PicturePainter& painter);
     ~SpriteTextures();
     SpriteTextures(const SpriteTextures&) = delete;
     SpriteTextures& operator=(const SpriteTextures&) = delete;
@@ -56,10 +53,9 @@ public:
     // Pixels per world unit at the usual zoom, and pixels per canvas unit. When either changes by
     // more than a quarter, the cache is dropped and pictures are painted again at the new size.
     void SetScales(float worldPixelsPerUnit, float canvasScale);
-    // Paints every picture the scene refers to (active or not), so the first frames paint nothing.
-    void Warm(const Scene& scene);
-    // Paints one picture ahead of its first use (a face or mask no renderer shows yet).
-    void Warm(const Sprite& sprite, bool ui) { Pick(sprite, ui, 0, 0); }
+    // Paints one picture ahead of its first use, at its usual size (UI pictures only when their
+    // look is a whole picture), so the first frames paint nothing.
+    void Warm(const DrawPicture& picture, bool ui);
     // Marks the start of a frame (tinted copies are made only for tints seen in two frames in a row).
     void BeginFrame() {
         ++frame_;
@@ -67,22 +63,22 @@ public:
     }
 
     // The level to draw `sprite` covering about pw × ph pixels; `ui` for canvas pictures.
-    const TextureLevel* Pick(const Sprite& sprite, bool ui, float pw, float ph);
+    const TextureLevel* Pick(const DrawPicture& sprite, bool ui, float pw, float ph);
     // The texture of `level` with `tint` applied, when the software renderer benefits from one and
     // the tint has been steady; otherwise nullptr (draw `level` with colour modulation).
-    SDL_Texture* Tinted(const Sprite& sprite, const TextureLevel& level, Color tint);
+    SDL_Texture* Tinted(const DrawPicture& sprite, const TextureLevel& level, Color tint);
 
     // Software renderer: the picture at exactly `w` × `h` pixels with `tint` applied, so it is
     // copied without scaling or colour modulation (SDL's fast blits). Made once the same size and
     // tint have been asked for in four frames in a row, in a few reusable slots per picture; until
     // then (or when the picture would have to grow) nullptr: draw a level scaled.
-    const TextureLevel* Exact(const Sprite& sprite, int w, int h, Color tint);
+    const TextureLevel* Exact(const DrawPicture& sprite, int w, int h, Color tint);
 
     // The piece source of a Panel or Pill look for corners of about `cornerPx` pixels. For the
     // software renderer the tint's colour (not its opacity) is applied to the copy; `baked` says so.
     const PieceSource* Pieces(std::string_view name, float cornerPx, Color tint, bool& baked);
 
-    hop::art::Look LookOf(std::string_view name);
+    PictureLook LookOf(std::string_view name);
     bool software() const { return software_; }
     // Pictures painted so far (tests and the start-up report).
     int paintedCount() const { return painted_; }
@@ -101,7 +97,7 @@ private:
         TextureLevel level;
     };
     struct Entry {
-        hop::art::Look look;
+        PictureLook look;
         std::vector<ExactSlot> exact;
         uint64_t growFirst = 0, growLast = 0;  // frames in a row that wanted a larger picture
         struct Asked {
@@ -109,7 +105,7 @@ private:
         };
         std::array<Asked, 8> asked{};
         std::vector<TextureLevel> levels;  // largest first
-        std::vector<hop::art::Image> images;  // CPU copies of each level (software: for tinting)
+        std::vector<PictureImage> images;  // CPU copies of each level (software: for tinting)
         std::vector<std::array<TintSlot, 4>> tints;        // per level
         std::array<std::pair<uint32_t, uint64_t>, 4> seen{};  // recent tints and the frame they were asked for
         struct Pieces {
@@ -127,33 +123,34 @@ private:
 
     Entry& EntryFor(std::string_view name);
     void PaintLevels(Entry& e, std::string_view name, int width, int height);
-    SDL_Texture* Upload(const hop::art::Image& image);
+    SDL_Texture* Upload(const PictureImage& image);
     // The opaque-inside texture of `level` painted from `image` (into `into` when given).
-    SDL_Texture* UploadOpaque(const hop::art::Image& image, const SDL_Rect& inside, SDL_Texture* into);
+    SDL_Texture* UploadOpaque(const PictureImage& image, const SDL_Rect& inside, SDL_Texture* into);
     void DestroyEntry(Entry& e);
     void Clear();
 
     SDL_Renderer* renderer_;
     bool software_;
+    const PicturePainter& painter_;
     float worldScale_ = 0, canvasScale_ = 0;
     uint64_t frame_ = 1;
     int painted_ = 0;
     std::unordered_map<std::string, Entry, Hash, std::equal_to<>> entries_;
     std::vector<uint32_t> scratch_;
-    hop::art::Image exactImage_;
+    PictureImage exactImage_;
     // Exact copies made per frame are limited, so a slow zoom does not spend every frame resampling.
     static constexpr long kResamplePixelsPerFrame = 400000;
     long resampleBudget_ = kResamplePixelsPerFrame;
 };
 
 // The largest rectangle of fully opaque pixels around the middle of an image (empty if none).
-SDL_Rect OpaqueInterior(const hop::art::Image& image);
+SDL_Rect OpaqueInterior(const PictureImage& image);
 // Column strips (`strip` pixels wide) of an image, each cropped to its rows with any alpha;
 // empty strips are left out.
-void ContentStrips(const hop::art::Image& image, int strip, std::vector<SDL_Rect>& out);
+void ContentStrips(const PictureImage& image, int strip, std::vector<SDL_Rect>& out);
 // `in` resampled to w × h (bilinear, by alpha), each channel then multiplied by `tint` (0xAARRGGBB).
-void Resample(const hop::art::Image& in, int w, int h, uint32_t tint, hop::art::Image& out);
+void Resample(const PictureImage& in, int w, int h, uint32_t tint, PictureImage& out);
 // Half the size, averaging 2 × 2 pixels with their alpha.
-void Halve(const hop::art::Image& in, hop::art::Image& out);
+void Halve(const PictureImage& in, PictureImage& out);
 
 }  // namespace engine::sdl

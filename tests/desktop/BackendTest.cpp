@@ -21,6 +21,7 @@
 #include "backends/sdl/SdlVideo.h"
 #include "backends/sdl/TextRenderer.h"
 #include "platform/Canvas.h"
+#include "platform/DrawList.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/RectTransform.h"
@@ -293,7 +294,7 @@ protected:
         engine::ResetEngineState(1, kW, kH);
         surface_ = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_RGB888);
         renderer_ = SDL_CreateSoftwareRenderer(surface_);
-        device_ = std::make_unique<engine::sdl::SdlRenderDevice>(renderer_, true, engine::sdl::TextRenderer::FindFont());
+        device_ = std::make_unique<engine::sdl::SdlRenderDevice>(renderer_, true, engine::sdl::TextRenderer::FindFont(), painter_);
         engine::GameObject& cam = scene_.CreateObject("Camera");
         cam.transform().SetPosition({0, 0, -10});
         camera_ = &cam.AddComponent<engine::Camera>();
@@ -314,6 +315,11 @@ protected:
         r.color = color;
         return r;
     }
+    // The scene's frame, as the game loop draws it.
+    void Draw() {
+        builder_.Build(scene_, kW, kH, frame_);
+        device_->Draw(frame_);
+    }
     uint32_t At(int x, int y) {
         SDL_RenderFlush(renderer_);
         return static_cast<uint32_t*>(surface_->pixels)[y * (surface_->pitch / 4) + x] & 0xFFFFFF;
@@ -332,7 +338,10 @@ protected:
     engine::Camera* camera_ = nullptr;
     SDL_Surface* surface_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
+    hop::art::ArtPainter painter_;
     std::unique_ptr<engine::sdl::SdlRenderDevice> device_;
+    engine::DrawListBuilder builder_;
+    engine::DrawList frame_;
 };
 
 TEST_F(RenderDeviceTest, SpritesLandWhereTheCameraPutsThemInSortingOrder) {
@@ -342,7 +351,7 @@ TEST_F(RenderDeviceTest, SpritesLandWhereTheCameraPutsThemInSortingOrder) {
     Sprite("Green", disc, {3.5f, 4, 0}, 2, Color::Hex(0x00FF00));  // made later, drawn first
     Sprite("Blue", disc, {-2, -6, 0}, 0, Color::Hex(0x0000FF));
     for (int frame = 0; frame < 3; ++frame) {  // the first frame scales, the next ones copy exact sizes
-        device_->Draw(scene_);
+        Draw();
         EXPECT_EQ(At(2, 2), 0x336699u) << "frame " << frame;
         EXPECT_LE(Dist(AtWorld(3, 4), 0xFF0000), 2) << "frame " << frame;
         EXPECT_LE(Dist(AtWorld(4.2f, 4), 0x00FF00), 2) << "the lower order shows only where the higher one is not";
@@ -351,23 +360,23 @@ TEST_F(RenderDeviceTest, SpritesLandWhereTheCameraPutsThemInSortingOrder) {
     }
     // Half transparent over the background.
     scene_.FindObject("Blue")->GetComponent<engine::SpriteRenderer>()->color = Color(0, 0, 1, 0.5f);
-    device_->Draw(scene_);
+    Draw();
     EXPECT_LE(Dist(AtWorld(-2, -6), 0x1A33CC), 3);
 }
 
 TEST_F(RenderDeviceTest, RotationAndScaleChangeTheFootprint) {
     // A flat, wide tile: 4 units by 1.
     auto& r = Sprite("Bar", engine::MakeSprite("ui_dim", {4, 1}), {0, 0, 0}, 0, Color::Hex(0xFFFFFF));
-    device_->Draw(scene_);
+    Draw();
     EXPECT_EQ(AtWorld(1.7f, 0), 0xFFFFFFu);
     EXPECT_EQ(AtWorld(0, 1.7f), 0x336699u);
     r.transform().SetEulerAngles({0, 0, 90});
-    device_->Draw(scene_);
+    Draw();
     EXPECT_EQ(AtWorld(1.7f, 0), 0x336699u);
     EXPECT_LE(Dist(AtWorld(0, 1.7f), 0xFFFFFF), 8);
     r.transform().SetEulerAngles({0, 0, 0});
     r.transform().SetLocalScale({0.5f, 3, 1});  // 2 by 3 units
-    device_->Draw(scene_);
+    Draw();
     EXPECT_EQ(AtWorld(1.5f, 0), 0x336699u);
     EXPECT_EQ(AtWorld(0.8f, 1.3f), 0xFFFFFFu);
 }
@@ -392,7 +401,7 @@ TEST_F(RenderDeviceTest, TheCanvasIsAboveTheWorldAndTextsSitInTheirBox) {
     text.fontSize = 40;
     text.color = Color::Hex(0x00FFFF);
     text.alignment = engine::TextAlignment::MiddleLeft;
-    device_->Draw(scene_);
+    Draw();
     EXPECT_EQ(At(100, 100), 0xFF8800u);  // the panel, over the world's black
     EXPECT_EQ(At(100, 30), 0x000000u);
     // The text's ink: cyan, inside its box, starting at its left edge.

@@ -21,6 +21,7 @@
 #include "backends/sdl/SdlRenderDevice.h"
 #include "backends/sdl/TextRenderer.h"
 #include "platform/AdService.h"
+#include "platform/DrawList.h"
 #include "platform/Application.h"
 #include "platform/GameLoop.h"
 #include "platform/Input.h"
@@ -33,6 +34,7 @@
 #include "platform/Time.h"
 #include "platform/Tween.h"
 #include "platform/UIEventSystem.h"
+#include "scene/ArtPaint.h"
 #include "scene/MainScene.h"
 
 // Heap allocations while a frame is drawn, SDL's own included: every malloc of the process is
@@ -63,7 +65,10 @@ struct BusyFrame {
     engine::MemoryStorePersistence persistence;
     std::unique_ptr<engine::KeyValueStore> store;
     std::unique_ptr<engine::Scene> scene;
+    hop::art::ArtPainter painter;
     std::unique_ptr<engine::sdl::SdlRenderDevice> device;
+    engine::DrawListBuilder builder;
+    engine::DrawList list;
     std::unique_ptr<hop::app::ScriptedTouchSource> touches;
     std::unique_ptr<engine::sdl::FixedStepClock> clock;
     std::unique_ptr<engine::GameLoop> loop;
@@ -78,7 +83,7 @@ struct BusyFrame {
         store->SetInt("SCORE_LAST", 5);
         engine::KeyValueStore::SetMain(store.get());
         scene = std::make_unique<engine::Scene>();
-        device = std::make_unique<engine::sdl::SdlRenderDevice>(renderer, true, engine::sdl::TextRenderer::FindFont());
+        device = std::make_unique<engine::sdl::SdlRenderDevice>(renderer, true, engine::sdl::TextRenderer::FindFont(), painter);
         // The first tap starts the run; then a hop every 0.4 s keeps it going, short and long.
         std::vector<hop::app::ScriptedInput> taps;
         for (int i = 0; i < 12; ++i) {
@@ -116,8 +121,10 @@ struct BusyFrame {
         SDL_DestroyRenderer(renderer);
         SDL_FreeSurface(surface);
     }
+    // The list is built as the game loop builds it, so the figure covers what the old scene walk did.
     void Draw() {
-        device->Draw(*scene);
+        builder.Build(*scene, kWidth, kHeight, list);
+        device->Draw(list);
         SDL_RenderFlush(renderer);
     }
 };
