@@ -15,6 +15,7 @@ namespace engine {
 namespace {
 
 constexpr size_t kBlockSize = 4096;
+constexpr size_t kItemsAtStart = 512;
 
 // The rotation about the view axis, in degrees counter-clockwise.
 float RollOf(const Quat& q) {
@@ -50,6 +51,8 @@ void DrawList::Clear(int w, int h) {
     canvasScale = 1;
     culled = 0;
     items_.clear();
+    // Room for a busy frame from the start, so a scene that grows slowly does not grow the list.
+    if (items_.capacity() < kItemsAtStart) items_.reserve(kItemsAtStart);
     for (Block& b : store_) b.used = 0;
     block_ = 0;
 }

@@ -421,3 +421,37 @@ TEST_F(RenderDeviceTest, TheCanvasIsAboveTheWorldAndTextsSitInTheirBox) {
 }
 
 }  // namespace
+
+namespace {
+
+// A list made by hand: an item with a clip draws only inside it, and the items after it are
+// whole again.
+TEST_F(RenderDeviceTest, ClippedItemsDrawOnlyInsideTheirClip) {
+    engine::DrawList list;
+    list.Clear(kW, kH);
+    list.clearColor = Color::Hex(0x336699);
+    engine::DrawItem fill;  // the whole screen, clipped to its left half
+    fill.rect = {0, 0, kW, kH};
+    fill.color = Color::Hex(0xFF0000);
+    fill.clipped = true;
+    fill.clip = {0, 0, 100, kH};
+    list.Add(fill);
+    engine::DrawItem disc = fill;  // a disc across the clip's edge
+    disc.kind = engine::DrawKind::Quad;
+    disc.layer = engine::DrawLayer::World;
+    disc.picture = {"circle", {1, 1}};
+    disc.rect = {50, 150, 100, 100};
+    disc.color = Color::Hex(0x00FF00);
+    list.Add(disc);
+    list.AddFill(engine::DrawLayer::Ui, {150, 0, 50, 50}, Color::Hex(0x0000FF));
+    for (int frame = 0; frame < 5; ++frame) {  // scaled first, then exact-size copies
+        device_->Draw(list);
+        EXPECT_EQ(At(50, 350), 0xFF0000u) << frame;
+        EXPECT_EQ(At(150, 350), 0x336699u) << "the fill ran past its clip, frame " << frame;
+        EXPECT_LE(Dist(At(90, 200), 0x00FF00), 2) << frame;
+        EXPECT_EQ(At(110, 200), 0x336699u) << "the picture ran past its clip, frame " << frame;
+        EXPECT_EQ(At(175, 25), 0x0000FFu) << "the item after the clipped ones was clipped too, frame " << frame;
+    }
+}
+
+}  // namespace
