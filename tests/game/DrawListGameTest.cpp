@@ -95,7 +95,8 @@ TEST_F(DrawListGameTest, ARewardedAdIsDrawnAboveTheGameWhileItIsUpAndGoneWhenClo
     EXPECT_GT(FindText(DrawLayer::Overlay, "Hopscale"), sheet);
     EXPECT_GT(FindText(DrawLayer::Overlay, "Reward in 4"), sheet);
     EXPECT_GT(FindText(DrawLayer::Overlay, "X"), sheet);
-    EXPECT_GT(Find([](const DrawItem& d) { return d.layer == DrawLayer::Overlay && d.picture.name == "body"; }), sheet);
+    const std::string art = session_->ads()->settings().art->name;
+    EXPECT_GT(Find([&](const DrawItem& d) { return d.layer == DrawLayer::Overlay && d.picture.name == art; }), sheet);
     Seconds(4);
     EXPECT_GT(FindText(DrawLayer::Overlay, "Reward earned"), sheet);
 
