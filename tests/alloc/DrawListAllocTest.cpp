@@ -9,8 +9,8 @@
 #include "core/GameManager.h"
 #include "platform/Log.h"
 #include "services/AdManager.h"
-#include "tests/alloc/CountingAllocator.h"
-#include "tests/alloc/PlayingBot.h"
+#include "testing/CountingAllocator.h"
+#include "testing/PlayingBot.h"
 
 namespace {
 
