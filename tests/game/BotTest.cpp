@@ -30,6 +30,7 @@ void SetSlot(hop::GameManager& gm, float x, float y, bool platform) {
 }
 
 struct Choice {
+    const char* name;  // the test's name
     const char* what;
     Style style;
     bool next, afterNext;
@@ -71,11 +72,12 @@ TEST_P(BotChoiceTest, TapsTheSideThePathAheadCallsFor) {
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, BotChoiceTest,
-    ::testing::Values(Choice{"short style, platform ahead: short hop", Style::Short, true, true, 0, false},
-                      Choice{"short style, gap ahead: long hop", Style::Short, false, true, 0, true},
-                      Choice{"long style, a long hop lands: long hop", Style::Long, true, true, 0, true},
-                      Choice{"long style, gap two slots on: short hop", Style::Long, true, false, 0, false},
-                      Choice{"always missing: the wrong side", Style::Short, true, true, 1, true}));
+    ::testing::Values(Choice{"ShortStylePlatformAhead", "short style, platform ahead: short hop", Style::Short, true, true, 0, false},
+                      Choice{"ShortStyleGapAhead", "short style, gap ahead: long hop", Style::Short, false, true, 0, true},
+                      Choice{"LongStyleLongHopLands", "long style, a long hop lands: long hop", Style::Long, true, true, 0, true},
+                      Choice{"LongStyleGapTwoOn", "long style, gap two slots on: short hop", Style::Long, true, false, 0, false},
+                      Choice{"AlwaysMissing", "always missing: the wrong side", Style::Short, true, true, 1, true}),
+    [](const ::testing::TestParamInfo<Choice>& info) { return std::string(info.param.name); });
 
 TEST(BotTest, OptionsAreCheckedBeforeAnythingRuns) {
     struct Bad {
