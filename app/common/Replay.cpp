@@ -199,9 +199,10 @@ ReplayParse ParseReplay(std::string_view text) {
             return fail("damaged: " + where + ": \"finger\" must be a whole number");
         if (phase == j.end() || !phase->is_string() || !PhaseFrom(phase->get<std::string>(), t.touch.phase))
             return fail("damaged: " + where + ": \"phase\" must be began, moved, stationary, ended or canceled");
-        if (x == j.end() || y == j.end() || !x->is_number() || !y->is_number() || !std::isfinite(x->get<double>()) ||
-            !std::isfinite(y->get<double>()))
-            return fail("damaged: " + where + ": \"x\" and \"y\" must be numbers (pixels)");
+        // Pixels, within what a float holds exactly enough (and what a screen could be).
+        auto pixel = [](const json& v) { return v.is_number() && std::fabs(v.get<double>()) <= 1e6; };
+        if (x == j.end() || y == j.end() || !pixel(*x) || !pixel(*y))
+            return fail("damaged: " + where + ": \"x\" and \"y\" must be numbers of pixels (at most 1e6 away)");
         t.touch.fingerId = finger->get<int>();
         t.touch.position = {x->get<float>(), y->get<float>()};
         replay.touches.push_back(t);

@@ -97,6 +97,7 @@ TEST_F(RefusedReplayTest, EachBadFileIsRefusedWithWhatIsWrongAndExitStatusTwo) {
         {"a changed header", Replace(good, "\"seed\":1", "\"seed\":2"), "checksum"},
         {"a line that is not JSON", good.substr(0, firstTouch) + "{\"frame\":3,\n" + good.substr(firstTouch), "line 2"},
         {"a bad phase", Replace(good, "\"phase\":\"began\"", "\"phase\":\"pressed\""), "phase"},
+        {"a touch far off any screen", Replace(good, "\"x\":270", "\"x\":1e300"), "pixels"},
         {"frames going back", good.substr(0, firstTouch) + "{\"frame\":999,\"finger\":0,\"phase\":\"began\",\"x\":1,\"y\":1}\n" +
                                   good.substr(firstTouch),
          "back in time"},
