@@ -1,6 +1,13 @@
-// Render benchmark: one busy frame of a run in progress (backdrop, hills, parallax lights,
-// platforms, diamonds, markers, spikes, the character, the HUD) drawn at 1080 x 1920 with SDL's
-// software renderer into a plain surface, so the figure is the drawing alone (no display).
+// Render benchmark: frames of the real scene drawn at 1080 x 1920 with SDL's software renderer
+// into a plain surface, so the figure is the drawing alone (no display; the draw list's building
+// included):
+//   BusyFrame     one busy frame of a run in progress (backdrop, hills, parallax lights,
+//                 platforms, diamonds, markers, spikes, the character, the HUD), drawn again and again
+//   Zooming       the same frame while the camera's size changes every frame
+//   GameOver      the game-over screen, still, over the run it ended
+//   Play          a minute of play by the playing bot (seeded, so the same minute every run), with
+//                 a fall every 20 s: every frame drawn; HS_BENCH_MINUTES=10 plays ten
+// Each reports the median and p99 of its frames and the heap allocations per drawn frame.
 //
 // For looking into a figure: HS_BENCH_FRAME=file.png writes the measured frame,
 // HS_BENCH_SKIP=name,name turns off the sprites whose picture names contain those words, and
@@ -8,7 +15,9 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -36,6 +45,7 @@
 #include "platform/UIEventSystem.h"
 #include "scene/ArtPaint.h"
 #include "scene/MainScene.h"
+#include "testing/PlayingBot.h"
 
 // Heap allocations while a frame is drawn, SDL's own included: every malloc of the process is
 // counted (glibc lets a program put its own malloc in front of the library's).
@@ -73,7 +83,10 @@ struct BusyFrame {
     std::unique_ptr<engine::sdl::FixedStepClock> clock;
     std::unique_ptr<engine::GameLoop> loop;
 
-    BusyFrame() {
+    enum class Start { Busy, GameOver, Play };
+    std::unique_ptr<hop::test::PlayingBot> bot;
+
+    explicit BusyFrame(Start start = Start::Busy) {
         surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_RGB888);
         renderer = SDL_CreateSoftwareRenderer(surface);
         engine::ResetEngineState(7, kWidth, kHeight);
@@ -93,11 +106,21 @@ struct BusyFrame {
             taps.push_back(in);
         }
         touches = std::make_unique<hop::app::ScriptedTouchSource>(taps, *scene);
+        bot = std::make_unique<hop::test::PlayingBot>(*scene);
         scene->Load(hop::BuildMainScene);
         clock = std::make_unique<engine::sdl::FixedStepClock>(1.0 / 60.0);
-        loop = std::make_unique<engine::GameLoop>(*scene, *clock, touches.get(), device.get());
+        engine::TouchSource* input = start == Start::Busy ? static_cast<engine::TouchSource*>(touches.get()) : bot.get();
+        loop = std::make_unique<engine::GameLoop>(*scene, *clock, input, device.get());
         device->SetDrawing(false);
-        for (int i = 0; i < 60 * 5 + 40; ++i) loop->Frame();
+        if (start == Start::Busy) {
+            for (int i = 0; i < 60 * 5 + 40; ++i) loop->Frame();
+        } else if (start == Start::GameOver) {
+            // Eight seconds of play, a fall, then the game-over screen fully in.
+            bot->continueAfterGameOver = false;
+            for (int i = 0; i < 60 * 8; ++i) loop->Frame();
+            bot->missNextHop = true;
+            for (int i = 0; i < 60 * 6; ++i) loop->Frame();
+        }
         device->SetDrawing(true);
         if (std::getenv("HS_BENCH_NOUI"))
             if (engine::GameObject* hud = scene->FindObject("HUD")) hud->SetActive(false);
@@ -127,19 +150,47 @@ struct BusyFrame {
         device->Draw(list);
         SDL_RenderFlush(renderer);
     }
+    // One step of the game, not drawn.
+    void Step() {
+        device->SetDrawing(false);
+        loop->Frame();
+        device->SetDrawing(true);
+    }
+};
+
+// Per-frame figures of a benchmark: each frame's time and the allocations over all of them.
+struct FrameTimes {
+    std::vector<double> ms;
+    long allocationsAtStart = g_allocations.load();
+    FrameTimes() { ms.reserve(1 << 16); }
+    template <class F>
+    void Time(F&& draw) {
+        const auto t0 = std::chrono::steady_clock::now();
+        draw();
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    static double Quantile(std::vector<double> v, double q) {
+        if (v.empty()) return 0;
+        const size_t k = std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size())));
+        std::nth_element(v.begin(), v.begin() + static_cast<long>(k), v.end());
+        return v[k];
+    }
+    void Report(benchmark::State& state) const {
+        const long allocations = g_allocations.load() - allocationsAtStart;
+        state.counters["median_ms"] = Quantile(ms, 0.5);
+        state.counters["p99_ms"] = Quantile(ms, 0.99);
+        state.counters["max_ms"] = ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end());
+        state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(std::max<size_t>(1, ms.size()));
+    }
 };
 
 void BM_BusyFrameSoftware1080x1920(benchmark::State& state) {
     BusyFrame frame;
     frame.Draw();
     frame.Draw();
-    const long before = g_allocations.load();
-    long frames = 0;
-    for (auto _ : state) {
-        frame.Draw();
-        ++frames;
-    }
-    state.counters["allocs_per_frame"] = static_cast<double>(g_allocations.load() - before) / static_cast<double>(std::max(1L, frames));
+    FrameTimes times;
+    for (auto _ : state) times.Time([&] { frame.Draw(); });
+    times.Report(state);
     const auto& s = frame.device->stats();
     state.counters["sprites"] = s.sprites;
     state.counters["culled"] = s.culled;
@@ -166,13 +217,59 @@ void BM_BusyFrameSoftwareZooming1080x1920(benchmark::State& state) {
     engine::Camera* camera = engine::Camera::main(*frame.scene);
     const float size = camera->orthographicSize;
     int i = 0;
+    auto zoom = [&] { camera->orthographicSize = size * (1.0f + 0.004f * static_cast<float>(i++ % 50)); };
+    // A first pass over the sizes: what is painted once for a zoom is not its steady cost.
+    for (int k = 0; k < 50; ++k) zoom(), frame.Draw();
+    FrameTimes times;
     for (auto _ : state) {
-        camera->orthographicSize = size * (1.0f + 0.004f * static_cast<float>(i++ % 50));
-        frame.Draw();
+        zoom();
+        times.Time([&] { frame.Draw(); });
     }
+    times.Report(state);
     camera->orthographicSize = size;
 }
 BENCHMARK(BM_BusyFrameSoftwareZooming1080x1920)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_GameOverScreenSoftware1080x1920(benchmark::State& state) {
+    BusyFrame frame(BusyFrame::Start::GameOver);
+    frame.Draw();
+    frame.Draw();
+    FrameTimes times;
+    for (auto _ : state) times.Time([&] { frame.Draw(); });
+    times.Report(state);
+    if (const char* path = std::getenv("HS_BENCH_GAMEOVER")) {
+        std::vector<uint32_t> pixels;
+        int w = 0, h = 0;
+        std::string error;
+        if (frame.device->ReadPixels(pixels, w, h)) engine::sdl::WritePng(path, w, h, pixels.data(), error);
+    }
+}
+BENCHMARK(BM_GameOverScreenSoftware1080x1920)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Play drawn every frame: the zoom, hops, pickups, falls with their game-over screens and the
+// continues after them. The first and last tenth's medians show any growth with play time.
+void BM_PlaySoftware1080x1920(benchmark::State& state) {
+    double minutes = 1;
+    if (const char* m = std::getenv("HS_BENCH_MINUTES")) minutes = std::max(0.1, std::atof(m));
+    const int frames = static_cast<int>(minutes * 60 * 60);
+    for (auto _ : state) {
+        BusyFrame frame(BusyFrame::Start::Play);
+        frame.Step();
+        frame.Draw();
+        FrameTimes times;
+        for (int i = 0; i < frames; ++i) {
+            if (i % (60 * 20) == 60 * 20 - 1) frame.bot->missNextHop = true;
+            frame.Step();
+            times.Time([&] { frame.Draw(); });
+        }
+        times.Report(state);
+        const size_t tenth = times.ms.size() / 10;
+        state.counters["first_tenth_median_ms"] = FrameTimes::Quantile({times.ms.begin(), times.ms.begin() + static_cast<long>(tenth)}, 0.5);
+        state.counters["last_tenth_median_ms"] = FrameTimes::Quantile({times.ms.end() - static_cast<long>(tenth), times.ms.end()}, 0.5);
+        state.counters["continues"] = frame.bot->continues;
+    }
+}
+BENCHMARK(BM_PlaySoftware1080x1920)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
