@@ -42,6 +42,7 @@ void SdlRenderDevice::Draw(const DrawList& frame) {
     stats_.culled = frame.culled;
     SetScales(frame);
     textures_.BeginFrame();
+    texts_.BeginFrame();
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_RenderSetClipRect(renderer_, nullptr);
     // Letterboxed: the sides take the clear colour, then everything is drawn in the area (the

@@ -425,8 +425,30 @@ const PieceSource* SpriteTextures::Pieces(std::string_view name, float cornerPx,
     int corner = std::max(2, static_cast<int>(std::lround(std::exp2(std::ceil(std::log2(std::max(cornerPx, 2.0f)) * 4) / 4))));
     corner = std::min(corner, kMaxSide / 2 - 4);
     tint.a = 1;
-    const uint32_t key = software_ ? Pack(tint) : 0xFFFFFFFFu;
-    baked = software_;
+    uint32_t key = software_ ? Pack(tint) : 0xFFFFFFFFu;
+    // A colour is baked into a copy only once it has held for a few frames: a colour tween would
+    // otherwise paint a new copy every frame. Until then the white copy is tinted as it is drawn.
+    bool steady = false, noted = false;
+    const uint64_t asked = (static_cast<uint64_t>(corner) << 32) | key;
+    size_t oldest = 0;
+    for (size_t i = 0; i < e.pieceAsked.size(); ++i) {
+        auto& a = e.pieceAsked[i];
+        if (a.key == asked) {
+            if (a.last + 1 < frame_) a.first = frame_;
+            a.last = frame_;
+            steady = frame_ - a.first >= kSteadyPieceFrames;
+            noted = true;
+            break;
+        }
+        if (a.last < e.pieceAsked[oldest].last) oldest = i;
+    }
+    if (!noted) e.pieceAsked[oldest] = {asked, frame_, frame_};
+    if (key != 0xFFFFFFFFu && !steady) {
+        bool have = false;
+        for (auto& p : e.pieces) have = have || (p.corner == corner && p.tint == key);
+        if (!have) key = 0xFFFFFFFFu;
+    }
+    baked = key != 0xFFFFFFFFu;
     for (auto& p : e.pieces) {
         if (p.corner == corner && p.tint == key) {
             p.used = frame_;

@@ -115,6 +115,7 @@ private:
             uint64_t used;
         };
         std::vector<Pieces> pieces;  // by corner size (and tint, software)
+        std::array<Asked, 8> pieceAsked{};  // corner << 32 | tint
     };
     struct Hash {
         using is_transparent = void;
@@ -140,6 +141,7 @@ private:
     PictureImage exactImage_;
     // Exact copies made per frame are limited, so a slow zoom does not spend every frame resampling.
     static constexpr long kResamplePixelsPerFrame = 400000;
+    static constexpr uint64_t kSteadyPieceFrames = 8;
     long resampleBudget_ = kResamplePixelsPerFrame;
 };
 

@@ -17,10 +17,6 @@ constexpr size_t kMaxAtlases = 24;
 // Room for this many glyphs per atlas: a size is used by a few texts, and so by few glyphs.
 constexpr int kAtlasGlyphs = 96;
 
-uint32_t Pack(Color c) {
-    auto ch = [](float v) { return static_cast<uint32_t>(std::lround(Clamp01(v) * 255)); };
-    return (ch(c.a) << 24) | (ch(c.r) << 16) | (ch(c.g) << 8) | ch(c.b);
-}
 
 }  // namespace
 
@@ -213,36 +209,52 @@ float TextRenderer::Advance(Atlas& a, std::string_view text, size_t from, size_t
     return w * scale;
 }
 
+int TextRenderer::BucketFor(float pixelSize) {
+    for (int b : kBuckets)
+        if (static_cast<float>(b) >= pixelSize * 0.97f) return b;
+    return kMaxPx;
+}
+
+int TextRenderer::SizeFor(float pixelSize, bool steady) {
+    if (!steady && pixelSize < kMaxPx) return BucketFor(pixelSize);
+    const int px = std::clamp(static_cast<int>(std::lround(pixelSize)), 4, kMaxPx);
+    for (auto& a : atlases_)
+        if (a->px == px) return px;
+    // A size of its own only once it has been asked for in a few frames in a row: a text whose
+    // box is animated (a pop, a slide in) says it is steady while its size changes every frame.
+    size_t oldest = 0;
+    for (size_t i = 0; i < asked_.size(); ++i) {
+        Asked& a = asked_[i];
+        if (a.px == px) {
+            if (a.last + 1 < frame_) a.first = frame_;
+            a.last = frame_;
+            return frame_ - a.first >= kSteadyFrames ? px : BucketFor(pixelSize);
+        }
+        if (a.last < asked_[oldest].last) oldest = i;
+    }
+    asked_[oldest] = {px, frame_, frame_};
+    return BucketFor(pixelSize);
+}
+
 float TextRenderer::MeasureLine(std::string_view text, float pixelSize) {
     if (!ready() || pixelSize <= 0) return 0;
-    const int px = std::clamp(static_cast<int>(std::lround(pixelSize)), 4, kMaxPx);
-    Atlas* a = AtlasFor(px, software_ ? 0xFFFFFFFF : 0xFFFFFFFF);
+    // Any size measures about the same once scaled: the nearest kept one, not an atlas of its own.
+    const int px = BucketFor(pixelSize);
+    Atlas* a = AtlasFor(px, 0xFFFFFFFF);
     return a ? Advance(*a, text, 0, text.size(), pixelSize / static_cast<float>(px)) : 0;
 }
 
 void TextRenderer::Draw(std::string_view text, const SDL_FRect& box, TextAlignment alignment, float pixelSize, Color color,
                         bool steady) {
     if (!ready() || text.empty() || pixelSize < 1 || color.a <= 0) return;
-    ++frame_;
-    int px;
-    if (steady || pixelSize >= kMaxPx) {
-        px = std::min(kMaxPx, static_cast<int>(std::lround(pixelSize)));
-    } else {
-        px = kMaxPx;
-        for (int b : kBuckets)
-            if (static_cast<float>(b) >= pixelSize * 0.97f) {
-                px = b;
-                break;
-            }
-    }
+    const int px = SizeFor(pixelSize, steady);
     const float scale = pixelSize / static_cast<float>(px);
     // Light text gets a soft dark drop so it reads on every background colour.
     const float luminance = 0.299f * color.r + 0.587f * color.g + 0.114f * color.b;
     const bool shadow = luminance > 0.6f;
-    Color opaque = color;
-    opaque.a = 1;
-    const uint32_t key = software_ ? Pack(opaque) : 0xFFFFFFFF;
-    Atlas* atlas = AtlasFor(px, key);
+    // One atlas per size, white, tinted as it is copied: an atlas per colour (to spare the
+    // software renderer its modulated blit) made every colour of a tween a new atlas.
+    Atlas* atlas = AtlasFor(px, 0xFFFFFFFF);
     if (!atlas) return;
     Atlas* shade = shadow ? AtlasFor(px, software_ ? 0x55000000 : 0xFFFFFFFF) : nullptr;
 
@@ -288,7 +300,7 @@ void TextRenderer::Draw(std::string_view text, const SDL_FRect& box, TextAlignme
 
     const Uint8 alpha = static_cast<Uint8>(std::lround(Clamp01(color.a) * 255));
     auto pass = [&](Atlas& at, float ox, float oy, Color tint, Uint8 al) {
-        if (software_) {
+        if (&at == shade && software_) {
             SDL_SetTextureColorMod(at.texture, 255, 255, 255);
         } else {
             SDL_SetTextureColorMod(at.texture, static_cast<Uint8>(std::lround(Clamp01(tint.r) * 255)),

@@ -1,6 +1,6 @@
 #pragma once
-// Texts with SDL_ttf: each glyph is rendered once per pixel size (and, for the software renderer,
-// per colour) into an atlas texture, the first time a text needs it (the digits at once), and a
+// Texts with SDL_ttf: each glyph is rendered once per pixel size, in white (tinted as it is copied;
+// the software renderer's drop shadow has an atlas of its own), into an atlas texture, the first time a text needs it (the digits at once), and a
 // text is drawn glyph by glyph from it. A score going up therefore renders nothing new.
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -37,6 +37,8 @@ public:
     float MeasureLine(std::string_view text, float pixelSize);
 
     int atlasCount() const { return static_cast<int>(atlases_.size()); }
+    // Marks the start of a frame (a steady size gets its own atlas after a few frames in a row).
+    void BeginFrame() { ++frame_; }
 
 private:
     struct Glyph {
@@ -62,6 +64,8 @@ private:
         TTF_Font* font;
     };
 
+    static int BucketFor(float pixelSize);
+    int SizeFor(float pixelSize, bool steady);
     TTF_Font* FontAt(int px);
     Atlas* AtlasFor(int px, uint32_t tint);
     const Glyph* GlyphFor(Atlas& a, uint32_t codepoint);
@@ -74,7 +78,13 @@ private:
     bool warned_ = false;
     std::vector<Font> fonts_;
     std::vector<std::unique_ptr<Atlas>> atlases_;
-    uint64_t frame_ = 0;
+    uint64_t frame_ = 1;
+    struct Asked {
+        int px = 0;
+        uint64_t first = 0, last = 0;  // asked for in every frame from `first` to `last`
+    };
+    std::array<Asked, 8> asked_{};
+    static constexpr uint64_t kSteadyFrames = 4;
     struct Line {
         size_t from, to;
         float width;
