@@ -182,7 +182,8 @@ void SdlRenderDevice::CopyPicture(const engine::DrawPicture& sprite, bool ui, co
     }
     if (!straight) {
         ++stats_.rotated;
-        SDL_RenderCopyExF(renderer_, texture, nullptr, &dst, angle, &center, flip);
+        if (software_) DrawTurned(texture, *level, dst, angle, center, flip);
+        else SDL_RenderCopyExF(renderer_, texture, nullptr, &dst, angle, &center, flip);
         return;
     }
     ++stats_.scaled;
@@ -193,6 +194,35 @@ void SdlRenderDevice::CopyPicture(const engine::DrawPicture& sprite, bool ui, co
     // The opaque inside is the level's own pixels: usable only when nothing tints them.
     const bool untinted = color.a >= 1.0f && color.r >= 1 && color.g >= 1 && color.b >= 1;
     DrawParts(*level, texture, dst, untinted);
+}
+
+// Software renderer: a turned picture as two textured triangles. SDL's own turned copy makes a
+// turned surface (several allocations) on every call.
+void SdlRenderDevice::DrawTurned(SDL_Texture* texture, const TextureLevel& level, const SDL_FRect& dst, float angle, SDL_FPoint center,
+                                 SDL_RendererFlip flip) {
+    const float radians = angle * 3.14159265358979f / 180.0f, c = std::cos(radians), s = std::sin(radians);
+    const float cx = dst.x + center.x, cy = dst.y + center.y;
+    int tw = 0, th = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+    // The level may fill only part of its texture.
+    const float umax = static_cast<float>(level.width) / static_cast<float>(std::max(1, tw));
+    const float vmax = static_cast<float>(level.height) / static_cast<float>(std::max(1, th));
+    Uint8 r = 255, g = 255, b = 255, a = 255;
+    SDL_GetTextureColorMod(texture, &r, &g, &b);
+    SDL_GetTextureAlphaMod(texture, &a);
+    SDL_Vertex v[4];
+    const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (int i = 0; i < 4; ++i) {
+        const float x = dst.x + corners[i][0] * dst.w - cx, y = dst.y + corners[i][1] * dst.h - cy;
+        v[i].position = {cx + x * c - y * s, cy + x * s + y * c};
+        v[i].color = {r, g, b, a};
+        float u = corners[i][0], w = corners[i][1];
+        if (flip & SDL_FLIP_HORIZONTAL) u = 1 - u;
+        if (flip & SDL_FLIP_VERTICAL) w = 1 - w;
+        v[i].tex_coord = {u * umax, w * vmax};
+    }
+    static constexpr int kIndices[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(renderer_, texture, v, 4, kIndices, 6);
 }
 
 // Software renderer: an opaque inside is copied without blending and the bands around it with

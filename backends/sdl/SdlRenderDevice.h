@@ -74,6 +74,7 @@ private:
     // Software renderer: a copy of `src` (texture pixels) onto `dst` (screen pixels) clipped to the
     // screen, scaled in whole pixels.
     void CopyClipped(SDL_Texture* texture, const SDL_FRect& src, const SDL_FRect& dst);
+    void DrawTurned(SDL_Texture* texture, const TextureLevel& level, const SDL_FRect& dst, float angle, SDL_FPoint center, SDL_RendererFlip flip);
     void DrawParts(const TextureLevel& level, SDL_Texture* texture, const SDL_FRect& dst, bool opaqueAllowed);
 
     SDL_Renderer* renderer_;
