@@ -60,15 +60,28 @@ void SdlRenderDevice::Draw(const DrawList& frame) {
     clipY1_ = static_cast<float>(height_);
 
     const std::vector<DrawItem>& items = frame.items();
+    FindDims(items);
+    auto dimmed = [this](const DrawItem& item) {
+        DrawItem d = item;
+        d.color.r *= dim_, d.color.g *= dim_, d.color.b *= dim_;
+        return d;
+    };
     size_t first = 0;
-    if (!items.empty() && DrawBackdrop(items.front(), frame.clearColor)) first = 1;
+    Color clear = frame.clearColor;
+    clear.r *= dim_, clear.g *= dim_, clear.b *= dim_;
+    if (!items.empty() && DrawBackdrop(dimmed(items.front()), clear)) first = 1;
     if (first == 0) {
-        const Color c = frame.clearColor;
-        SDL_SetRenderDrawColor(renderer_, Byte(c.r), Byte(c.g), Byte(c.b), 255);
+        SDL_SetRenderDrawColor(renderer_, Byte(clear.r), Byte(clear.g), Byte(clear.b), 255);
         SDL_RenderClear(renderer_);
     }
+    size_t nextDim = 0;
     for (size_t i = first; i < items.size(); ++i) {
-        const DrawItem& item = items[i];
+        if (nextDim < dimCount_ && dimAt_[nextDim] == i) {
+            // Folded into everything drawn before it.
+            dim_ /= dimBy_[nextDim++];
+            continue;
+        }
+        const DrawItem& item = dim_ < 1.0f ? dimmedItem_ = dimmed(items[i]) : items[i];
         if (item.clipped || clipping_) Clip(item);
         switch (item.kind) {
             case DrawKind::Quad: DrawQuad(item); break;
@@ -76,7 +89,30 @@ void SdlRenderDevice::Draw(const DrawList& frame) {
             case DrawKind::Text: DrawText(item); break;
         }
     }
+    dim_ = 1;
     if (clipping_) SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+// A black translucent fill over the whole frame (the dim behind the game-over and pause screens)
+// is folded into what lies under it: blending is linear, so darkening the colour of each item
+// beneath (and the clear colour) by the dim's opacity gives the same pixels as blending the dim
+// over them, without a blend of every pixel of the screen each frame.
+void SdlRenderDevice::FindDims(const std::vector<DrawItem>& items) {
+    dimCount_ = 0;
+    dim_ = 1;
+    const float w = static_cast<float>(width_), h = static_cast<float>(height_);
+    for (size_t i = 0; i < items.size() && dimCount_ < kMaxDims; ++i) {
+        const DrawItem& d = items[i];
+        if (d.kind != DrawKind::Image || d.clipped || Byte(d.color.a) == 0 || Byte(d.color.a) == 255) continue;
+        if (d.color.r > 0.002f || d.color.g > 0.002f || d.color.b > 0.002f) continue;
+        if (d.rect.x > 0.5f || d.rect.y > 0.5f || d.rect.x + d.rect.width < w - 0.5f || d.rect.y + d.rect.height < h - 0.5f) continue;
+        if (!d.picture.name.empty() && textures_.LookOf(d.picture.name).layout != PictureLayout::Flat) continue;
+        dimAt_[dimCount_] = i;
+        dimBy_[dimCount_] = 1 - Byte(d.color.a) / 255.0f;  // the opacity a blend of its fill would use
+        dim_ *= dimBy_[dimCount_];
+        ++dimCount_;
+        ++stats_.dims;
+    }
 }
 
 void SdlRenderDevice::Clip(const DrawItem& item) {

@@ -56,6 +56,7 @@ public:
         int sprites = 0, culled = 0, images = 0, texts = 0;
         int exact = 0, scaled = 0, rotated = 0;  // how pictures were copied (software renderer)
         bool backdrop = false;
+        int dims = 0;  // full-screen dims folded into the items beneath
     };
     const Stats& stats() const { return stats_; }
 
@@ -67,6 +68,7 @@ private:
     void DrawImage(const DrawItem& item);
     void DrawText(const DrawItem& item);
     void Clip(const DrawItem& item);
+    void FindDims(const std::vector<DrawItem>& items);
     void CopyPicture(const engine::DrawPicture& picture, bool ui, const SDL_FRect& dst, float angle, SDL_FPoint center, SDL_RendererFlip flip,
                      Color color);
     void DrawPieces(std::string_view name, Color color, const SDL_FRect& dst, PictureLayout layout, float border);
@@ -90,6 +92,14 @@ private:
     float clipX0_ = 0, clipY0_ = 0, clipX1_ = 1, clipY1_ = 1;
     bool clipping_ = false;
     Stats stats_;
+    // The frame's full-screen dims: where they are in the list and what each leaves of the
+    // colours beneath; `dim_` is what is left of the item being drawn.
+    static constexpr size_t kMaxDims = 4;
+    size_t dimAt_[kMaxDims] = {};
+    float dimBy_[kMaxDims] = {};
+    size_t dimCount_ = 0;
+    float dim_ = 1;
+    DrawItem dimmedItem_;
 };
 
 }  // namespace engine::sdl
