@@ -100,6 +100,8 @@ void SdlRenderDevice::Draw(const DrawList& frame) {
 void SdlRenderDevice::FindDims(const std::vector<DrawItem>& items) {
     dimCount_ = 0;
     dim_ = 1;
+    // Letterboxed, the backdrop runs on beside the play area, where the dim does not reach.
+    if (boxed()) return;
     const float w = static_cast<float>(width_), h = static_cast<float>(height_);
     for (size_t i = 0; i < items.size() && dimCount_ < kMaxDims; ++i) {
         const DrawItem& d = items[i];

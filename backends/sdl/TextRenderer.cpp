@@ -13,10 +13,12 @@ namespace {
 
 constexpr int kBuckets[] = {8, 10, 12, 14, 16, 20, 24, 28, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256};
 constexpr int kMaxPx = 256;
-constexpr size_t kMaxAtlases = 24;
+constexpr size_t kMaxAtlases = 40;
 // Room for this many glyphs per atlas: a size is used by a few texts, and so by few glyphs.
 constexpr int kAtlasGlyphs = 96;
 
+
+Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(Clamp01(v) * 255)); }
 
 }  // namespace
 
@@ -135,9 +137,9 @@ bool TextRenderer::AddGlyph(Atlas& a, uint32_t cp, Glyph& g) {
     return g.present;
 }
 
-TextRenderer::Atlas* TextRenderer::AtlasFor(int px, uint32_t tint) {
+TextRenderer::Atlas* TextRenderer::AtlasFor(int px, uint32_t tint, int mode) {
     for (auto& a : atlases_) {
-        if (a->px == px && a->tint == tint) {
+        if (a->px == px && a->tint == tint && a->mode == mode) {
             a->used = frame_;
             return a.get();
         }
@@ -152,6 +154,7 @@ TextRenderer::Atlas* TextRenderer::AtlasFor(int px, uint32_t tint) {
     auto a = std::make_unique<Atlas>();
     a->px = px;
     a->tint = tint;
+    a->mode = mode;
     a->font = font;
     a->ascent = TTF_FontAscent(font);
     a->lineSkip = TTF_FontLineSkip(font);
@@ -240,7 +243,7 @@ float TextRenderer::MeasureLine(std::string_view text, float pixelSize) {
     if (!ready() || pixelSize <= 0) return 0;
     // Any size measures about the same once scaled: the nearest kept one, not an atlas of its own.
     const int px = BucketFor(pixelSize);
-    Atlas* a = AtlasFor(px, 0xFFFFFFFF);
+    Atlas* a = AtlasFor(px, 0xFFFFFFFF, 0);
     return a ? Advance(*a, text, 0, text.size(), pixelSize / static_cast<float>(px)) : 0;
 }
 
@@ -254,9 +257,14 @@ void TextRenderer::Draw(std::string_view text, const SDL_FRect& box, TextAlignme
     const bool shadow = luminance > 0.6f;
     // One atlas per size, white, tinted as it is copied: an atlas per colour (to spare the
     // software renderer its modulated blit) made every colour of a tween a new atlas.
-    Atlas* atlas = AtlasFor(px, 0xFFFFFFFF);
+    // SDL's software renderer rebuilds a texture's blit set-up (with allocations) whenever its
+    // colour or alpha modulation switches on or off: each combination has atlases of its own.
+    const Uint8 alpha = static_cast<Uint8>(std::lround(Clamp01(color.a) * 255));
+    const bool tinted = Byte(color.r) != 255 || Byte(color.g) != 255 || Byte(color.b) != 255;
+    const int mode = software_ ? (tinted ? 1 : 0) | (alpha != 255 ? 2 : 0) : 0;
+    Atlas* atlas = AtlasFor(px, 0xFFFFFFFF, mode);
     if (!atlas) return;
-    Atlas* shade = shadow ? AtlasFor(px, software_ ? 0x55000000 : 0xFFFFFFFF) : nullptr;
+    Atlas* shade = shadow ? AtlasFor(px, software_ ? 0x55000000 : 0xFFFFFFFF, mode & 2) : nullptr;
 
     // Lines: explicit breaks, then wrapping at spaces. A line a little wider than its box stays
     // whole: layouts are made with one font and drawn with another.
@@ -298,14 +306,11 @@ void TextRenderer::Draw(std::string_view text, const SDL_FRect& box, TextAlignme
     if (row == 1) top = box.y + (box.h - total) * 0.5f;
     if (row == 2) top = box.y + box.h - total;
 
-    const Uint8 alpha = static_cast<Uint8>(std::lround(Clamp01(color.a) * 255));
     auto pass = [&](Atlas& at, float ox, float oy, Color tint, Uint8 al) {
         if (&at == shade && software_) {
             SDL_SetTextureColorMod(at.texture, 255, 255, 255);
         } else {
-            SDL_SetTextureColorMod(at.texture, static_cast<Uint8>(std::lround(Clamp01(tint.r) * 255)),
-                                   static_cast<Uint8>(std::lround(Clamp01(tint.g) * 255)),
-                                   static_cast<Uint8>(std::lround(Clamp01(tint.b) * 255)));
+            SDL_SetTextureColorMod(at.texture, Byte(tint.r), Byte(tint.g), Byte(tint.b));
         }
         SDL_SetTextureAlphaMod(at.texture, al);
         float y = top + oy;

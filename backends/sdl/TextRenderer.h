@@ -51,6 +51,7 @@ private:
     struct Atlas {
         int px = 0;
         uint32_t tint = 0xFFFFFFFF;  // 0xAARRGGBB the glyphs are rendered in
+        int mode = 0;
         TTF_Font* font = nullptr;
         SDL_Texture* texture = nullptr;
         int width = 0, height = 0, penX = 0, penY = 0, rowHeight = 0;
@@ -67,7 +68,8 @@ private:
     static int BucketFor(float pixelSize);
     int SizeFor(float pixelSize, bool steady);
     TTF_Font* FontAt(int px);
-    Atlas* AtlasFor(int px, uint32_t tint);
+    // `mode`: which modulations the atlas is drawn with (software renderer: 1 colour, 2 alpha).
+    Atlas* AtlasFor(int px, uint32_t tint, int mode);
     const Glyph* GlyphFor(Atlas& a, uint32_t codepoint);
     bool AddGlyph(Atlas& a, uint32_t codepoint, Glyph& g);
     float Advance(Atlas& a, std::string_view text, size_t from, size_t to, float scale);
