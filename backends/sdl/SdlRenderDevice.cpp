@@ -292,7 +292,7 @@ void SdlRenderDevice::DrawParts(const TextureLevel& level, SDL_Texture* texture,
     part(0, 0, tw, th);
 }
 
-void SdlRenderDevice::CopyClipped(SDL_Texture* texture, const SDL_FRect& src, const SDL_FRect& dst) {
+void SdlRenderDevice::CopyClipped(SDL_Texture* texture, const SDL_FRect& src, const SDL_FRect& dst, SDL_Texture* stretched) {
     // Whole screen pixels, clipped: SDL's software renderer scales a copy that crosses the screen's
     // edge through a temporary surface of its full size.
     float x0 = std::round(dst.x), y0 = std::round(dst.y), x1 = std::round(dst.x + dst.w), y1 = std::round(dst.y + dst.h);
@@ -308,6 +308,7 @@ void SdlRenderDevice::CopyClipped(SDL_Texture* texture, const SDL_FRect& src, co
     s.h = static_cast<int>(std::lround(v1)) - s.y;
     if (s.w <= 0 || s.h <= 0) return;
     SDL_Rect d{static_cast<int>(cx0), static_cast<int>(cy0), static_cast<int>(cx1 - cx0), static_cast<int>(cy1 - cy0)};
+    if (stretched && (s.w != d.w || s.h != d.h)) texture = stretched;
     SDL_RenderCopy(renderer_, texture, &s, &d);
 }
 
@@ -365,9 +366,12 @@ void SdlRenderDevice::DrawPieces(std::string_view name, Color color, const SDL_F
     bool baked = false;
     const PieceSource* src = textures_.Pieces(name, corner, color, baked);
     if (!src) return;
-    if (baked) SDL_SetTextureColorMod(src->texture, 255, 255, 255);
-    else SDL_SetTextureColorMod(src->texture, Byte(color.r), Byte(color.g), Byte(color.b));
-    SDL_SetTextureAlphaMod(src->texture, Byte(color.a));
+    for (SDL_Texture* t : {src->texture, src->stretched}) {
+        if (!t) continue;
+        if (baked) SDL_SetTextureColorMod(t, 255, 255, 255);
+        else SDL_SetTextureColorMod(t, Byte(color.r), Byte(color.g), Byte(color.b));
+        SDL_SetTextureAlphaMod(t, Byte(color.a));
+    }
     const float sw = static_cast<float>(src->width), sh = static_cast<float>(src->height);
     const float sx[4] = {0, static_cast<float>(src->insets.left), sw - static_cast<float>(src->insets.right), sw};
     const float sy[4] = {0, static_cast<float>(src->insets.top), sh - static_cast<float>(src->insets.bottom), sh};
@@ -385,7 +389,7 @@ void SdlRenderDevice::DrawPieces(std::string_view name, Color color, const SDL_F
                 continue;
             }
             if (software_) {
-                CopyClipped(src->texture, s, d);
+                CopyClipped(src->texture, s, d, src->stretched);
             } else {
                 const SDL_Rect si{static_cast<int>(s.x), static_cast<int>(s.y), static_cast<int>(s.w), static_cast<int>(s.h)};
                 SDL_RenderCopyF(renderer_, src->texture, &si, &d);

@@ -75,7 +75,8 @@ private:
     void FillRect(const SDL_FRect& dst, Color color);
     // Software renderer: a copy of `src` (texture pixels) onto `dst` (screen pixels) clipped to the
     // screen, scaled in whole pixels.
-    void CopyClipped(SDL_Texture* texture, const SDL_FRect& src, const SDL_FRect& dst);
+    // `stretched` (optional): the same pixels, for a copy that is scaled.
+    void CopyClipped(SDL_Texture* texture, const SDL_FRect& src, const SDL_FRect& dst, SDL_Texture* stretched = nullptr);
     void DrawTurned(SDL_Texture* texture, const TextureLevel& level, const SDL_FRect& dst, float angle, SDL_FPoint center, SDL_RendererFlip flip);
     void DrawParts(const TextureLevel& level, SDL_Texture* texture, const SDL_FRect& dst, bool opaqueAllowed);
 

@@ -167,7 +167,10 @@ void SpriteTextures::DestroyEntry(Entry& e) {
 void SpriteTextures::Clear() {
     for (auto& [name, e] : entries_) {
         DestroyEntry(e);
-        for (auto& p : e.pieces) SDL_DestroyTexture(p.source.texture);
+        for (auto& p : e.pieces) {
+            SDL_DestroyTexture(p.source.texture);
+            if (p.source.stretched) SDL_DestroyTexture(p.source.stretched);
+        }
     }
     entries_.clear();
 }
@@ -458,6 +461,7 @@ const PieceSource* SpriteTextures::Pieces(std::string_view name, float cornerPx,
     if (e.pieces.size() >= 12) {
         auto oldest = std::min_element(e.pieces.begin(), e.pieces.end(), [](auto& a, auto& b) { return a.used < b.used; });
         SDL_DestroyTexture(oldest->source.texture);
+        if (oldest->source.stretched) SDL_DestroyTexture(oldest->source.stretched);
         e.pieces.erase(oldest);
     }
     PieceSource p;
@@ -475,6 +479,7 @@ const PieceSource* SpriteTextures::Pieces(std::string_view name, float cornerPx,
     }
     p.texture = Upload(image);
     if (!p.texture) return nullptr;
+    if (software_) p.stretched = Upload(image);
     p.insets = painter_.PieceInsets(name, p.width, p.height);
     e.pieces.push_back({corner, key, p, frame_});
     return &e.pieces.back().source;

@@ -38,6 +38,9 @@ struct TextureLevel {
 // A Panel or Pill source and where its pieces are cut.
 struct PieceSource {
     SDL_Texture* texture = nullptr;
+    // Software renderer: the same pixels for the pieces that are stretched. SDL rebuilds a
+    // texture's blit set-up (with allocations) each time its copies switch between scaled and not.
+    SDL_Texture* stretched = nullptr;
     int width = 0, height = 0;
     PictureInsets insets;
 };

@@ -261,10 +261,11 @@ void TextRenderer::Draw(std::string_view text, const SDL_FRect& box, TextAlignme
     // colour or alpha modulation switches on or off: each combination has atlases of its own.
     const Uint8 alpha = static_cast<Uint8>(std::lround(Clamp01(color.a) * 255));
     const bool tinted = Byte(color.r) != 255 || Byte(color.g) != 255 || Byte(color.b) != 255;
-    const int mode = software_ ? (tinted ? 1 : 0) | (alpha != 255 ? 2 : 0) : 0;
+    // Likewise when its copies switch between scaled and not.
+    const int mode = software_ ? (tinted ? 1 : 0) | (alpha != 255 ? 2 : 0) | (px != pixelSize ? 4 : 0) : 0;
     Atlas* atlas = AtlasFor(px, 0xFFFFFFFF, mode);
     if (!atlas) return;
-    Atlas* shade = shadow ? AtlasFor(px, software_ ? 0x55000000 : 0xFFFFFFFF, mode & 2) : nullptr;
+    Atlas* shade = shadow ? AtlasFor(px, software_ ? 0x55000000 : 0xFFFFFFFF, mode & 6) : nullptr;
 
     // Lines: explicit breaks, then wrapping at spaces. A line a little wider than its box stays
     // whole: layouts are made with one font and drawn with another.

@@ -161,8 +161,11 @@ struct BusyFrame {
 // Per-frame figures of a benchmark: each frame's time and the allocations over all of them.
 struct FrameTimes {
     std::vector<double> ms;
-    long allocationsAtStart = g_allocations.load();
-    FrameTimes() { ms.reserve(1 << 16); }
+    long allocationsAtStart = 0;
+    FrameTimes() {
+        ms.reserve(1 << 16);
+        allocationsAtStart = g_allocations.load();
+    }
     template <class F>
     void Time(F&& draw) {
         const auto t0 = std::chrono::steady_clock::now();
@@ -186,8 +189,8 @@ struct FrameTimes {
 
 void BM_BusyFrameSoftware1080x1920(benchmark::State& state) {
     BusyFrame frame;
-    frame.Draw();
-    frame.Draw();
+    // The exact-size copies are made over the first frames; the figure is the steady frame.
+    for (int k = 0; k < 30; ++k) frame.Draw();
     FrameTimes times;
     for (auto _ : state) times.Time([&] { frame.Draw(); });
     times.Report(state);
@@ -232,8 +235,7 @@ BENCHMARK(BM_BusyFrameSoftwareZooming1080x1920)->Unit(benchmark::kMillisecond)->
 
 void BM_GameOverScreenSoftware1080x1920(benchmark::State& state) {
     BusyFrame frame(BusyFrame::Start::GameOver);
-    frame.Draw();
-    frame.Draw();
+    for (int k = 0; k < 30; ++k) frame.Draw();
     FrameTimes times;
     for (auto _ : state) times.Time([&] { frame.Draw(); });
     times.Report(state);
