@@ -12,9 +12,11 @@
 // keeps them and a copy of the list (a cloned button) carries them; listeners added in code are
 // not copied.
 //
-// Every change builds a new list and swaps it in; an invoke holds the list as it stood when it
-// began. A listener may therefore add or remove listeners (itself included) while it runs: the
-// change shows from the next invoke, and invoking never allocates.
+// An invoke holds the list as it stood when it began: a change made while one runs builds a new
+// list and swaps it in. A listener may therefore add or remove listeners (itself included) while
+// it runs: the change shows from the next invoke, and invoking never allocates. Any other change
+// is made in place and keeps the list's room, so listeners removed and added again (a screen
+// that comes back) allocate nothing once the list has grown.
 //
 // A pair whose object is a scene object or component is skipped once that object is destroyed.
 #include <cstdint>
@@ -132,25 +134,25 @@ private:
     Id Add(Entry e) {
         e.id = nextId_++;
         if (nextId_ == 0) nextId_ = 1;
-        auto next = std::make_shared<std::vector<Entry>>(list_ ? *list_ : std::vector<Entry>{});
-        next->push_back(std::move(e));
-        Id id = next->back().id;
-        list_ = std::move(next);
-        return id;
+        std::vector<Entry>& list = Writable();
+        list.push_back(std::move(e));
+        return list.back().id;
     }
     template <class Pred>
     int RemoveIf(Pred pred) {
         if (!list_) return 0;
-        auto next = std::make_shared<std::vector<Entry>>();
-        next->reserve(list_->size());
         int removed = 0;
-        for (const Entry& e : *list_) {
+        for (const Entry& e : *list_)
             if (pred(e)) ++removed;
-            else next->push_back(e);
-        }
         if (removed == 0) return 0;
-        list_ = next->empty() ? nullptr : std::move(next);
+        std::erase_if(Writable(), pred);
         return removed;
+    }
+    // The list to change: this one, or a copy of it while an invoke holds it.
+    std::vector<Entry>& Writable() {
+        if (!list_) list_ = std::make_shared<std::vector<Entry>>();
+        else if (list_.use_count() > 1) list_ = std::make_shared<std::vector<Entry>>(*list_);
+        return *list_;
     }
     void CopyPersistent(const ActionList& o) {
         list_.reset();
@@ -162,7 +164,7 @@ private:
         if (!next->empty()) list_ = std::move(next);
     }
 
-    std::shared_ptr<const std::vector<Entry>> list_;
+    std::shared_ptr<std::vector<Entry>> list_;
     Id nextId_ = 1;
 };
 

@@ -36,6 +36,7 @@
 #include "scene/MainScene.h"
 #include "testing/CountingAllocator.h"
 #include "testing/PlayingBot.h"
+#include "ui/RateUsManager.h"
 #include "world/ColorManager.h"
 
 using namespace engine;
@@ -239,6 +240,54 @@ TEST_P(GameAllocTest, SteadyPlayAllocatesNothing) {
         EXPECT_NE(stored.find("BACKGROUND_COLOR"), stored.end());
         session.Quit();
     }
+}
+
+// A player past the rate prompt's threshold sees it at every game over; once the bot has gone
+// through one (prompt fully shown, its buttons listening, then a continue), the next game over,
+// prompt and continue allocate nothing.
+TEST_P(GameAllocTest, GameOverWithRatePromptAllocatesNothing) {
+    headless::FixedStepClock clock(kFrame);
+    hop::app::SessionParts parts;
+    parts.clock = &clock;
+    parts.store = &MakePersistence(GetParam());
+    hop::app::SessionSetup setup;
+    setup.seed = 42;
+    setup.prefs = {{"SCORE", 0}, {"SCORE_BEST", 0}, {"LIFE", 50}, {"NUMOFLEVELPLAYED", 30}};
+    hop::app::GameSession session(parts, std::move(setup));
+    Scene& scene = session.scene();
+    Bot player(scene);
+    session.SetTouches(&player);
+    auto* pm = scene.FindFirstActive<hop::PlayerManager>();
+    auto* rate = scene.FindFirstActive<hop::RateUsManager>();
+    ASSERT_NE(pm, nullptr);
+    ASSERT_NE(rate, nullptr);
+    ASSERT_TRUE(rate->btnLater && rate->popupCanvasGroup);
+    for (int i = 0; i < 3 * 60; ++i) session.Step();
+
+    // Falls, waits until the prompt has faded in and listens, then pays a life and plays on.
+    const auto dieAndContinue = [&] {
+        const int continues = player.continues;
+        player.continueAfterGameOver = false;
+        player.missNextHop = true;
+        const auto shown = [&] { return pm->isGameOver && rate->popupCanvasGroup->alpha >= 1.0f; };
+        for (int i = 0; i < 10 * 60 && !shown(); ++i) session.Step();
+        ASSERT_TRUE(pm->isGameOver) << "the character did not fall";
+        ASSERT_EQ(rate->btnLater->onClick.listenerCount(), 1) << "the rate prompt did not come up";
+        player.continueAfterGameOver = true;
+        for (int i = 0; i < 60 && player.continues == continues; ++i) session.Step();
+        ASSERT_EQ(player.continues, continues + 1);
+        for (int i = 0; i < 60; ++i) session.Step();
+    };
+    dieAndContinue();
+    long long allocations = -1;
+    {
+        AllocationScope scope;
+        dieAndContinue();
+        allocations = scope.count();
+    }
+    EXPECT_EQ(allocations, 0);
+    EXPECT_FALSE(pm->isGameOver);
+    session.Quit();
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, GameAllocTest, ::testing::Values(Backing::Memory, Backing::File),
