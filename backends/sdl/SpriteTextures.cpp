@@ -26,7 +26,10 @@ SDL_Rect OpaqueInterior(const PictureImage& im) {
     auto opaque = [&](int x, int y) { return (im.At(x, y) >> 24) == 255; };
     // The opaque run through the middle column on every row, then the best band of rows around
     // the middle row whose runs overlap.
-    std::vector<int> left(static_cast<size_t>(h), -1), right(static_cast<size_t>(h), -1);
+    // Kept between calls: exact-size copies are made during play.
+    thread_local std::vector<int> left, right;
+    left.assign(static_cast<size_t>(h), -1);
+    right.assign(static_cast<size_t>(h), -1);
     for (int y = 0; y < h; ++y) {
         if (!opaque(cx, y)) continue;
         int l = cx, r = cx;
