@@ -32,7 +32,7 @@ void SdlRenderDevice::SetScales(const DrawList& frame) {
 
 void SdlRenderDevice::Warm(const DrawList& frame, const std::vector<PictureUse>& pictures) {
     SetScales(frame);
-    for (const PictureUse& use : pictures) textures_.Warm(use.picture, use.layer != DrawLayer::World);
+    textures_.WarmAll(pictures);
 }
 
 void SdlRenderDevice::Draw(const DrawList& frame) {

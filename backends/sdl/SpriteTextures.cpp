@@ -1,7 +1,9 @@
 #include "backends/sdl/SpriteTextures.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 #include "platform/Log.h"
 
@@ -222,31 +224,108 @@ SDL_Texture* SpriteTextures::UploadOpaque(const PictureImage& image, const SDL_R
     return t;
 }
 
-void SpriteTextures::PaintLevels(Entry& e, std::string_view name, int width, int height) {
-    DestroyEntry(e);
+void SpriteTextures::PrepareLevels(std::string_view name, int width, int height, Prepared& out) const {
     PictureImage image;
     painter_.Paint(name, width, height, image);
-    ++painted_;
     while (true) {
-        TextureLevel level;
-        level.width = image.width;
-        level.height = image.height;
-        level.texture = Upload(image);
+        PreparedLevel level;
         if (software_) {
             level.opaque = OpaqueInterior(image);
-            level.opaqueTexture = UploadOpaque(image, level.opaque, nullptr);
             if (image.width >= 192) ContentStrips(image, image.width >= 512 ? 128 : 64, level.strips);
         }
-        if (!level.texture) break;
-        e.levels.push_back(level);
-        e.tints.emplace_back();
         const bool last = std::max(image.width, image.height) / 2 < kMinSide;
-        if (software_) e.images.push_back(image);
-        if (last) break;
         PictureImage half;
-        Halve(image, half);
+        if (!last) Halve(image, half);
+        level.image = std::move(image);
+        out.levels.push_back(std::move(level));
+        if (last) break;
         image = std::move(half);
     }
+}
+
+void SpriteTextures::InstallLevels(Entry& e, Prepared& prepared) {
+    DestroyEntry(e);
+    ++painted_;
+    for (PreparedLevel& p : prepared.levels) {
+        TextureLevel level;
+        level.width = p.image.width;
+        level.height = p.image.height;
+        level.texture = Upload(p.image);
+        if (!level.texture) break;
+        if (software_) {
+            level.opaque = p.opaque;
+            level.opaqueTexture = UploadOpaque(p.image, level.opaque, nullptr);
+            level.strips = std::move(p.strips);
+        }
+        e.levels.push_back(level);
+        e.tints.emplace_back();
+        if (software_) e.images.push_back(std::move(p.image));
+    }
+}
+
+void SpriteTextures::PaintLevels(Entry& e, std::string_view name, int width, int height) {
+    Prepared prepared;
+    PrepareLevels(name, width, height, prepared);
+    InstallLevels(e, prepared);
+}
+
+void SpriteTextures::WarmAll(const std::vector<PictureUse>& pictures) {
+    struct Job {
+        Entry* entry;
+        std::string_view name;
+        int width, height;
+        Prepared prepared;
+    };
+    std::vector<Job> jobs;
+    for (const PictureUse& use : pictures) {
+        const DrawPicture& picture = use.picture;
+        const bool ui = use.layer != DrawLayer::World;
+        if (picture.name.empty()) continue;
+        Entry& e = EntryFor(picture.name);
+        if (ui && e.look.layout != PictureLayout::Picture) continue;
+        if (!e.levels.empty()) continue;
+        bool queued = false;
+        for (const Job& j : jobs) queued = queued || j.entry == &e;
+        if (queued) continue;
+        int w = 0, h = 0;
+        PaintSize(picture, ui, 0, 0, w, h);
+        jobs.push_back({&e, picture.name, w, h, {}});
+    }
+    // Largest first, so no large picture is left to paint alone at the end.
+    std::sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) { return a.width * a.height > b.width * b.height; });
+    // The painting is plain arithmetic on the painter's side: spread over a few threads, then the
+    // textures are made here, on the renderer's thread.
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i; (i = next.fetch_add(1)) < jobs.size();) PrepareLevels(jobs[i].name, jobs[i].width, jobs[i].height, jobs[i].prepared);
+    };
+    const unsigned helpers = std::min<unsigned>(std::max(1u, std::thread::hardware_concurrency()) - 1, 7);
+    std::vector<std::thread> threads;
+    for (unsigned t = 0; t < helpers && t + 1 < jobs.size(); ++t) threads.emplace_back(work);
+    work();
+    for (std::thread& t : threads) t.join();
+    for (Job& j : jobs) InstallLevels(*j.entry, j.prepared);
+}
+
+void SpriteTextures::SizeOf(float target, float aspect, int& width, int& height) {
+    float w = std::max(target, static_cast<float>(kMinSide));
+    float h = w / aspect;
+    if (h > kMaxSide) {
+        h = kMaxSide;
+        w = h * aspect;
+    }
+    width = std::max(1, static_cast<int>(std::lround(w)));
+    height = std::max(1, static_cast<int>(std::lround(h)));
+}
+
+// The size a picture not painted yet is first painted at (as Pick paints it).
+void SpriteTextures::PaintSize(const DrawPicture& sprite, bool ui, float pw, float ph, int& width, int& height) const {
+    const float aspect = sprite.size.y > 0 && sprite.size.x > 0 ? sprite.size.x / sprite.size.y : 1.0f;
+    const float need = std::max(std::fabs(pw), std::fabs(ph) * aspect);
+    const float scale = (ui ? canvasScale_ : worldScale_) * 1.25f;
+    const float nominal = std::max(sprite.size.x * scale, 1.0f);
+    const float quick = ui ? static_cast<float>(kMaxSide) : std::min(static_cast<float>(kMaxSide), nominal * 2.0f);
+    SizeOf(std::max(nominal, std::min(need * 1.25f, quick)), aspect, width, height);
 }
 
 const TextureLevel* SpriteTextures::Pick(const DrawPicture& sprite, bool ui, float pw, float ph) {
@@ -270,13 +349,9 @@ const TextureLevel* SpriteTextures::Pick(const DrawPicture& sprite, bool ui, flo
         else if (frame_ - e.growFirst >= 3 && have < kMaxSide) target = std::min(need * 1.25f, static_cast<float>(kMaxSide));
     }
     if (target > 0) {
-        float w = std::max(target, static_cast<float>(kMinSide));
-        float h = w / aspect;
-        if (h > kMaxSide) {
-            h = kMaxSide;
-            w = h * aspect;
-        }
-        PaintLevels(e, sprite.name, std::max(1, static_cast<int>(std::lround(w))), std::max(1, static_cast<int>(std::lround(h))));
+        int w = 0, h = 0;
+        SizeOf(target, aspect, w, h);
+        PaintLevels(e, sprite.name, w, h);
     }
     if (e.levels.empty()) return nullptr;
     // The smallest level that is still at least as large as the draw (nearly), else the largest.

@@ -59,6 +59,8 @@ public:
     // Paints one picture ahead of its first use, at its usual size (UI pictures only when their
     // look is a whole picture), so the first frames paint nothing.
     void Warm(const DrawPicture& picture, bool ui);
+    // Warm() for many pictures at once, painted on a few threads.
+    void WarmAll(const std::vector<PictureUse>& pictures);
     // Marks the start of a frame (tinted copies are made only for tints seen in two frames in a row).
     void BeginFrame() {
         ++frame_;
@@ -127,6 +129,19 @@ private:
 
     Entry& EntryFor(std::string_view name);
     void PaintLevels(Entry& e, std::string_view name, int width, int height);
+    // A picture's levels as pixels (any thread: only the painter is called), then as textures.
+    struct PreparedLevel {
+        PictureImage image;
+        SDL_Rect opaque{0, 0, 0, 0};
+        std::vector<SDL_Rect> strips;
+    };
+    struct Prepared {
+        std::vector<PreparedLevel> levels;
+    };
+    void PrepareLevels(std::string_view name, int width, int height, Prepared& out) const;
+    void InstallLevels(Entry& e, Prepared& prepared);
+    static void SizeOf(float target, float aspect, int& width, int& height);
+    void PaintSize(const DrawPicture& sprite, bool ui, float pw, float ph, int& width, int& height) const;
     SDL_Texture* Upload(const PictureImage& image);
     // The opaque-inside texture of `level` painted from `image` (into `into` when given).
     SDL_Texture* UploadOpaque(const PictureImage& image, const SDL_Rect& inside, SDL_Texture* into);
