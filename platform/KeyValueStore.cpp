@@ -173,6 +173,7 @@ const char* LoadStatusName(LoadStatus status) {
         case LoadStatus::Loaded: return "loaded";
         case LoadStatus::NotFound: return "not_found";
         case LoadStatus::Unreadable: return "unreadable";
+        case LoadStatus::Unavailable: return "unavailable";
     }
     return "unreadable";
 }
@@ -277,6 +278,11 @@ bool KeyValueStore::Flush() {
 }
 
 LoadStatus KeyValueStore::Load() {
+    loadStatus_ = LoadFromPersistence();
+    return loadStatus_;
+}
+
+LoadStatus KeyValueStore::LoadFromPersistence() {
     entries_.clear();
     LoadResult result;
     try {
@@ -294,6 +300,10 @@ LoadStatus KeyValueStore::Load() {
             Log::Warning("key-value store: the stored values cannot be used (" + result.problem +
                          "); starting from defaults");
             return LoadStatus::Unreadable;
+        case LoadStatus::Unavailable:
+            Log::Warning("key-value store: progress could not be read (" + result.problem +
+                         "); it will not be overwritten, and this game starts from defaults");
+            return LoadStatus::Unavailable;
         case LoadStatus::Loaded: {
             Entries loaded;
             std::string problem = Decode(result.bytes, loaded);

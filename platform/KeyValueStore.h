@@ -75,8 +75,12 @@ public:
     bool Flush();
 
     // Replaces memory with the stored document, discarding writes not flushed. Loaded: its
-    // entries; NotFound: empty, nothing reported; Unreadable: empty, a warning logged.
+    // entries; NotFound: empty, nothing reported; Unreadable: empty, a warning logged;
+    // Unavailable: empty, a warning logged, and the persistence refuses to save over what it
+    // could not read (the desktop and web games say so on screen).
     LoadStatus Load();
+    // What the last load found.
+    LoadStatus loadStatus() const { return loadStatus_; }
 
     // Every entry, sorted by key (for snapshots and tools).
     const Entries& All() const { return entries_; }
@@ -103,9 +107,11 @@ public:
 private:
     const StoreValue* Find(std::string_view key) const;
     void Notify(std::string_view op, std::string_view key, const StoreValue* value);
+    LoadStatus LoadFromPersistence();
 
     StorePersistence& persistence_;
     Entries entries_;
+    LoadStatus loadStatus_ = LoadStatus::NotFound;
     StoreObserver* observer_ = nullptr;
     // The document of the last flush: reused, so a steady run of flushes allocates nothing.
     std::string encoded_;

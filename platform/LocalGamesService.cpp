@@ -98,6 +98,9 @@ void LocalGamesService::Load() {
         Decode(result.bytes, playerId_, playerName_, boards_);
     } else if (result.status == LoadStatus::Unreadable) {
         Log::Warning("games service: the saved state cannot be used (" + result.problem + "); starting afresh");
+    } else if (result.status == LoadStatus::Unavailable) {
+        Log::Warning("games service: the saved state could not be read (" + result.problem +
+                     "); it will not be overwritten, and the leaderboards start afresh");
     }
 }
 

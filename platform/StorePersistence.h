@@ -18,14 +18,17 @@ enum class LoadStatus {
     Loaded,      // bytes were found and accepted by the check
     NotFound,    // nothing stored yet (first launch): not a problem, nothing is reported
     Unreadable,  // something is stored but no usable copy could be read: the store starts empty
+    Unavailable, // something is stored but could not be read now (an I/O or access error): it is
+                 // left in place, the store starts empty, and saves are refused so it is not
+                 // overwritten
 };
 
-const char* LoadStatusName(LoadStatus status);  // "loaded", "not_found", "unreadable"
+const char* LoadStatusName(LoadStatus status);  // "loaded", "not_found", "unreadable", "unavailable"
 
 struct LoadResult {
     LoadStatus status = LoadStatus::NotFound;
     std::string bytes;    // Loaded: the accepted document
-    std::string problem;  // Unreadable: what went wrong, for the log; empty otherwise
+    std::string problem;  // Unreadable, Unavailable: what went wrong, for the log; empty otherwise
     bool recovered = false;  // Loaded: the bytes come from a fallback copy (backup), not the primary
 
     static LoadResult Found(std::string bytes, bool recovered = false) {
@@ -39,6 +42,12 @@ struct LoadResult {
     static LoadResult Failed(std::string problem) {
         LoadResult r;
         r.status = LoadStatus::Unreadable;
+        r.problem = std::move(problem);
+        return r;
+    }
+    static LoadResult Unavailable(std::string problem) {
+        LoadResult r;
+        r.status = LoadStatus::Unavailable;
         r.problem = std::move(problem);
         return r;
     }
@@ -56,7 +65,9 @@ public:
     // Reads the stored document. A persistence that keeps several copies (current, backup) tries
     // them in order, passing each to `check` (which may be empty: then every readable copy is
     // accepted), and returns the first accepted one. Copies that cannot be read or are rejected
-    // are reported (Log::Warning) and kept aside, never deleted. Never throws.
+    // are reported (Log::Warning) and kept aside, never deleted. A copy that cannot be read now
+    // (not damaged, only out of reach) gives Unavailable; Save() then refuses to replace it.
+    // Never throws.
     virtual LoadResult Load(const StoreDocumentCheck& check) = 0;
 
     // Replaces the stored document with `bytes`, atomically and durably: after a crash at any

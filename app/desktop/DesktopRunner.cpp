@@ -195,7 +195,7 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
     }
 
     // Progress, and the games service's file next to it.
-    engine::FileStorePersistence persistence(dir), gamesFile(dir, "games.json");
+    engine::FileStorePersistence persistence(dir), gamesFile(dir, "games.json", "games service");
     engine::sdl::FixedStepClock clock(replay ? replay->header.dt : kStep);
     const art::ArtPainter painter;
     engine::sdl::SdlRenderDevice device(video.renderer(), video.software(), engine::sdl::TextRenderer::FindFont(), painter);

@@ -63,7 +63,7 @@ int RunSimulation(const SimOptions& o, Trace& trace, std::string& error, nlohman
     const bool collectStats = o.statsFile || statsOut;
     nlohmann::json statistics;
     {
-        engine::FileStorePersistence persistence(dir), gamesFile(dir, "games.json");
+        engine::FileStorePersistence persistence(dir), gamesFile(dir, "games.json", "games service");
         engine::headless::FixedStepClock clock(dt);
         engine::headless::RecordingUrlOpener urls;
         app::Stats stats(o.allocations);

@@ -4,9 +4,12 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +23,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/FileCalls.h"
 #include "platform/FileStorePersistence.h"
 #include "platform/Log.h"
 #include "platform/MemoryStorePersistence.h"
@@ -768,6 +772,214 @@ TEST(FileStorePersistence, UnwritableFileNameFailsTheFlushAndKeepsTheCurrentFile
     EXPECT_EQ(store.GetInt("SCORE"), 2);
     EXPECT_EQ(KeyValueStore(files).GetInt("SCORE"), 1) << "the stored document is intact";
     EXPECT_FALSE(fs::exists(files.BackupPath())) << "a failed save changes nothing on disk";
+}
+
+// ---------------------------------------------------------------- faults of the file system
+
+// Makes one kind of call on paths ending in `pathEnd` fail with `error` (0: none fails) and counts
+// every call the persistence makes, while alive.
+class ScopedFault {
+public:
+    ScopedFault(filecalls::Op op = filecalls::Op::Open, std::string pathEnd = {}, int error = 0)
+        : op_(op), pathEnd_(std::move(pathEnd)), error_(error) {
+        previous_ = filecalls::SetHook(&ScopedFault::Hook, this);
+    }
+    ~ScopedFault() { filecalls::SetHook(previous_, nullptr); }
+    ScopedFault(const ScopedFault&) = delete;
+    ScopedFault& operator=(const ScopedFault&) = delete;
+    int Calls(filecalls::Op op) const { return calls_[static_cast<int>(op)]; }
+
+private:
+    static int Hook(filecalls::Op op, const char* path, void* context) {
+        auto* self = static_cast<ScopedFault*>(context);
+        ++self->calls_[static_cast<int>(op)];
+        const std::string_view p = path != nullptr ? path : "";
+        const bool match = op == self->op_ && p.size() >= self->pathEnd_.size() &&
+                           p.substr(p.size() - self->pathEnd_.size()) == self->pathEnd_;
+        return match ? self->error_ : 0;
+    }
+    filecalls::Op op_;
+    std::string pathEnd_;
+    int error_;
+    std::array<int, 10> calls_{};
+    filecalls::Hook previous_ = nullptr;
+};
+
+// A directory with a current document (best 5) and a backup (best 4).
+void TwoGoodCopies(const FileStorePersistence& files) {
+    WriteFile(files.FilePath(), Document(5));
+    WriteFile(files.BackupPath(), Document(4));
+}
+
+TEST(FileStoreFaults, ProgressThatCannotBeReadNowIsLeftInPlaceAndNeverOverwritten) {
+    using filecalls::Op;
+    struct Case {
+        const char* name;
+        Op op;
+        const char* pathEnd;
+        int error;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"I/O error on open", Op::Open, "prefs.json", EIO, "Input/output error"},
+        {"no access (mode 000, or a folder that cannot be searched)", Op::Open, "prefs.json", EACCES, "Permission denied"},
+        {"no descriptors left", Op::Open, "prefs.json", EMFILE, "Too many open files"},
+        {"I/O error while reading", Op::Read, "prefs.json", EIO, "cannot be read"},
+        {"cannot be examined", Op::Stat, "prefs.json", EIO, "cannot be examined"},
+        {"backup unreadable behind a missing file", Op::Open, "prefs.json.bak", EIO, "prefs.json.bak"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        FileStorePersistence files(dir.Path());
+        TwoGoodCopies(files);
+        if (std::string_view(c.pathEnd) == "prefs.json.bak") fs::remove(files.FilePath());
+        const std::set<std::string> before = FileNames(dir.Path());
+        const std::string current = ReadFile(files.FilePath()), backup = ReadFile(files.BackupPath());
+        LogCapture log;
+        {
+            ScopedFault fault(c.op, c.pathEnd, c.error);
+            KeyValueStore store(files);
+            EXPECT_EQ(store.loadStatus(), LoadStatus::Unavailable);
+            EXPECT_TRUE(store.All().empty()) << "the game plays on defaults";
+            EXPECT_EQ(fault.Calls(Op::Link) + fault.Calls(Op::Rename), 0) << "nothing is moved aside";
+            EXPECT_THAT(log.AllWarnings(), HasSubstr(c.problem));
+            EXPECT_THAT(log.AllWarnings(), HasSubstr("key-value store: progress could not be read"));
+            EXPECT_THAT(log.AllWarnings(), HasSubstr("will not be overwritten"));
+            // Play goes on; its saves are refused rather than written over the stored progress.
+            store.SetInt("SCORE_BEST", 1);
+            log.Clear();
+            EXPECT_FALSE(store.Flush());
+            EXPECT_THAT(log.AllWarnings(), HasSubstr("not saving " + files.FilePath().string()));
+            EXPECT_EQ(fault.Calls(Op::Write), 0);
+        }
+        EXPECT_EQ(FileNames(dir.Path()), before);
+        EXPECT_EQ(ReadFile(files.FilePath()), current);
+        EXPECT_EQ(ReadFile(files.BackupPath()), backup);
+        // Once the fault has passed, the progress is there.
+        EXPECT_EQ(KeyValueStore(files).GetInt("SCORE_BEST"), current.empty() ? 4 : 5);
+    }
+}
+
+TEST(FileStoreFaults, UnreachableFilesAreNotDamageAndMovingAsideIsBounded) {
+    using filecalls::Op;
+    {
+        SCOPED_TRACE("a path over the system's limit");
+        TempDir dir;
+        FileStorePersistence files(dir.Path() / std::string(5000, 'd'));
+        LogCapture log;
+        ScopedFault count;
+        KeyValueStore store(files);
+        EXPECT_EQ(store.loadStatus(), LoadStatus::Unavailable);
+        EXPECT_THAT(log.AllWarnings(), HasSubstr("File name too long"));
+        EXPECT_EQ(count.Calls(Op::Link) + count.Calls(Op::Rename), 0);
+    }
+    {
+        SCOPED_TRACE("every name for a damaged copy is taken");
+        TempDir dir;
+        FileStorePersistence files(dir.Path());
+        WriteFile(files.FilePath(), "damaged");
+        for (int n = 1; n <= FileStorePersistence::kMaxAsideNames; ++n)
+            WriteFile(dir.Path() / ("prefs.json.corrupt-" + std::to_string(n)), "older");
+        LogCapture log;
+        ScopedFault count;
+        KeyValueStore store(files);
+        EXPECT_EQ(store.loadStatus(), LoadStatus::Unreadable);
+        EXPECT_EQ(count.Calls(Op::Link), FileStorePersistence::kMaxAsideNames);
+        EXPECT_THAT(log.AllWarnings(), HasSubstr("cannot be moved aside"));
+        EXPECT_EQ(ReadFile(files.FilePath()), "damaged") << "left where it was";
+        // The damaged file can still be replaced by a save, but never becomes the backup.
+        store.SetInt("A", 1);
+        EXPECT_TRUE(store.Flush());
+        EXPECT_FALSE(fs::exists(files.BackupPath()));
+    }
+    {
+        SCOPED_TRACE("a huge file");
+        TempDir dir;
+        FileStorePersistence files(dir.Path());
+        TwoGoodCopies(files);
+        ASSERT_EQ(::truncate(files.FilePath().c_str(), FileStorePersistence::kMaxDocumentSize + 1), 0);
+        LogCapture log;
+        KeyValueStore store(files);
+        EXPECT_EQ(store.GetInt("SCORE_BEST"), 4) << "the backup is used";
+        EXPECT_THAT(log.AllWarnings(), HasSubstr("is too large"));
+        EXPECT_TRUE(fs::exists(dir.Path() / "prefs.json.corrupt-1"));
+    }
+}
+
+// What is found at the temporary path never decides where a save writes, nor blocks it.
+TEST(FileStoreFaults, WhateverIsAtTheTemporaryPathIsReplacedNotWrittenThrough) {
+    struct Case {
+        const char* name;
+        void (*plant)(const fs::path& tmp, const fs::path& victim);
+    };
+    const Case cases[] = {
+        {"hard link to another file", [](const fs::path& tmp, const fs::path& victim) { fs::create_hard_link(victim, tmp); }},
+        {"symbolic link to another file", [](const fs::path& tmp, const fs::path& victim) { fs::create_symlink(victim, tmp); }},
+        {"FIFO", [](const fs::path& tmp, const fs::path&) { ASSERT_EQ(::mkfifo(tmp.c_str(), 0600), 0); }},
+        {"a crashed save", [](const fs::path& tmp, const fs::path&) { WriteFile(tmp, "{\"version\":1,\"ints"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path victim = dir.Path() / "someone-elses-file";
+        WriteFile(victim, "precious");
+        ::chmod(victim.c_str(), 0644);
+        const fs::path data = dir.Path() / "data";
+        FileStorePersistence files(data);
+        KeyValueStore store(files);
+        store.SetInt("SCORE_BEST", 5);
+        ASSERT_TRUE(store.Flush());
+        c.plant(files.TempPath(), victim);
+        store.SetInt("SCORE_BEST", 9);
+        EXPECT_TRUE(store.Flush());
+        EXPECT_EQ(ReadFile(victim), "precious");
+        EXPECT_EQ(Mode(victim), 0644u);
+        EXPECT_EQ(KeyValueStore(files).GetInt("SCORE_BEST"), 9);
+        EXPECT_EQ(Mode(files.FilePath()), 0600u);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(files.TempPath())));
+    }
+}
+
+TEST(FileStoreFaults, AFailedSaveKeepsThePreviousDocumentAndMemory) {
+    using filecalls::Op;
+    struct Case {
+        const char* name;
+        Op op;
+        const char* pathEnd;
+        int error;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"full disk", Op::Write, "prefs.json.tmp", ENOSPC, "No space left on device"},
+        {"over quota", Op::Write, "prefs.json.tmp", EDQUOT, "quota exceeded"},
+        {"sync fails", Op::Fsync, "prefs.json.tmp", EIO, "cannot be synced"},
+        {"close reports a deferred error", Op::Close, "prefs.json.tmp", ENOSPC, "cannot be closed"},
+        {"temporary file cannot be created", Op::Open, "prefs.json.tmp", EROFS, "Read-only file system"},
+        {"rename fails", Op::Rename, "prefs.json", EIO, "cannot be renamed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        FileStorePersistence files(dir.Path());
+        KeyValueStore store(files);
+        store.SetInt("SCORE_BEST", 5);
+        ASSERT_TRUE(store.Flush());
+        const std::string saved = ReadFile(files.FilePath());
+        store.SetInt("SCORE_BEST", 9);
+        LogCapture log;
+        {
+            ScopedFault fault(c.op, c.pathEnd, c.error);
+            EXPECT_FALSE(store.Flush());
+        }
+        EXPECT_THAT(log.AllWarnings(), HasSubstr(c.problem));
+        EXPECT_THAT(log.AllWarnings(), HasSubstr("key-value store: cannot save " + files.FilePath().string()));
+        EXPECT_EQ(ReadFile(files.FilePath()), saved);
+        EXPECT_FALSE(fs::exists(files.TempPath()));
+        EXPECT_EQ(store.GetInt("SCORE_BEST"), 9) << "kept in memory for the next flush";
+        EXPECT_TRUE(store.Flush());
+        EXPECT_EQ(KeyValueStore(files).GetInt("SCORE_BEST"), 9);
+    }
 }
 
 }  // namespace

@@ -101,7 +101,7 @@ TEST_F(LocalGamesServiceTest, TheStateSurvivesInItsOwnFileWrittenAtomically) {
         std::filesystem::temp_directory_path() / ("hopscale-games-test-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     {
-        FileStorePersistence file(dir, "games.json");
+        FileStorePersistence file(dir, "games.json", "games service");
         LocalGamesService games(file);
         SignIn(games);
         games.ReportScore(77, "best", {});
@@ -110,7 +110,7 @@ TEST_F(LocalGamesServiceTest, TheStateSurvivesInItsOwnFileWrittenAtomically) {
         EXPECT_FALSE(std::filesystem::exists(dir / "games.json.tmp"));
     }
     {
-        FileStorePersistence file(dir, "games.json");
+        FileStorePersistence file(dir, "games.json", "games service");
         LocalGamesService games(file);
         EXPECT_EQ(games.BestScore("best"), 77);
         // The rivals met with the board are kept with it.
@@ -124,12 +124,14 @@ TEST_F(LocalGamesServiceTest, TheStateSurvivesInItsOwnFileWrittenAtomically) {
         if (level == LogLevel::Warning) warnings.emplace_back(text);
     });
     {
-        FileStorePersistence file(dir, "games.json");
+        FileStorePersistence file(dir, "games.json", "games service");
         LocalGamesService games(file);
         EXPECT_FALSE(games.BestScore("best"));
     }
     Log::SetSink(previous);
-    EXPECT_FALSE(warnings.empty());
+    ASSERT_FALSE(warnings.empty());
+    for (const std::string& w : warnings) EXPECT_EQ(w.rfind("games service: ", 0), 0u) << w;
+    EXPECT_NE(warnings[0].find((dir / "games.json").string()), std::string::npos) << warnings[0];
     EXPECT_TRUE(std::filesystem::exists(dir / "games.json.corrupt-1"));
     std::filesystem::remove_all(dir);
 }
