@@ -9,7 +9,7 @@ void DiamondLogic::Update() {
     if (!p) return;
     engine::Vec2 a = p->position().xy(), b = transform().position().xy();
     if (engine::Vec2::Distance(a, b) < 0.5f) {
-        if (GameManager* gm = gameManager()) gm->SetDiamond(gm->diamond() + 1);
+        if (GameManager* gm = gameManager()) gm->AddDiamond(1);
         gameObject().SetActive(false);
     }
 }

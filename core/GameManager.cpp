@@ -4,6 +4,7 @@
 
 #include "audio/SoundManager.h"
 #include "core/PlatformLogic.h"
+#include "core/SaturatingAdd.h"
 #include "platform/Application.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Random.h"
@@ -88,6 +89,12 @@ void GameManager::SetDiamond(int value) {
         store->Flush();
     }
     OnSetDiamond.Raise(value);
+}
+
+int GameManager::AddDiamond(int n) {
+    const int value = SaturatingAdd(diamond(), n);
+    SetDiamond(value);
+    return value;
 }
 
 void GameManager::OnTouchScreen() {

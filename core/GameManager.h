@@ -69,6 +69,8 @@ public:
     // The diamond balance lives only in the store ("DIAMOND"); a negative stored value is repaired.
     int diamond();
     void SetDiamond(int value);
+    // Adds `n` (negative: spends) to the balance, stopping at the limits of int; one flush.
+    int AddDiamond(int n);
 
     // Run steps.
     void OnTouchScreen();

@@ -1,5 +1,6 @@
 #include "core/Item.h"
 
+#include "core/SaturatingAdd.h"
 #include "platform/KeyValueStore.h"
 
 namespace hop {
@@ -12,7 +13,7 @@ Item::Item(ItemType type, int defaultSize) : itemType(type) {
 }
 
 int Item::AddToCount(int c) {
-    count += c;
+    count = SaturatingAdd(count, c);
     if (auto* store = engine::KeyValueStore::Main()) store->SetInt(ItemTypeName(itemType), count);
     return count;
 }

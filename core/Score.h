@@ -1,5 +1,6 @@
 #pragma once
 // The run's points with the last and best scores as stored when the run controller was made.
+#include "core/SaturatingAdd.h"
 
 namespace hop {
 
@@ -8,7 +9,7 @@ public:
     // point 0; last and best read from "SCORE" and "SCORE_BEST" (0 when absent).
     Score();
 
-    int AddPoint(int p) { return point += p; }
+    int AddPoint(int p) { return point = SaturatingAdd(point, p); }
     int SetPoint(int p) { return point = p; }
     int GetPoint() const { return point; }
     int GetLast() const { return last; }

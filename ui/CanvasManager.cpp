@@ -246,7 +246,7 @@ void CanvasManager::OnClickedContinueWithLife() {
 void CanvasManager::OnClickedContinueWithDiamond() {
     RemoveListener();
     SetCanvasGroupGameOverAlpha(1, 0);
-    if (GameManager* gm = gameManager()) gm->SetDiamond(gm->diamond() - kContinuePrice);
+    if (GameManager* gm = gameManager()) gm->AddDiamond(-kContinuePrice);
     if (PlayerManager* pm = playerManager()) pm->Continue();
 }
 
@@ -274,7 +274,7 @@ void CanvasManager::AdManager_AdRewarded(RewardType rewardType) {
         if (buttonGetFreeLife) buttonGetFreeLife->gameObject().SetActive(false);
     } else if (rewardType == RewardType::GetGems) {
         if (gm) {
-            gm->SetDiamond(gm->diamond() + kRewardDiamonds);
+            gm->AddDiamond(kRewardDiamonds);
             SetDiamondText(gm->diamond());
         }
         if (buttonGetFreeDiamonds) buttonGetFreeDiamonds->gameObject().SetActive(false);

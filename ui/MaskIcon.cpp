@@ -76,8 +76,13 @@ void MaskIcon::OnClicked() {
             Shake();
             return;
         }
-        if (gm) gm->SetDiamond(gm->diamond() - price);
-        SetIsUnlock(true);
+        // One save for the purchase: the unlock is written to memory first and the debit's flush
+        // stores both, so a crash keeps both or neither.
+        if (id.empty()) id = gameObject().name;
+        auto* store = engine::KeyValueStore::Main();
+        if (store) store->SetInt(id, 1);
+        if (gm) gm->AddDiamond(-price);
+        else if (store) store->Flush();
         Logic();
     }
     ChangePlayerMask();

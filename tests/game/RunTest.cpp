@@ -1,8 +1,11 @@
 // The run from the first tap to the game over and the continue, on the real scene.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "audio/SoundManager.h"
 #include "core/DiamondLogic.h"
+#include "core/Item.h"
 #include "core/PlatformLogic.h"
 #include "tests/game/GameHarness.h"
 #include "ui/CanvasManager.h"
@@ -331,6 +334,36 @@ TEST(RunTest, DiamondsAreCollectedWithinHalfAUnit) {
         EXPECT_EQ(diamond.activeSelf(), !taken) << offset;
         EXPECT_EQ(h.gm().diamond(), before + (taken ? 1 : 0)) << offset;
     }
+}
+
+// Every counter stops at the limits of int: no overflow (a sanitizer report), and no wrap to a
+// negative balance that the repair would then turn into 0.
+TEST(RunTest, CountersSaturateAtTheirLimits) {
+    constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+    GameHarness h({.prefs = {{"DIAMOND", kMax}, {"LIFE", kMax}}});
+    h.Frame(2);
+    hop::PlatformLogic* platform = PlatformAt(h, h.player().x, h.player().y - 1);
+    ASSERT_NE(platform, nullptr);
+    engine::GameObject& diamond = platform->diamond->gameObject();
+    diamond.SetActive(true);
+    diamond.transform().SetPosition(h.player());
+    h.Frame(2);
+    EXPECT_FALSE(diamond.activeSelf()) << "picked up";
+    EXPECT_EQ(h.gm().diamond(), kMax);
+    EXPECT_EQ(engine::KeyValueStore(h.persistence_).GetInt("DIAMOND"), kMax) << "and stored so";
+    EXPECT_EQ(h.gm().AddDiamond(300), kMax) << "a reward";
+    EXPECT_EQ(h.gm().AddDiamond(-100), kMax - 100) << "spending still works";
+
+    EXPECT_EQ(h.gm().AddLife(1), kMax);
+    EXPECT_EQ(h.store_.GetInt("LIFE"), kMax);
+    h.store_.SetInt("LIFE", kMin);
+    hop::Item lives(hop::ItemType::LIFE, 3);
+    EXPECT_EQ(lives.AddToCount(-1), kMin);
+
+    h.gm().SCORE.SetPoint(kMax - 1);
+    EXPECT_EQ(h.gm().AddPoint(2), kMax);
+    EXPECT_EQ(h.gm().AddPoint(1), kMax);
+    EXPECT_EQ(h.Last("GameManager.OnSetPoint")->args, (std::vector<double>{kMax}));
 }
 
 TEST(RunTest, ThePlatformLeftBehindSinksAndLaysTheNextSlot) {

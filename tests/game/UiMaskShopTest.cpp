@@ -134,6 +134,11 @@ TEST(UiMaskShopTest, ABalanceEqualToThePriceBuysAndSelectsTheMaskOnce) {
     EXPECT_EQ(h.store.GetInt("mask_cap"), 1);
     EXPECT_EQ(h.Count("event", "GameManager.OnSetDiamond 0"), 1) << "bought once";
     EXPECT_GE(h.Find("store", "flush", h.Find("store", "set_int mask_cap=1")), 0);
+    // The purchase is one save: its first flush already holds both the debit and the unlock.
+    const int debit = h.Find("store", "set_int DIAMOND=0"), unlock = h.Find("store", "set_int mask_cap=1");
+    ASSERT_GE(debit, 0);
+    ASSERT_GE(unlock, 0);
+    EXPECT_GT(h.Find("store", "flush"), std::max(debit, unlock));
     EXPECT_EQ(h.store.GetInt("MASK"), 1);
     EXPECT_EQ(h.text("SelectCaption1"), "SELECT");
     EXPECT_FALSE(h.active("MaskLock1"));
