@@ -1,12 +1,14 @@
 #include "platform/Log.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace engine {
 namespace {
 void DefaultSink(LogLevel level, std::string_view text) {
     std::fprintf(stderr, "[%s] %.*s\n", LogLevelName(level), static_cast<int>(text.size()), text.data());
 }
+thread_local ThreadLogSink* tThreadSink = nullptr;
 LogSink& Sink() {
     static LogSink sink = DefaultSink;
     return sink;
@@ -25,7 +27,16 @@ const char* LogLevelName(LogLevel level) {
 void Log::Info(std::string_view text) { Write(LogLevel::Info, text); }
 void Log::Warning(std::string_view text) { Write(LogLevel::Warning, text); }
 void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
-void Log::Write(LogLevel level, std::string_view text) { Sink()(level, text); }
+void Log::Write(LogLevel level, std::string_view text) {
+    if (tThreadSink != nullptr) {
+        tThreadSink->sink_(level, text);
+        return;
+    }
+    Sink()(level, text);
+}
+
+ThreadLogSink::ThreadLogSink(LogSink sink) : sink_(std::move(sink)), previous_(tThreadSink) { tThreadSink = this; }
+ThreadLogSink::~ThreadLogSink() { tThreadSink = previous_; }
 
 LogSink Log::SetSink(LogSink sink) {
     LogSink previous = std::move(Sink());

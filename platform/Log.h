@@ -24,4 +24,19 @@ public:
     static LogSink SetSink(LogSink sink);
 };
 
+// While alive, lines logged on the thread that made it go to `sink` instead of the process-wide
+// sink (the store's writer thread keeps its warnings for the main thread this way). Nests.
+class ThreadLogSink {
+public:
+    explicit ThreadLogSink(LogSink sink);
+    ~ThreadLogSink();
+    ThreadLogSink(const ThreadLogSink&) = delete;
+    ThreadLogSink& operator=(const ThreadLogSink&) = delete;
+
+private:
+    LogSink sink_;
+    ThreadLogSink* previous_;
+    friend class Log;
+};
+
 }  // namespace engine

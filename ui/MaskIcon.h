@@ -38,6 +38,8 @@ public:
 
     void Logic();
     void ChangePlayerMask();
+    // What the entry's button does: buys a locked mask (or shakes) and selects it.
+    void OnClicked();
 
     MaskIcon() = default;
     // Settings only: the found button and caption, and a running shake, are the original's.
@@ -51,7 +53,6 @@ public:
     void RemapRefs(const engine::CloneMap& map) override;
 
 private:
-    void OnClicked();
     void Shake();
 
     engine::Tween shake_;

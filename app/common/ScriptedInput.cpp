@@ -1,5 +1,10 @@
 #include "app/common/ScriptedInput.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cmath>
@@ -90,14 +95,28 @@ bool InputOptions::Resolve(std::vector<ScriptedInput>& out, std::optional<std::s
         out.push_back(in);
     }
     if (!script.empty()) {
-        std::ifstream f(script);
-        if (!f) {
+        struct stat st {};
+        if (::stat(script.c_str(), &st) != 0) {
+            error = "--script '" + script + "' cannot be read (" + std::strerror(errno) + ")";
+            return false;
+        }
+        if (!S_ISREG(st.st_mode)) {
+            error = "--script '" + script + "' is not a regular file";
+            return false;
+        }
+        std::ifstream f(script, std::ios::binary);
+        std::string text(kMaxScriptBytes + 1, '\0');
+        f.read(text.data(), static_cast<std::streamsize>(text.size()));
+        if (f.bad() || (!f && !f.eof())) {
             error = "--script '" + script + "' cannot be read";
             return false;
         }
-        std::stringstream ss;
-        ss << f.rdbuf();
-        if (!ParseScript(ss.str(), out, error)) {
+        text.resize(static_cast<std::size_t>(f.gcount()));
+        if (text.size() > kMaxScriptBytes) {
+            error = "--script '" + script + "' is larger than " + std::to_string(kMaxScriptBytes) + " bytes";
+            return false;
+        }
+        if (!ParseScript(text, out, error)) {
             error = "--script '" + script + "': " + error;
             return false;
         }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 // Timed taps, touches and clicks given on a command line or in a JSON Lines script, shared by the
 // apps that take them (the simulator, the desktop game): their options, their parsing and the
 // touch source that plays them.
@@ -20,6 +21,9 @@ class Scene;
 }
 
 namespace hop::app {
+
+// The largest script file read (16 MiB: about 400,000 lines).
+inline constexpr std::size_t kMaxScriptBytes = 16u * 1024u * 1024u;
 
 struct ScriptedInput {
     enum class Kind { Tap, Touch, Click };

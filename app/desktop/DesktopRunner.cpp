@@ -34,6 +34,7 @@
 #include "platform/FileStorePersistence.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
+#include "platform/StoreWriter.h"
 #include "platform/Time.h"
 #include "scene/Art.h"
 #include "scene/ArtPaint.h"
@@ -131,7 +132,7 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
     const app::Replay* replay = options.replay ? &*options.replay : nullptr;
     // A replay keeps its store in memory: the player's progress is not touched.
     std::string dir;
-    if (!replay && !PrepareDataDir(options.dataDir, dir, error)) return 1;
+    if (!replay && !PrepareDataDir(options.dataDir, dir, error)) return 2;
     report.dataDir = dir;
     std::random_device entropy;
     const uint64_t seed = replay ? replay->header.seed
@@ -195,7 +196,9 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
     }
 
     // Progress, and the games service's file next to it.
-    engine::FileStorePersistence persistence(dir), gamesFile(dir, "games.json", "games service");
+    engine::FileStorePersistence files(dir), gamesFile(dir, "games.json", "games service");
+    // The store's saves go to a writer thread: a diamond pickup's flush never waits on the disk.
+    engine::StoreWriter persistence(files);
     engine::sdl::FixedStepClock clock(replay ? replay->header.dt : kStep);
     const art::ArtPainter painter;
     engine::sdl::SdlRenderDevice device(video.renderer(), video.software(), engine::sdl::TextRenderer::FindFont(), painter);
@@ -360,7 +363,10 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
             if (hidden != paused) {
                 paused = hidden;
                 audio.Pause(paused);
-                if (paused) live.CancelAll();
+                if (paused) {
+                    live.CancelAll();
+                    persistence.Wait();  // in the background the app may be killed: save first
+                }
                 pacer.Reset();
             }
             if (paused) {
@@ -454,6 +460,7 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
         session.Quit();
         report.steps = session.steps();
         session.store().Flush();  // a failed save is logged by the store
+        persistence.Wait();
         if (trace) trace->Write("final", std::move(final));
         if (options.recordFile && !recording.Finish(session.steps()))
             engine::Log::Error("--record '" + *options.recordFile + "' could not be written whole");

@@ -3,6 +3,12 @@
 #include "app/common/CommandLine.h"
 
 #include <CLI/CLI.hpp>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <cmath>
 #include <cstdint>
 
 #include "platform/NumberText.h"
@@ -35,13 +41,38 @@ bool ParseCommandLine(int argc, char** argv, SimOptions& o, std::string& error, 
         error = "--seed '" + seed + "' is not a whole number";
         return false;
     }
-    if (!dt.empty() && (!engine::ParseNumber(dt, 0, 1, o.dt) || o.dt <= 0)) {
-        error = "--dt '" + dt + "' must be a number of seconds above 0 and at most 1";
+    if (!dt.empty() && (!engine::ParseNumber(dt, 0, 1, o.dt) || o.dt < kMinDt)) {
+        error = "--dt '" + dt + "' must be a number of seconds from 0.0001 to 1";
         return false;
     }
     if (!seconds.empty() && !engine::ParseNumber(seconds, 0, 24 * 3600, o.seconds)) {
         error = "--seconds '" + seconds + "' must be a number of seconds from 0 to 86400";
         return false;
+    }
+    if (o.seconds / o.dt > static_cast<double>(kMaxFrames)) {
+        error = "--seconds and --dt ask for " + std::to_string(std::llround(o.seconds / o.dt)) + " frames, more than " +
+                std::to_string(kMaxFrames);
+        return false;
+    }
+    if (o.dataDir) {
+        struct stat st {};
+        if (o.dataDir->empty()) {
+            error = "--data-dir is empty";
+            return false;
+        }
+        if (::stat(o.dataDir->c_str(), &st) == 0) {
+            if (!S_ISDIR(st.st_mode)) {
+                error = "--data-dir '" + *o.dataDir + "' is not a folder";
+                return false;
+            }
+            if (::access(o.dataDir->c_str(), W_OK | X_OK) != 0) {
+                error = "--data-dir '" + *o.dataDir + "' cannot be written (" + std::strerror(errno) + ")";
+                return false;
+            }
+        } else if (errno != ENOENT) {
+            error = "--data-dir '" + *o.dataDir + "' cannot be used (" + std::strerror(errno) + ")";
+            return false;
+        }
     }
     if (!screen.empty() && !app::ParseSize(screen, 1, o.width, o.height)) {
         error = "--screen '" + screen + "' must look like 1080x1920";

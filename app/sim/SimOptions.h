@@ -14,6 +14,10 @@
 
 namespace hop::sim {
 
+// Bounds of a run: the smallest frame step and the most frames (--seconds / --dt).
+inline constexpr double kMinDt = 0.0001;
+inline constexpr long long kMaxFrames = 10'000'000;
+
 using SimInput = hop::app::ScriptedInput;
 
 struct SimOptions {

@@ -36,5 +36,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "hopscale-sim: %s\n", error.c_str());
         return status;
     }
+    if (out != nullptr && !out->flush()) {
+        std::fprintf(stderr, "hopscale-sim: --trace '%s' could not be written\n", options.traceFile->c_str());
+        return 1;
+    }
     return 0;
 }

@@ -25,6 +25,15 @@ bool SdlVideo::Open(const VideoOptions& o, std::string& error) {
     started_ = true;
     driver_ = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     unseen_ = driver_ == "offscreen" || driver_ == "dummy";
+    // With no display SDL falls back to a driver that shows nothing; the game would run unseen
+    // and unpaced. Those drivers are for tests and screenshots, and only when asked for by name.
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (unseen_ && (asked == nullptr || *asked == '\0')) {
+        error = "SDL found no display and fell back to its " + driver_ + " driver";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        started_ = false;
+        return false;
+    }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     int width = o.width, height = o.height;

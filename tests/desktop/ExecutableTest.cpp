@@ -73,6 +73,10 @@ TEST_F(ExecutableTest, WithoutADisplayItSaysSoAndHowToPlayInTheBrowser) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.output.find("needs a display"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("browser"), std::string::npos) << r.output;
+    // Nothing set at all: SDL's fallback to a driver that shows nothing is refused too.
+    const Result none = RunGame("-u WAYLAND_DISPLAY -u DISPLAY -u SDL_VIDEODRIVER", "--data-dir '" + dir_ + "/data' --quit-at 1");
+    EXPECT_EQ(none.status, 1) << none.output;
+    EXPECT_NE(none.output.find("needs a display"), std::string::npos) << none.output;
 }
 
 TEST_F(ExecutableTest, AScriptedRunWritesItsScreenshotAndTraceAndQuits) {

@@ -34,6 +34,35 @@ TEST(SimulatorTest, BadInputExitsWithStatusTwoAndRunsNothing) {
     EXPECT_EQ(ExitStatus("--seconds 0.1"), 0);
 }
 
+// Every bad option is named before anything runs; a trace that cannot be written is an error.
+TEST(SimulatorTest, BadOptionsAreNamedAndBoundsHold) {
+    const std::string file = ::testing::TempDir() + "not_a_folder";
+    std::ofstream(file) << "x";
+    struct Bad {
+        std::string args, says;
+    };
+    for (const Bad& bad : std::vector<Bad>{{"--script /dev/zero", "--script"}, {"--script /", "--script"},
+                                           {"--dt 1e-7", "--dt"}, {"--dt 1e-300", "--dt"},
+                                           {"--dt 0.0001 --seconds 86400", "frames"},
+                                           {"--seed ' -1'", "--seed"}, {"--seed +5", "--seed"},
+                                           {"--seed 18446744073709551616", "--seed"},
+                                           {"--data-dir " + file, "--data-dir"}, {"--data-dir ''", "--data-dir"},
+                                           {"--data-dir /dev/null", "--data-dir"}}) {
+        const std::string length = bad.args.find("--seconds") == std::string::npos ? " --seconds 0 " : " ";
+        const std::string cmd = std::string(HOPSCALE_SIM_PATH) + length + bad.args + " 2>&1 >/dev/null";
+        FILE* p = ::popen(cmd.c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        std::string said;
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, p)) said += buffer;
+        const int status = ::pclose(p);
+        EXPECT_EQ(WEXITSTATUS(status), 2) << bad.args << ": " << said;
+        EXPECT_NE(said.find(bad.says), std::string::npos) << bad.args << ": " << said;
+    }
+    EXPECT_EQ(ExitStatus("--seconds 0.1 --seed 18446744073709551615"), 0);
+    EXPECT_EQ(ExitStatus("--seconds 0.1 --trace /dev/full"), 1);
+}
+
 TEST(SimulatorTest, TraceLinesCarryFrameTimeAndKindAndEndWithTheSnapshot) {
     auto lines = RunSim({"--seconds", "1", "--tap", "0.5:left", "--pref", "DIAMOND=7"});
     ASSERT_FALSE(lines.empty());
