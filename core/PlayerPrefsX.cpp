@@ -1,5 +1,7 @@
 #include "core/PlayerPrefsX.h"
 
+#include <cmath>
+
 #include <cstring>
 
 #include "platform/KeyValueStore.h"
@@ -166,9 +168,22 @@ bool PlayerPrefsX::SetColor(std::string_view key, engine::Color c) {
 engine::Color PlayerPrefsX::GetColor(std::string_view key, engine::Color def) {
     auto* store = engine::KeyValueStore::Main();
     if (!store || !store->HasKey(key)) return def;
-    // An unreadable value (its error is logged by the read) gives the default, not transparent black.
-    std::vector<float> f = GetFloatArray(key);
-    if (f.size() < 4) return def;
+    // A value that is no colour gives the default (the palette's first colour for the background),
+    // never a transparent or NaN one, and says why. GetFloatArray logs what it rejects itself.
+    const std::vector<float> f = GetFloatArray(key);
+    if (f.size() < 4) {
+        std::vector<uint8_t> raw;
+        const bool decoded = Base64Decode(store->GetString(key), raw) && !raw.empty() && (raw.size() - 1) % 4 == 0 &&
+                             raw[0] == static_cast<uint8_t>(ArrayType::Float);
+        if (decoded) engine::Log::Error(std::string(key) + " holds " + std::to_string(f.size()) + " floats, not a colour");
+        return def;
+    }
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (!std::isfinite(f[i])) {
+            engine::Log::Error(std::string(key) + " is not a colour: a value is not a finite number");
+            return def;
+        }
+    }
     return {f[0], f[1], f[2], f[3]};
 }
 

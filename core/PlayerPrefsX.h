@@ -23,7 +23,8 @@ public:
     static constexpr std::size_t kInlineFloats = 16;
 
     static bool SetColor(std::string_view key, engine::Color color);
-    // The stored colour when the key is present (even if its value is rejected), else the default.
+    // The stored colour; the default when the key is absent or its value is no colour (fewer than
+    // four floats, a value that is not a finite number, or not a float array: logged as an error).
     static engine::Color GetColor(std::string_view key, engine::Color defaultValue);
     // The stored colour; (0, 0, 0, 0) unless at least four floats decode.
     static engine::Color GetColor(std::string_view key);

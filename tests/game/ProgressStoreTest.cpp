@@ -1,6 +1,9 @@
 // Scores, lives and the stored colour format.
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <vector>
+
 #include "core/Item.h"
 #include "core/PlayerPrefsX.h"
 #include "core/Score.h"
@@ -100,7 +103,7 @@ TEST_F(ProgressStoreTest, MalformedColoursAreRejectedWithTheirMessages) {
     const Color def{0.5f, 0.5f, 0.5f, 1};
     // What cannot be read as a colour gives the default, never transparent black.
     const Case cases[] = {
-        {"AA==", nullptr, def},                                           // the marker alone
+        {"AA==", "BACKGROUND_COLOR holds 0 floats, not a colour", def},  // the marker alone
         {"BwAAgD8AAIA/AACAPwAAgD8=", "BACKGROUND_COLOR is not a Float array", def},  // marker 7
         {"AAAAgD8AAA==", "Corrupt preference file for BACKGROUND_COLOR", def},       // 8 bytes
         {"not base64!", "Corrupt preference file for BACKGROUND_COLOR", def},
@@ -126,4 +129,34 @@ TEST_F(ProgressStoreTest, LongerArraysGiveTheirFirstFourFloats) {
     PlayerPrefsX::SetFloatArray("K", {0.25f, 0.5f, 0.75f, 1.0f, 9.0f});
     EXPECT_EQ(PlayerPrefsX::GetFloatArray("K").size(), 5u);
     EXPECT_EQ(PlayerPrefsX::GetColor("K"), (Color{0.25f, 0.5f, 0.75f, 1.0f}));
+}
+
+// Every stored colour that cannot be used logs its error and gives the default (the palette's
+// first colour), never a transparent or NaN background.
+TEST_F(ProgressStoreTest, AnUnusableStoredColourLogsItsErrorAndGivesTheDefault) {
+    const Color def{0.2f, 0.4f, 0.6f, 1};
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        std::vector<float> floats;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"three floats", {1, 1, 1}, "BACKGROUND_COLOR holds 3 floats, not a colour"},
+        {"NaN", {nan, 0, 0, 1}, "not a finite number"},
+        {"infinite", {0, inf, 0, 1}, "not a finite number"},
+        {"minus infinite", {0, 0, 0, -inf}, "not a finite number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        errors.clear();
+        PlayerPrefsX::SetFloatArray("BACKGROUND_COLOR", std::span<const float>(c.floats.data(), c.floats.size()));
+        const Color got = PlayerPrefsX::GetColor("BACKGROUND_COLOR", def);
+        EXPECT_EQ(got.r, def.r);
+        EXPECT_EQ(got.g, def.g);
+        EXPECT_EQ(got.b, def.b);
+        EXPECT_EQ(got.a, def.a);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find(c.error), std::string::npos) << errors[0];
+    }
 }
