@@ -5,11 +5,41 @@
 #include "platform/AdService.h"
 #include "platform/AudioDevice.h"
 #include "platform/AudioSourceComponent.h"
+#include "platform/Canvas.h"
 #include "platform/GamesService.h"
+#include "platform/RectTransform.h"
+#include "platform/UIText.h"
 #include "scene/Art.h"
 #include "scene/MainScene.h"
 
 namespace hop::app {
+
+namespace {
+
+// A line at the top of the screen for the whole session (it survives reloads): the stored
+// progress could not be read, and the game will not save over it.
+void ShowProgressNotice(engine::Scene& scene) {
+    engine::GameObject& root = scene.CreateObject("ProgressNotice");
+    auto& canvas = root.AddComponent<engine::Canvas>();
+    canvas.referenceResolution = {1080, 1920};
+    canvas.matchWidthOrHeight = 1;
+    canvas.sortingOrder = 20;
+    engine::GameObject& line = scene.CreateObject("ProgressNoticeText", &root);
+    auto& rect = line.AddComponent<engine::RectTransform>();
+    rect.SetAnchors({0.5f, 1}, {0.5f, 1});
+    rect.pivot = {0.5f, 1};
+    rect.sizeDelta = {1000, 56};
+    rect.SetAnchoredPosition({0, -12});
+    auto& text = line.AddComponent<engine::UIText>();
+    text.text = kProgressNotice;
+    text.fontSize = 34;
+    text.color = {1, 0.92f, 0.7f, 1};
+    text.shrinkToFit = true;
+    text.raycastTarget = false;
+    scene.DontDestroyOnLoad(root);
+}
+
+}  // namespace
 
 engine::LocalAdSettings GameAdSettings(engine::LocalAdSettings s, uint64_t seed) {
     s.seed = seed;
@@ -67,6 +97,7 @@ GameSession::GameSession(const SessionParts& parts, SessionSetup setup)
     }
     if (setup_.beforeLoad) setup_.beforeLoad(*this);
     scene_->Load(setup_.build ? setup_.build : engine::Scene::Builder(BuildMainScene));
+    if (store_.loadStatus() == engine::LoadStatus::Unavailable) ShowProgressNotice(*scene_);
     loop_ = std::make_unique<engine::GameLoop>(*scene_, *parts.clock, parts.touches, parts.renderer);
 }
 

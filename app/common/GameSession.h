@@ -78,6 +78,10 @@ struct SessionSetup {
     engine::Scene::Builder build = {};
 };
 
+// Shown on screen for the whole session when the stored progress could not be read (it is left
+// as it was and not saved over).
+inline constexpr const char* kProgressNotice = "Progress could not be read; it will not be overwritten";
+
 // The game's own look of the local ad service's overlays, and its seed.
 engine::LocalAdSettings GameAdSettings(engine::LocalAdSettings settings, uint64_t seed);
 

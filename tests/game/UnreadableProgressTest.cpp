@@ -1,0 +1,84 @@
+// Progress that cannot be read at start-up (an I/O error, no access) is not lost: the game plays on
+// defaults, says so on screen for the whole session, and saves nothing over the stored file.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "app/common/GameSession.h"
+#include "backends/headless/FixedStepClock.h"
+#include "platform/FileCalls.h"
+#include "platform/FileStorePersistence.h"
+#include "platform/Scene.h"
+#include "platform/UIText.h"
+
+namespace {
+
+std::string ReadAll(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Every open of prefs.json fails as a disk error would.
+int FailPrefsOpen(engine::filecalls::Op op, const char* path, void*) {
+    const std::string_view p = path ? path : "";
+    return op == engine::filecalls::Op::Open && p.size() >= 10 && p.substr(p.size() - 10) == "prefs.json" ? EIO : 0;
+}
+
+const engine::UIText* Notice(engine::Scene& scene) {
+    engine::GameObject* o = scene.FindObject("ProgressNoticeText");
+    return o ? o->GetComponent<engine::UIText>() : nullptr;
+}
+
+TEST(UnreadableProgressTest, TheGamePlaysOnDefaultsSaysSoAndNeverSavesOverIt) {
+    std::string pattern = ::testing::TempDir() + "hs-unreadable-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path dir = pattern;
+    const std::string stored = R"({"version":1,"ints":{"DIAMOND":900,"SCORE_BEST":77}})";
+    std::ofstream(dir / "prefs.json") << stored;
+
+    engine::filecalls::SetHook(&FailPrefsOpen, nullptr);
+    {
+        engine::FileStorePersistence files(dir);
+        engine::headless::FixedStepClock clock(1.0 / 60);
+        hop::app::SessionParts parts;
+        parts.clock = &clock;
+        parts.store = &files;
+        hop::app::SessionSetup setup;
+        setup.log = [](engine::LogLevel, std::string_view) {};
+        hop::app::GameSession session(parts, std::move(setup));
+        EXPECT_EQ(session.store().GetInt("DIAMOND"), 0) << "defaults";
+        const engine::UIText* notice = Notice(session.scene());
+        ASSERT_NE(notice, nullptr);
+        EXPECT_EQ(notice->text, hop::app::kProgressNotice);
+        EXPECT_TRUE(notice->gameObject().activeInHierarchy());
+        session.store().SetInt("DIAMOND", 1);
+        EXPECT_FALSE(session.store().Flush());
+        session.scene().RequestReload();
+        for (int i = 0; i < 3; ++i) session.Step();
+        EXPECT_NE(Notice(session.scene()), nullptr) << "still shown after a restart";
+        session.Quit();
+    }
+    engine::filecalls::SetHook(nullptr, nullptr);
+    EXPECT_EQ(ReadAll(dir / "prefs.json"), stored);
+    EXPECT_FALSE(std::filesystem::exists(dir / "prefs.json.bak"));
+
+    // Readable again: the progress is all there, and no notice.
+    engine::FileStorePersistence files(dir);
+    engine::headless::FixedStepClock clock(1.0 / 60);
+    hop::app::SessionParts parts;
+    parts.clock = &clock;
+    parts.store = &files;
+    hop::app::GameSession session(parts, {});
+    EXPECT_EQ(session.store().GetInt("DIAMOND"), 900);
+    EXPECT_EQ(Notice(session.scene()), nullptr);
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+}
+
+}  // namespace
