@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks that every include points down the layers (README.md), then
 # builds and runs every test: once plainly, once under the sanitizers, then the desktop game's
-# tests (they need no display: SDL's offscreen driver, software renderer), then the web build's
-# (emscripten): wasm against native, checked under node.
+# tests (they need no display: SDL's offscreen driver, software renderer), then the fuzz targets
+# for a fixed time each (clang 14's libFuzzer), then the web build's (emscripten): wasm against
+# native, checked under node.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -19,6 +20,10 @@ echo "== desktop"
 cmake --preset desktop >/dev/null
 cmake --build --preset desktop -j "$jobs"
 ctest --preset desktop -j "$jobs"
+echo "== fuzz"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$jobs"
+./scripts/fuzz.sh "${HS_FUZZ_SECONDS:-20}"
 echo "== web"
 cmake --preset web >/dev/null
 cmake --build --preset web -j "$jobs"

@@ -1,0 +1,84 @@
+// A long life in one process: the game is started, played a little and quit again and again on
+// the same data folder (the store through its writer thread, the games service's file), the way a
+// phone starts and stops it. Memory must stay flat, nothing may be logged as a warning or an error,
+// and under the leak sanitizer (the headless-asan preset) nothing may leak.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/common/GameSession.h"
+#include "backends/headless/FixedStepClock.h"
+#include "platform/FileStorePersistence.h"
+#include "platform/StoreWriter.h"
+#include "tests/alloc/PlayingBot.h"
+
+#ifndef HS_SOAK_RESTARTS
+#define HS_SOAK_RESTARTS 100
+#endif
+
+namespace {
+
+// Resident memory in KiB.
+long ResidentKiB() {
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    if (f == nullptr) return -1;
+    long pages = 0, resident = 0;
+    const int n = std::fscanf(f, "%ld %ld", &pages, &resident);
+    std::fclose(f);
+    return n == 2 ? resident * (::sysconf(_SC_PAGESIZE) / 1024) : -1;
+}
+
+TEST(SoakTest, RestartsInOneProcessKeepMemoryFlatAndLogNoProblem) {
+    std::string pattern = ::testing::TempDir() + "hs-soak-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path dir = pattern;
+    std::vector<std::string> problems;
+    long settled = 0, last = 0;
+    int diamonds = 0;
+    for (int run = 1; run <= HS_SOAK_RESTARTS; ++run) {
+        engine::FileStorePersistence files(dir), gamesFile(dir, "games.json", "games service");
+        engine::StoreWriter store(files);
+        engine::headless::FixedStepClock clock(1.0 / 60);
+        hop::app::SessionParts parts;
+        parts.clock = &clock;
+        parts.store = &store;
+        parts.gamesFile = &gamesFile;
+        hop::app::SessionSetup setup;
+        setup.seed = static_cast<uint64_t>(run);
+        engine::LocalGamesSettings games;
+        games.latency = 0.05;
+        setup.games = games;
+        setup.ads = hop::app::GameAdSettings({}, setup.seed);
+        setup.log = [&problems](engine::LogLevel level, std::string_view text) {
+            if (level != engine::LogLevel::Info) problems.emplace_back(text);
+        };
+        {
+            hop::app::GameSession session(parts, std::move(setup));
+            hop::test::PlayingBot bot(session.scene());
+            session.SetTouches(&bot);
+            for (int frame = 0; frame < 40; ++frame) session.Step();
+            session.Quit();
+            diamonds = session.store().GetInt("DIAMOND");
+        }
+        EXPECT_TRUE(store.Wait());
+        if (run == HS_SOAK_RESTARTS / 10) settled = ResidentKiB();
+        last = ResidentKiB();
+        if (!problems.empty()) break;
+    }
+    EXPECT_TRUE(problems.empty()) << problems.size() << " lines, the first: " << problems.front();
+    // After the first tenth (caches, pools and the allocator's arenas settle), no growth beyond noise.
+    ASSERT_GT(settled, 0);
+    EXPECT_LT(last - settled, 8 * 1024) << "resident memory grew from " << settled << " KiB to " << last << " KiB";
+    EXPECT_GT(diamonds, 0) << "the runs played and their progress carried over";
+    std::printf("%d restarts: resident %ld KiB after the first tenth, %ld KiB at the end\n", HS_SOAK_RESTARTS, settled, last);
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+}
+
+}  // namespace
