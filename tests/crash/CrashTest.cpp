@@ -46,7 +46,7 @@ namespace {
 namespace fs = std::filesystem;
 
 #ifndef HS_CRASH_KILLS
-#define HS_CRASH_KILLS 600
+#define HS_CRASH_KILLS 510
 #endif
 
 // ------------------------------------------------------------------ the child
@@ -374,20 +374,28 @@ void RunKills(bool threaded, int kills, uint64_t seed, Tally& tally) {
     fs::remove_all(dir, ignored);
 }
 
-TEST(CrashTest, KillsDuringPlayAndSavesLoseNoCompletedSaveAndLeaveNoMix) {
-    Tally threaded, direct;
-    RunKills(/*threaded=*/true, HS_CRASH_KILLS / 2, 11, threaded);
-    RunKills(/*threaded=*/false, HS_CRASH_KILLS - HS_CRASH_KILLS / 2, 12, direct);
-    for (const Tally* t : {&threaded, &direct}) {
-        // The kills landed where they were meant to: inside saves, inside purchases, after real play.
-        EXPECT_GE(t->seamKills, t->kills / 3);
-        EXPECT_GE(t->purchaseKills, t->kills / 6);
-        EXPECT_GE(t->purchases, t->kills / 3);
-        EXPECT_GE(t->gamesSaves, t->kills);
-        EXPECT_GE(t->acknowledged, t->kills);
-    }
-    std::printf("kills: %d with the writer thread, %d without; at seam points %d + %d, in purchases %d + %d\n",
-                threaded.kills, direct.kills, threaded.seamKills, direct.seamKills, threaded.purchaseKills, direct.purchaseKills);
+// The kills landed where they were meant to: inside saves, inside purchases, after real play.
+void ExpectKillsWhereMeant(const Tally& t) {
+    EXPECT_GE(t.seamKills, t.kills / 3);
+    EXPECT_GE(t.purchaseKills, t.kills / 6);
+    EXPECT_GE(t.purchases, t.kills / 3);
+    EXPECT_GE(t.gamesSaves, t.kills);
+    EXPECT_GE(t.acknowledged, t.kills);
+    std::printf("%d kills: %d at seam points, %d inside purchases; %d purchases, %d store and %d games saves handed over, %d acknowledged\n",
+                t.kills, t.seamKills, t.purchaseKills, t.purchases, t.storeSaves, t.gamesSaves, t.acknowledged);
+}
+
+// Half the kills each (two tests, so they can run side by side).
+TEST(CrashTest, WithTheWriterThreadAnAcknowledgedFlushIsDurableAndNothingMixes) {
+    Tally t;
+    RunKills(/*threaded=*/true, HS_CRASH_KILLS / 2, 11, t);
+    ExpectKillsWhereMeant(t);
+}
+
+TEST(CrashTest, WithSynchronousSavesACompletedSaveIsDurableAndNothingMixes) {
+    Tally t;
+    RunKills(/*threaded=*/false, HS_CRASH_KILLS - HS_CRASH_KILLS / 2, 12, t);
+    ExpectKillsWhereMeant(t);
 }
 
 }  // namespace

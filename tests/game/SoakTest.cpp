@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -18,11 +19,28 @@
 #include "platform/StoreWriter.h"
 #include "tests/alloc/PlayingBot.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer's runtime (its header is not shipped with every compiler).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
+
 #ifndef HS_SOAK_RESTARTS
 #define HS_SOAK_RESTARTS 100
 #endif
 
 namespace {
+
+// Bytes of heap in use: what the program holds, not what the allocator keeps (the address
+// sanitizer holds freed blocks in quarantine, so resident memory grows under it by design).
+long long LiveHeapBytes() {
+#if defined(__SANITIZE_ADDRESS__)
+    return static_cast<long long>(__sanitizer_get_current_allocated_bytes());
+#else
+    return static_cast<long long>(::mallinfo2().uordblks);
+#endif
+}
 
 // Resident memory in KiB.
 long ResidentKiB() {
@@ -40,6 +58,7 @@ TEST(SoakTest, RestartsInOneProcessKeepMemoryFlatAndLogNoProblem) {
     const std::filesystem::path dir = pattern;
     std::vector<std::string> problems;
     long settled = 0, last = 0;
+    long long heapSettled = 0, heapLast = 0;
     int diamonds = 0;
     for (int run = 1; run <= HS_SOAK_RESTARTS; ++run) {
         engine::FileStorePersistence files(dir), gamesFile(dir, "games.json", "games service");
@@ -67,16 +86,21 @@ TEST(SoakTest, RestartsInOneProcessKeepMemoryFlatAndLogNoProblem) {
             diamonds = session.store().GetInt("DIAMOND");
         }
         EXPECT_TRUE(store.Wait());
-        if (run == HS_SOAK_RESTARTS / 10) settled = ResidentKiB();
+        if (run == HS_SOAK_RESTARTS / 10) {
+            settled = ResidentKiB();
+            heapSettled = LiveHeapBytes();
+        }
         last = ResidentKiB();
+        heapLast = LiveHeapBytes();
         if (!problems.empty()) break;
     }
     EXPECT_TRUE(problems.empty()) << problems.size() << " lines, the first: " << problems.front();
-    // After the first tenth (caches, pools and the allocator's arenas settle), no growth beyond noise.
-    ASSERT_GT(settled, 0);
-    EXPECT_LT(last - settled, 8 * 1024) << "resident memory grew from " << settled << " KiB to " << last << " KiB";
+    // After the first tenth (caches and pools settle), the heap in use does not grow.
+    ASSERT_GT(heapSettled, 0);
+    EXPECT_LT(heapLast - heapSettled, 256 * 1024) << "the heap in use grew from " << heapSettled << " to " << heapLast << " bytes";
     EXPECT_GT(diamonds, 0) << "the runs played and their progress carried over";
-    std::printf("%d restarts: resident %ld KiB after the first tenth, %ld KiB at the end\n", HS_SOAK_RESTARTS, settled, last);
+    std::printf("%d restarts: heap in use %lld bytes after the first tenth, %lld at the end; resident %ld KiB, then %ld KiB\n",
+                HS_SOAK_RESTARTS, heapSettled, heapLast, settled, last);
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
 }
