@@ -17,7 +17,7 @@
 #include "backends/headless/FixedStepClock.h"
 #include "platform/FileStorePersistence.h"
 #include "platform/StoreWriter.h"
-#include "tests/alloc/PlayingBot.h"
+#include "testing/PlayingBot.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // The address sanitizer's runtime (its header is not shipped with every compiler).
