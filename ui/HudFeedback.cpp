@@ -98,7 +98,8 @@ void HudFeedback::ShowBanner() {
 }
 
 void HudFeedback::OnSetDiamond(int diamonds) {
-    const bool picked = diamonds == lastDiamonds_ + 1;
+    // In 64 bits: a balance at the limit of int stays there (a pickup then changes nothing).
+    const bool picked = static_cast<long long>(diamonds) == static_cast<long long>(lastDiamonds_) + 1;
     lastDiamonds_ = diamonds;
     if (!picked) return;
     engine::Camera* c = cam();
