@@ -60,7 +60,8 @@ TEST_F(ExecutableTest, HelpListsTheOptionsAndBadOptionsAreRefused) {
     };
     for (const Bad& bad : {Bad{"--window 12", "--window"}, Bad{"--seed -3", "--seed"}, Bad{"--screenshot nowhere", "--screenshot"},
                            Bad{"--tap 1:up", "--tap"}, Bad{"--quit-at soon", "--quit-at"}, Bad{"--frobnicate", "frobnicate"},
-                           Bad{"--pref LIFE", "--pref"}, Bad{"--ads fill=2", "--ads"}, Bad{"--games signin=maybe", "--games"}}) {
+                           Bad{"--pref LIFE", "--pref"}, Bad{"--ads fill=2", "--ads"}, Bad{"--games signin=maybe", "--games"},
+                           Bad{"--data-dir /dev/null", "/dev/null"}}) {
         const Result r = RunGame("", bad.args);
         EXPECT_EQ(r.status, 2) << bad.args;
         EXPECT_NE(r.output.find(bad.says), std::string::npos) << r.output;
