@@ -103,7 +103,7 @@ TEST(BotTest, OptionsAreCheckedBeforeAnythingRuns) {
 // A play the bot ends by itself: its restarts and continues through the game-over screen, taps
 // inside the screen only, and statistics that agree with the trace.
 TEST(BotTest, PlaysRunsWithContinuesAndRestartsAndStops) {
-    const std::string record = ::testing::TempDir() + "bot_play.jsonl";
+    const std::string record = hop::test::TempPath("bot_play.jsonl");
     auto run = hop::test::RunSimWithStats({"--bot", "--bot-continue", "--bot-restarts", "2", "--bot-miss", "0.15",
                                            "--seed", "5", "--record", record});
     const json& stats = run.stats;

@@ -64,7 +64,7 @@ TEST(DeterminismTest, AdsShopContinueAndRestartPlayTheSameEveryTime) {
     std::snprintf(seconds, sizeof seconds, "%.3f", over3 + 15);
     args = with({"--click", At(over3 + 1.5, "ButtonRestartGameOver"), "--tap", At(over3 + 9, "right"), "--seconds", seconds});
 
-    const std::string record = ::testing::TempDir() + "determinism.jsonl";
+    const std::string record = hop::test::TempPath("determinism.jsonl");
     const auto a = hop::test::RunSimWithStats(with({"--record", record}));
     const auto b = hop::test::RunSimWithStats(args);
     const auto replayed = hop::test::RunSimWithStats({"--replay", record});

@@ -35,7 +35,7 @@ std::string Replace(std::string text, const std::string& from, const std::string
 }
 
 TEST(ReplayTest, ABotPlayWithRestartsReplaysToTheSameTraceByteForByte) {
-    const std::string record = ::testing::TempDir() + "replay_bot.jsonl";
+    const std::string record = hop::test::TempPath("replay_bot.jsonl");
     const auto played = hop::test::RunSimWithStats({"--bot", "--bot-restarts", "1", "--bot-miss", "0.1", "--seed", "11",
                                                     "--pref", "DIAMOND=40", "--ads", "fill=1,rewarded=watch", "--record",
                                                     record});
@@ -59,7 +59,7 @@ class RefusedReplayTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         good_ = new std::string;
-        const std::string path = ::testing::TempDir() + "replay_good.jsonl";
+        const std::string path = hop::test::TempPath("replay_good.jsonl");
         hop::test::RunSim({"--seconds", "1.5", "--tap", "0.5:left", "--tap", "1:right", "--record", path});
         *good_ = Read(path);
     }
@@ -105,12 +105,12 @@ TEST_F(RefusedReplayTest, EachBadFileIsRefusedWithWhatIsWrongAndExitStatusTwo) {
         {"a line after the end", good + "{\"frame\":1}\n", "after the end"},
         {"a touch count that does not match", Replace(good, "\"touches\":4", "\"touches\":5"), "touches"},
     };
-    const std::string trace = ::testing::TempDir() + "refused_trace.jsonl";
+    const std::string trace = hop::test::TempPath("refused_trace.jsonl");
     for (const Bad& bad : cases) {
         const hop::app::ReplayParse parsed = hop::app::ParseReplay(bad.text);
         EXPECT_FALSE(parsed.replay) << bad.what;
         EXPECT_NE(parsed.error.find(bad.says), std::string::npos) << bad.what << ": " << parsed.error;
-        const std::string path = ::testing::TempDir() + "replay_bad.jsonl";
+        const std::string path = hop::test::TempPath("replay_bad.jsonl");
         Write(path, bad.text);
         std::filesystem::remove(trace);
         EXPECT_EQ(ExitStatus("--replay " + path + " --trace " + trace), 2) << bad.what;
@@ -118,7 +118,7 @@ TEST_F(RefusedReplayTest, EachBadFileIsRefusedWithWhatIsWrongAndExitStatusTwo) {
     }
     EXPECT_EQ(ExitStatus("--replay /nonexistent/replay.jsonl"), 2);
     // A replay says how the play starts: nothing else may.
-    const std::string path = ::testing::TempDir() + "replay_ok.jsonl";
+    const std::string path = hop::test::TempPath("replay_ok.jsonl");
     Write(path, good);
     EXPECT_EQ(ExitStatus("--replay " + path + " --seed 3"), 2);
     EXPECT_EQ(ExitStatus("--replay " + path + " --bot"), 2);

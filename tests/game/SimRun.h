@@ -2,6 +2,8 @@
 // Runs hopscale-sim in process with command-line arguments and returns its trace lines.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -11,6 +13,12 @@
 #include "app/sim/SimRunner.h"
 
 namespace hop::test {
+
+// A file in the test's temporary folder that no other test process shares: builds and checkouts
+// run their suites side by side in the same folder.
+inline std::string TempPath(const std::string& name) {
+    return ::testing::TempDir() + std::to_string(::getpid()) + "-" + name;
+}
 
 inline std::vector<nlohmann::json> RunSim(std::vector<std::string> args) {
     args.insert(args.begin(), "hopscale-sim");

@@ -25,7 +25,7 @@ int ExitStatus(const std::string& args) {
 }  // namespace
 
 TEST(SimulatorTest, BadInputExitsWithStatusTwoAndRunsNothing) {
-    const std::string script = ::testing::TempDir() + "bad_script.jsonl";
+    const std::string script = hop::test::TempPath("bad_script.jsonl");
     std::ofstream(script) << "{\"t\":1,\"tap\":\"left\"}\n{\"t\":\"soon\",\"tap\":\"left\"}\n";
     for (const std::string& args : std::vector<std::string>{"--seed x", "--dt 0", "--seconds -1", "--screen 10", "--tap 1:up", "--tap soon:left", "--touch 1:5",
           "--pref LIFE=many", "--script " + script, "--script /nonexistent/file", "--bogus"}) {
@@ -36,7 +36,7 @@ TEST(SimulatorTest, BadInputExitsWithStatusTwoAndRunsNothing) {
 
 // Every bad option is named before anything runs; a trace that cannot be written is an error.
 TEST(SimulatorTest, BadOptionsAreNamedAndBoundsHold) {
-    const std::string file = ::testing::TempDir() + "not_a_folder";
+    const std::string file = hop::test::TempPath("not_a_folder");
     std::ofstream(file) << "x";
     struct Bad {
         std::string args, says;
@@ -99,7 +99,7 @@ TEST(SimulatorTest, SameSeedAndTapsGiveTheSameRun) {
 }
 
 TEST(SimulatorTest, ADataFolderKeepsTheStoreAcrossRuns) {
-    const std::string dir = ::testing::TempDir() + "hopscale-sim-store";
+    const std::string dir = hop::test::TempPath("hopscale-sim-store");
     std::system(("rm -rf " + dir).c_str());
     RunSim({"--seconds", "0.2", "--data-dir", dir, "--pref", "SCORE_BEST=9", "--pref", "DIAMOND=4"});
     // The quit flushed both: the second run reads them without being told.
