@@ -152,6 +152,15 @@ bool SdlRenderDevice::DrawBackdrop(const DrawItem& item, Color background) {
         return (uint32_t{Byte(mix(background.r, c[0] * tint.r))} << 16) | (uint32_t{Byte(mix(background.g, c[1] * tint.g))} << 8) |
                Byte(mix(background.b, c[2] * tint.b));
     };
+    // The rows' colours are worked out again only when the backdrop moves or changes colour (it
+    // rides on the camera, so most frames reuse them).
+    const size_t rows = static_cast<size_t>(height_);
+    if (rowColours_.size() != rows || rowsKey_.top != top || rowsKey_.bottom != bottom || rowsKey_.tint != tint ||
+        rowsKey_.background != background || rowsKey_.name != item.picture.name) {
+        rowColours_.resize(rows);
+        for (size_t y = 0; y < rows; ++y) rowColours_[y] = colourAt(static_cast<int>(y));
+        rowsKey_ = {top, bottom, tint, background, std::string(item.picture.name)};
+    }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     // Letterboxed, the bands run on across the sides too (the area is the target's full height).
     int fullWidth = width_;
@@ -162,9 +171,9 @@ bool SdlRenderDevice::DrawBackdrop(const DrawItem& item, Color background) {
     }
     // Rows of one colour go as one band.
     int y0 = 0;
-    uint32_t current = colourAt(0);
+    uint32_t current = rowColours_[0];
     for (int y = 1; y <= height_; ++y) {
-        const uint32_t next = y < height_ ? colourAt(y) : ~current;
+        const uint32_t next = y < height_ ? rowColours_[static_cast<size_t>(y)] : ~current;
         if (next == current) continue;
         SDL_SetRenderDrawColor(renderer_, static_cast<Uint8>(current >> 16), static_cast<Uint8>(current >> 8), static_cast<Uint8>(current), 255);
         const SDL_Rect band{0, y0 + (boxed() ? area_.y : 0), fullWidth, y - y0};

@@ -89,6 +89,13 @@ private:
     uint64_t framesDrawn_ = 0;
     int width_ = 1, height_ = 1;  // of the frame being drawn
     SDL_Rect area_{0, 0, 0, 0};
+    // The backdrop's colour per row, and what it was worked out for.
+    std::vector<uint32_t> rowColours_;
+    struct {
+        float top = 0, bottom = 0;
+        Color tint, background;
+        std::string name;
+    } rowsKey_;
     // The part of the target drawn to: the frame, or an item's clip within it.
     float clipX0_ = 0, clipY0_ = 0, clipX1_ = 1, clipY1_ = 1;
     bool clipping_ = false;
