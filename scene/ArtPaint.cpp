@@ -141,8 +141,16 @@ public:
     float ColumnX(int column) const { return ((static_cast<float>(column) + 0.5f) * sx_ - ox_) / s_; }
 
     // Covers the shape with one pixel of ramp, or with `soft` shape units of ramp when given.
+    // One loop for every shape, called through plain function pointers: a loop per shape would
+    // be copied into the program for each of the many shapes (the web build's size).
     template <class Sdf, class Paint>
     void Fill(Box b, Sdf sdf, Paint paint, float soft = 0) {
+        FillWith(b, [](const void* f, float x, float y) { return (*static_cast<const Sdf*>(f))(x, y); }, &sdf,
+                 [](const void* f, float x, float y) { return (*static_cast<const Paint*>(f))(x, y); }, &paint, soft);
+    }
+
+    void FillWith(Box b, float (*sdf)(const void*, float, float), const void* sdfOf, Rgba (*paint)(const void*, float, float),
+                  const void* paintOf, float soft) {
         const float ramp = soft > 0 ? soft : pixel();
         const float grow = ramp + pixel();
         int x0 = std::max(0, static_cast<int>(std::floor(((b.x0 - grow) * s_ + ox_) / sx_)));
@@ -154,11 +162,11 @@ public:
             float* row = &px_[(static_cast<size_t>(py) * static_cast<size_t>(w_)) * 4];
             for (int px = x0; px < x1; ++px) {
                 const float x = ((static_cast<float>(px) + 0.5f) * sx_ - ox_) / s_;
-                const float d = sdf(x, y);
+                const float d = sdf(sdfOf, x, y);
                 float cov = soft > 0 ? Clamp01(0.5f - d / ramp) : Clamp01(0.5f - d / ramp);
                 if (soft > 0) cov = cov * cov * (3 - 2 * cov);
                 if (cov <= 0) continue;
-                const Rgba c = paint(x, y);
+                const Rgba c = paint(paintOf, x, y);
                 const float a = c.a * cov;
                 float* o = row + static_cast<size_t>(px) * 4;
                 const float k = 1 - a;

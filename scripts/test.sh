@@ -3,7 +3,7 @@
 # builds and runs every test: once plainly, once under the sanitizers, then the desktop game's
 # tests (they need no display: SDL's offscreen driver, software renderer), then the fuzz targets
 # for a fixed time each (clang 14's libFuzzer), then the web build's (emscripten): wasm against
-# native, checked under node.
+# native under node, and the page in headless Chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -25,6 +25,7 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs"
 ./scripts/fuzz.sh "${HS_FUZZ_SECONDS:-20}"
 echo "== web"
+./scripts/web-test-deps.sh
 cmake --preset web >/dev/null
 cmake --build --preset web -j "$jobs"
 ctest --preset web -j "$jobs"

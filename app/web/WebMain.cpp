@@ -1,0 +1,183 @@
+// The browser game: one game session on the web backend, stepped once per animation frame by the
+// page (backends/web/web-backend.js). The page calls these exported functions; nothing here runs
+// on its own.
+#include <emscripten.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/common/GameSession.h"
+#include "app/common/RunTrace.h"
+#include "core/PlatformLogic.h"
+#include "backends/web/WebAudioDevice.h"
+#include "backends/web/WebFrameClock.h"
+#include "backends/web/WebRenderDevice.h"
+#include "backends/web/WebStorePersistence.h"
+#include "backends/web/WebTouchSource.h"
+#include "platform/Input.h"
+#include "platform/Log.h"
+#include "platform/RectTransform.h"
+#include "platform/Time.h"
+#include "scene/ArtPaint.h"
+#include "scene/Sounds.h"
+
+namespace {
+
+constexpr int kSampleRate = 44100;
+
+// Links open in a new tab, and only links: no script or data address.
+EM_JS(int, hs_open_link, (const char* url, int length), {
+    const u = UTF8ToString(url, length);
+    if (!/^(https?:|market:)/i.test(u)) return 0;
+    const w = window.open(u, '_blank', 'noopener,noreferrer');
+    return 1;
+});
+EM_JS(void, hs_console, (int level, const char* text, int length), {
+    const t = UTF8ToString(text, length);
+    (level >= 2 ? console.error : level == 1 ? console.warn : console.log)(t);
+});
+
+struct WebGame {
+    hop::art::ArtPainter painter;
+    engine::web::WebFrameClock clock;
+    engine::web::WebTouchSource touches;
+    engine::web::WebRenderDevice renderer{painter};
+    engine::web::WebAudioDevice audio;
+    engine::web::WebStorePersistence store{"hopscale.store"}, gamesFile{"hopscale.games"};
+    std::unique_ptr<hop::app::GameSession> session;
+    bool audioStarted = false;
+    std::string state;
+};
+WebGame* g_game = nullptr;
+
+}  // namespace
+
+extern "C" {
+
+// Starts the game on a canvas of `width` x `height` device pixels.
+EMSCRIPTEN_KEEPALIVE void hs_start(int width, int height, double seed) {
+    if (g_game) return;
+    g_game = new WebGame();
+    WebGame& g = *g_game;
+    hop::sounds::DeferSynthesis(true);
+    g.touches.SetScreenSize(width, height);
+    hop::app::SessionParts parts;
+    parts.clock = &g.clock;
+    parts.touches = &g.touches;
+    parts.renderer = &g.renderer;
+    parts.audio = &g.audio;
+    parts.store = &g.store;
+    parts.gamesFile = &g.gamesFile;
+    parts.openUrl = [](std::string_view url) { return hs_open_link(url.data(), static_cast<int>(url.size())) != 0; };
+    hop::app::SessionSetup setup;
+    setup.seed = static_cast<uint64_t>(seed);
+    setup.width = width;
+    setup.height = height;
+    setup.ads = hop::app::GameAdSettings(engine::LocalAdSettings{}, setup.seed);
+    setup.games = engine::LocalGamesSettings{};
+    setup.log = [](engine::LogLevel level, std::string_view text) {
+        hs_console(static_cast<int>(level), text.data(), static_cast<int>(text.size()));
+    };
+    g.session = std::make_unique<hop::app::GameSession>(parts, std::move(setup));
+}
+
+// One frame at page time `ms`: the game's step (which draws), then the sound it needs. After the
+// first frame is shown, one clip per frame is synthesised and then the audio starts.
+EMSCRIPTEN_KEEPALIVE int hs_frame(double ms) {
+    if (!g_game) return 0;
+    WebGame& g = *g_game;
+    g.clock.SetNow(ms);
+    const bool running = g.session->Step();
+    if (g.session->steps() > 1 && !g.audioStarted && !hop::sounds::SynthesiseNext()) {
+        g.session->StartAudio(kSampleRate, 2);
+        g.audioStarted = true;
+    }
+    g.audio.Pump();
+    return running ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void hs_resize(int width, int height) {
+    if (!g_game) return;
+    engine::Screen::SetSize(width, height);
+    g_game->touches.SetScreenSize(width, height);
+}
+
+// phase: 0 down, 1 move, 2 up, 3 cancel; canvas pixels from the top-left.
+EMSCRIPTEN_KEEPALIVE void hs_pointer(int pointer, int phase, float x, float y) {
+    if (g_game) g_game->touches.Pointer(pointer, static_cast<engine::web::WebTouchSource::Phase>(phase & 3), x, y);
+}
+
+EMSCRIPTEN_KEEPALIVE void hs_key(int right, int down) {
+    if (g_game) g_game->touches.Key(right != 0, down != 0);
+}
+
+// The page was hidden (1) or shown again (0). Hidden: fingers lift, sound stops, the store is
+// flushed. Shown: the clock resumes where it stopped.
+EMSCRIPTEN_KEEPALIVE void hs_visibility(int hidden) {
+    if (!g_game) return;
+    WebGame& g = *g_game;
+    g.audio.Pause(hidden != 0);
+    if (hidden) {
+        g.touches.CancelAll();
+        g.session->store().Flush();
+    } else {
+        g.clock.Resync();
+    }
+}
+
+// The game's state for the page's test hook: the simulator's final snapshot, the backend's counts,
+// the buttons and platforms; `full` adds the last frame's pictures and texts. Valid until the next
+// call.
+EMSCRIPTEN_KEEPALIVE const char* hs_state(int full) {
+    if (!g_game) return "{}";
+    WebGame& g = *g_game;
+    nlohmann::json s = hop::app::FinalSnapshot(g.session->scene());
+    s["frames"] = g.session->steps();
+    s["realtime"] = engine::Time::Main().realtimeSinceStartup();
+    s["drawn"] = g.renderer.framesDrawn();
+    s["pictures"] = g.renderer.picturesUploaded();
+    s["drafts"] = g.renderer.draftsShown();
+    s["sounds_ready"] = g.audioStarted;
+    s["screen"] = {engine::Screen::width(), engine::Screen::height()};
+    // Where the active buttons are (canvas pixels from the top-left), so a test can press them.
+    nlohmann::json centres = nlohmann::json::object();
+    for (auto& [name, button] : s["buttons"].items()) {
+        (void)button;
+        engine::GameObject* o = g.session->scene().FindObject(name);
+        if (auto* rect = o ? o->GetComponent<engine::RectTransform>() : nullptr) {
+            const engine::Vec2 c = rect->ScreenCenter();
+            centres[name] = {c.x, static_cast<float>(engine::Screen::height()) - c.y};
+        }
+    }
+    s["button_centres"] = std::move(centres);
+    // Where the active platforms stand (world x, y), so a test can pick a hop that lands.
+    nlohmann::json platforms = nlohmann::json::array();
+    std::vector<hop::PlatformLogic*> found;
+    g.session->scene().FindAll(found);
+    for (hop::PlatformLogic* p : found) {
+        const engine::Vec3 at = p->transform().position();
+        platforms.push_back({at.x, at.y});
+    }
+    s["platforms"] = std::move(platforms);
+    // The last frame's pictures and texts as drawn: [kind, picture or text, x, y, w, h, r, g, b, a].
+    nlohmann::json items = nlohmann::json::array();
+    if (const engine::DrawList* frame = full ? g.renderer.lastFrame() : nullptr) {
+        for (const engine::DrawItem& item : frame->items()) {
+            const bool text = item.kind == engine::DrawKind::Text;
+            const std::string_view what = text ? item.text : item.picture.name;
+            if (what.empty()) continue;
+            const char* kind = text ? "text" : item.kind == engine::DrawKind::Quad ? "quad" : "image";
+            items.push_back({kind, what, item.rect.x, item.rect.y, item.rect.width, item.rect.height, item.color.r, item.color.g,
+                             item.color.b, item.color.a});
+        }
+    }
+    s["drawn_items"] = std::move(items);
+    g.state = s.dump();
+    return g.state.c_str();
+}
+
+}  // extern "C"
+
+int main() { return 0; }

@@ -1,0 +1,166 @@
+#include "backends/web/WebRenderDevice.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace engine::web {
+
+namespace {
+
+EM_JS(void, hs_canvas_upload, (int id, int w, int h, const uint8_t* rgba, int l, int r, int t, int b),
+      { Module.hsCanvas.upload(id, w, h, rgba, l, r, t, b); });
+EM_JS(void, hs_canvas_draw, (const uint32_t* words, int count), { Module.hsCanvas.draw(words, count); });
+
+// One item's record; web-backend.js reads the same offsets.
+constexpr size_t kRecordWords = 24;
+constexpr int kBackdropStops = 24;
+constexpr int kMostPixels = 2048;
+
+uint32_t F(float v) {
+    uint32_t u;  // std::bit_cast is not in the web build's libc++
+    std::memcpy(&u, &v, sizeof u);
+    return u;
+}
+
+uint64_t Key(std::string_view name, int w, int h, int corner) {
+    uint64_t k = 1469598103934665603ULL;
+    for (char c : name) k = (k ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+    for (int v : {w, h, corner}) k = (k ^ static_cast<uint32_t>(v)) * 1099511628211ULL;
+    return k;
+}
+
+}  // namespace
+
+int WebRenderDevice::Level(float pixels) {
+    if (!(pixels > 1)) return 1;
+    const float level = std::exp2(std::ceil(std::log2(pixels) * 4 - 1e-3f) / 4);
+    return std::min(kMostPixels, static_cast<int>(std::ceil(level)));
+}
+
+int WebRenderDevice::Find(uint64_t key, std::string_view name, int width, int height, int corner) const {
+    auto [first, last] = pictures_.equal_range(key);
+    for (auto it = first; it != last; ++it) {
+        const Picture& p = it->second;
+        if (p.name == name && p.width == width && p.height == height && p.corner == corner) return p.id;
+    }
+    return -2;
+}
+
+int WebRenderDevice::Pick(std::string_view name, int width, int height, int corner) {
+    const int id = Find(Key(name, width, height, corner), name, width, height, corner);
+    if (id != -2) return id;
+    if (framesDrawn_ > 1 && paintedMs_ < kPaintBudgetMs) {
+        const double t0 = emscripten_get_now();
+        const int painted = PictureId(name, width, height, corner);
+        paintedMs_ += emscripten_get_now() - t0;
+        return painted;
+    }
+    ++drafts_;
+    return PictureId(name, std::max(1, width / 4), std::max(1, height / 4), corner > 0 ? std::max(2, corner / 4) : 0);
+}
+
+int WebRenderDevice::PictureId(std::string_view name, int width, int height, int corner) {
+    const uint64_t key = Key(name, width, height, corner);
+    if (const int found = Find(key, name, width, height, corner); found != -2) return found;
+    const int id = static_cast<int>(pictures_.size());
+    PictureInsets insets;
+    int w = width, h = height;
+    if (corner > 0) painter_.PieceSourceSize(name, corner, w, h);
+    w = std::clamp(w, 1, kMostPixels);
+    h = std::clamp(h, 1, kMostPixels);
+    painter_.Paint(name, w, h, image_);  // an unknown name paints its fallback
+    if (image_.width <= 0 || image_.height <= 0) return -1;
+    if (corner > 0) insets = painter_.PieceInsets(name, image_.width, image_.height);
+    rgba_.resize(image_.pixels.size() * 4);
+    for (size_t i = 0; i < image_.pixels.size(); ++i) {
+        const uint32_t p = image_.pixels[i];
+        rgba_[4 * i] = static_cast<uint8_t>(p >> 16);
+        rgba_[4 * i + 1] = static_cast<uint8_t>(p >> 8);
+        rgba_[4 * i + 2] = static_cast<uint8_t>(p);
+        rgba_[4 * i + 3] = static_cast<uint8_t>(p >> 24);
+    }
+    hs_canvas_upload(id, image_.width, image_.height, rgba_.data(), insets.left, insets.right, insets.top, insets.bottom);
+    pictures_.emplace(key, Picture{std::string(name), width, height, corner, id});
+    return id;
+}
+
+// The backdrop's colours, sampled down its height and laid over the clear colour as the desktop
+// does; the canvas spreads them as one gradient and carries the end colours on past its edges.
+void WebRenderDevice::Backdrop(const DrawItem& item, Color background) {
+    const float top = item.rect.y, height = std::max(1.0f, item.rect.height);
+    words_[4] = kBackdropStops;
+    words_[5] = F(top);
+    words_[6] = F(top + height);
+    for (int i = 0; i < kBackdropStops; ++i) {
+        const float v = static_cast<float>(i) / (kBackdropStops - 1);
+        float c[4];
+        painter_.BackdropTint(item.picture.name, v, c);
+        const float a = c[3] * item.color.a;
+        auto mix = [a](float under, float over) { return under * (1 - a) + over * a; };
+        words_.insert(words_.end(), {F(v), F(mix(background.r, c[0] * item.color.r)), F(mix(background.g, c[1] * item.color.g)),
+                                     F(mix(background.b, c[2] * item.color.b))});
+    }
+}
+
+void WebRenderDevice::Record(const DrawItem& item) {
+    const size_t at = words_.size();
+    words_.resize(at + kRecordWords, 0);
+    uint32_t* w = words_.data() + at;
+    int id = -1, look = 0;
+    float corner = 0;
+    const Rect& r = item.rect;
+    if (item.kind == DrawKind::Quad) {
+        if (!item.picture.name.empty()) id = Pick(item.picture.name, Level(r.width), Level(r.height), 0);
+    } else if (item.kind == DrawKind::Image && !item.picture.name.empty()) {
+        const PictureLook l = painter_.LookOf(item.picture.name);
+        look = static_cast<int>(l.layout);
+        if (l.layout == PictureLayout::Picture) {
+            id = Pick(item.picture.name, Level(r.width), Level(r.height), 0);
+        } else if (l.layout == PictureLayout::Panel || l.layout == PictureLayout::Pill) {
+            const float w0 = std::round(r.x + r.width) - std::round(r.x), h0 = std::round(r.y + r.height) - std::round(r.y);
+            corner = l.layout == PictureLayout::Pill ? std::min(w0, h0) * 0.5f
+                                                    : std::min(l.border * item.pixelsPerUnit, std::min(w0, h0) * 0.5f);
+            if (corner >= 0.5f) id = Pick(item.picture.name, 0, 0, std::max(2, Level(corner)));
+            else look = static_cast<int>(PictureLayout::Flat);
+        }
+    }
+    w[0] = static_cast<uint32_t>(item.kind);
+    w[1] = static_cast<uint32_t>(id);
+    w[2] = F(r.x), w[3] = F(r.y), w[4] = F(r.width), w[5] = F(r.height);
+    w[6] = F(item.color.r), w[7] = F(item.color.g), w[8] = F(item.color.b), w[9] = F(item.color.a);
+    w[10] = F(item.angle), w[11] = F(item.pivot.x), w[12] = F(item.pivot.y);
+    w[13] = (item.flipX ? 1u : 0u) | (item.flipY ? 2u : 0u) | (item.clipped ? 4u : 0u);
+    w[14] = F(item.clip.x), w[15] = F(item.clip.y), w[16] = F(item.clip.width), w[17] = F(item.clip.height);
+    w[18] = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(item.text.data()));
+    w[19] = static_cast<uint32_t>(item.text.size());
+    w[20] = F(item.fontPixels);
+    w[21] = static_cast<uint32_t>(item.alignment);
+    w[22] = static_cast<uint32_t>(look);
+    w[23] = F(corner);
+}
+
+void WebRenderDevice::Draw(const DrawList& frame) {
+    ++framesDrawn_;
+    last_ = &frame;
+    paintedMs_ = 0;
+    drafts_ = 0;
+    words_.assign(7, 0);
+    words_[0] = F(frame.clearColor.r), words_[1] = F(frame.clearColor.g), words_[2] = F(frame.clearColor.b), words_[3] = F(1);
+    const std::vector<DrawItem>& items = frame.items();
+    size_t first = 0;
+    if (!items.empty()) {
+        const DrawItem& b = items.front();
+        if (b.kind == DrawKind::Quad && !b.flipY && !b.clipped && std::fabs(b.angle) <= 0.01f && painter_.IsBackdrop(b.picture.name)) {
+            Backdrop(b, frame.clearColor);
+            first = 1;
+        }
+    }
+    int count = 0;
+    for (size_t i = first; i < items.size(); ++i, ++count) Record(items[i]);
+    hs_canvas_draw(words_.data(), count);
+}
+
+}  // namespace engine::web

@@ -1,0 +1,68 @@
+#pragma once
+// The draw list on the page's canvas 2D. This side picks each item's picture at a size, paints it
+// once through the painter and uploads it (each name and size once); then it writes the frame as
+// one block of 32-bit words that backends/web/web-backend.js rasterises in a single call. The
+// backdrop goes as one vertical gradient, texts are laid out and drawn by the browser.
+//
+// Painting is the costly part of a first frame (a phone's screen has millions of pixels), so a
+// picture is first drawn from a draft a quarter of its size, and painted at its size in later
+// frames, a few milliseconds' worth per frame.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/DrawList.h"
+#include "platform/PicturePainter.h"
+#include "platform/RenderDevice.h"
+
+namespace engine::web {
+
+class WebRenderDevice final : public RenderDevice {
+public:
+    explicit WebRenderDevice(const PicturePainter& painter) : painter_(painter) {}
+
+    void Draw(const DrawList& frame) override;
+
+    // Pictures uploaded so far (each name at each size once).
+    int picturesUploaded() const { return static_cast<int>(pictures_.size()); }
+    int framesDrawn() const { return framesDrawn_; }
+    // Pictures still drawn from their drafts in the last frame.
+    int draftsShown() const { return drafts_; }
+    // Milliseconds of painting a frame may spend on full-size pictures (none in the first).
+    static constexpr double kPaintBudgetMs = 10;
+    // The frame drawn last (for the page's test hook); valid until the next frame is built.
+    const DrawList* lastFrame() const { return last_; }
+
+    // The side of a picture painted for `pixels` on screen: a quarter octave at or above it, so
+    // that a size that animates reuses a few uploads.
+    static int Level(float pixels);
+
+private:
+    struct Picture {
+        std::string name;
+        int width, height, corner;
+        int id;
+    };
+    // The upload of `name` at `width` x `height` (or, for a Panel or Pill, its piece source for
+    // corners of `corner` pixels); -1 when it cannot be painted.
+    int PictureId(std::string_view name, int width, int height, int corner);
+    // The picture at its size when it is painted (or there is time left in this frame to paint
+    // it), else its draft.
+    int Pick(std::string_view name, int width, int height, int corner);
+    int Find(uint64_t key, std::string_view name, int width, int height, int corner) const;
+    void Backdrop(const DrawItem& item, Color background);
+    void Record(const DrawItem& item);
+
+    const PicturePainter& painter_;
+    std::unordered_multimap<uint64_t, Picture> pictures_;
+    std::vector<uint32_t> words_;
+    PictureImage image_;
+    std::vector<uint8_t> rgba_;
+    int framesDrawn_ = 0, drafts_ = 0;
+    const DrawList* last_ = nullptr;
+    double paintedMs_ = 0;  // painting time spent in this frame
+};
+
+}  // namespace engine::web

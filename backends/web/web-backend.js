@@ -1,0 +1,373 @@
+// The browser side of the web backend, placed inside the game's module (emscripten --pre-js):
+// the canvas that rasterises the draw list, pointer and key input, Web Audio, the frame loop and
+// the page's hooks. The C++ side (backends/web/*.cpp) calls into Module.hsCanvas / hsAudio through
+// EM_JS; this side calls the game through its exported hs_* functions.
+'use strict';
+
+// ---- Canvas: the draw list --------------------------------------------------------------------
+// The list comes as 32-bit words (WebRenderDevice.cpp writes them): a header, then one record of
+// kRecordWords per item. Pictures are uploaded once per size into shared atlas canvases (a canvas
+// each would cost more to make than to fill); a tinted copy is made once per colour into atlases
+// of their own, which start afresh when full.
+Module.hsCanvas = (() => {
+  const kRecordWords = 24, kAtlas = 1024, kGap = 2;
+  const pictures = [];  // id -> {src, sx, sy, w, h, insets: [l, r, t, b]}
+  const timing = { uploadMs: 0, drawMs: 0, uploads: 0 };  // for the figures
+  let ctx = null, frame = 0;
+
+  function context() {
+    if (!ctx) ctx = Module.canvas.getContext('2d', { alpha: false });
+    return ctx;
+  }
+  function css(r, g, b, a) {
+    const c = (v) => Math.round(Math.min(1, Math.max(0, v)) * 255);
+    return a === undefined ? `rgb(${c(r)},${c(g)},${c(b)})` : `rgba(${c(r)},${c(g)},${c(b)},${Math.min(1, Math.max(0, a))})`;
+  }
+
+  // Shelf packing into pages of kAtlas x kAtlas (small, so a new one is quick to make); a larger picture gets its own.
+  function packer() {
+    const pages = [];
+    let page = null, x = 0, y = 0, row = 0;
+    return {
+      place(w, h) {
+        if (w + kGap > kAtlas || h + kGap > kAtlas) {
+          const c = document.createElement('canvas');
+          c.width = w;
+          c.height = h;
+          return { src: c, g: c.getContext('2d'), sx: 0, sy: 0 };
+        }
+        if (page && x + w + kGap > kAtlas) { x = 0; y += row; row = 0; }
+        if (!page || y + h + kGap > kAtlas) {
+          const c = document.createElement('canvas');
+          c.width = c.height = kAtlas;
+          page = { src: c, g: c.getContext('2d') };
+          pages.push(page);
+          x = y = row = 0;
+        }
+        const at = { src: page.src, g: page.g, sx: x, sy: y };
+        x += w + kGap;
+        row = Math.max(row, h + kGap);
+        return at;
+      },
+      reset() { pages.length = 0; page = null; },
+      get pages() { return pages.length; },
+    };
+  }
+  const uploads = packer(), tints = packer();
+  let tinted = new Map();  // 'id:r,g,b' -> placed copy
+
+  function upload(id, w, h, rgba, l, r, t, b) {
+    const u0 = performance.now();
+    const at = uploads.place(w, h);
+    at.g.putImageData(new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, w * h * 4).slice(), w, h), at.sx, at.sy);
+    pictures[id] = { src: at.src, sx: at.sx, sy: at.sy, w, h, insets: [l, r, t, b] };
+    timing.uploadMs += performance.now() - u0;
+    ++timing.uploads;
+  }
+
+  // The picture multiplied by a colour: the colour over it with "multiply", cut to its alpha.
+  function tint(id, r, g, b) {
+    const p = pictures[id];
+    if (r >= 1 && g >= 1 && b >= 1) return p;
+    const key = id + ':' + Math.round(r * 255) + ',' + Math.round(g * 255) + ',' + Math.round(b * 255);
+    let t = tinted.get(key);
+    if (!t) {
+      if (tints.pages >= 8) {  // colours that animate leave copies behind: start afresh
+        tints.reset();
+        tinted = new Map();
+      }
+      const at = tints.place(p.w, p.h), x = at.g;
+      x.save();
+      x.beginPath();
+      x.rect(at.sx, at.sy, p.w, p.h);
+      x.clip();
+      x.clearRect(at.sx, at.sy, p.w, p.h);
+      x.drawImage(p.src, p.sx, p.sy, p.w, p.h, at.sx, at.sy, p.w, p.h);
+      x.globalCompositeOperation = 'multiply';
+      x.fillStyle = css(r, g, b);
+      x.fillRect(at.sx, at.sy, p.w, p.h);
+      x.globalCompositeOperation = 'destination-in';
+      x.drawImage(p.src, p.sx, p.sy, p.w, p.h, at.sx, at.sy, p.w, p.h);
+      x.restore();
+      t = { src: at.src, sx: at.sx, sy: at.sy, w: p.w, h: p.h, insets: p.insets };
+      tinted.set(key, t);
+    }
+    return t;
+  }
+  function text(x, str, bx, by, bw, bh, px, align, r, g, b, a) {
+    if (!str || px <= 0 || bw <= 0 || bh <= 0) return;
+    x.font = `bold ${px}px system-ui, -apple-system, "Segoe UI", Roboto, "Helvetica Neue", Arial, sans-serif`;
+    x.textBaseline = 'top';
+    x.textAlign = 'left';
+    // Lines: explicit breaks, then wrapping at spaces; a line a little too wide stays whole.
+    const most = bw * 1.1 + 0.5, lines = [];
+    for (const para of str.split('\n')) {
+      let line = '';
+      for (const word of para.split(' ')) {
+        const next = line ? line + ' ' + word : word;
+        if (line && x.measureText(next).width > most) {
+          lines.push(line);
+          line = word;
+        } else {
+          line = next;
+        }
+      }
+      lines.push(line);
+    }
+    const lineHeight = px * 1.17, total = lineHeight * lines.length;
+    const column = align % 3, row = Math.floor(align / 3);
+    let top = by + (row === 1 ? (bh - total) / 2 : row === 2 ? bh - total : 0) + px * 0.08;
+    const light = 0.299 * r + 0.587 * g + 0.114 * b > 0.6;
+    const drop = Math.max(1, px * 0.06);
+    for (const line of lines) {
+      const w = x.measureText(line).width;
+      const left = bx + (column === 1 ? (bw - w) / 2 : column === 2 ? bw - w : 0);
+      if (light) {
+        x.fillStyle = css(0, 0, 0, a / 3);
+        x.fillText(line, left, top + drop);
+      }
+      x.fillStyle = css(r, g, b, a);
+      x.fillText(line, left, top);
+      top += lineHeight;
+    }
+  }
+
+  // A panel keeps its corners' size and stretches edges and middle; a pill keeps round ends as
+  // tall as the rectangle.
+  function pieces(x, p, dx0, dy0, dw, dh, corner, pill) {
+    const l = p.insets[0], r = p.insets[1], t = p.insets[2], b = p.insets[3], sw = p.w, sh = p.h;
+    const sx = [0, l, sw - r, sw], sy = [0, t, sh - b, sh];
+    const dl = Math.round(corner), dt = pill ? 0 : Math.round(corner);
+    const dx = [dx0, dx0 + dl, dx0 + dw - dl, dx0 + dw], dy = [dy0, dy0 + dt, dy0 + dh - dt, dy0 + dh];
+    for (let i = 0; i < 3; ++i) {
+      for (let j = 0; j < 3; ++j) {
+        if (dx[j + 1] <= dx[j] || dy[i + 1] <= dy[i] || sx[j + 1] <= sx[j] || sy[i + 1] <= sy[i]) continue;
+        x.drawImage(p.src, p.sx + sx[j], p.sy + sy[i], sx[j + 1] - sx[j], sy[i + 1] - sy[i], dx[j], dy[i], dx[j + 1] - dx[j], dy[i + 1] - dy[i]);
+      }
+    }
+  }
+
+  function draw(ptr, count) {
+    const d0 = performance.now();
+    const x = context();
+    ++frame;
+    const w = HEAPU32, f = HEAPF32;
+    let at = ptr >> 2;
+    x.setTransform(1, 0, 0, 1, 0, 0);
+    x.globalAlpha = 1;
+    x.imageSmoothingEnabled = true;
+    x.imageSmoothingQuality = 'high';
+    // Header: the clear colour, then the backdrop's stops (count, then v r g b each).
+    x.fillStyle = css(f[at], f[at + 1], f[at + 2]);
+    const stops = w[at + 4];
+    if (stops > 0) {
+      const top = f[at + 5], bottom = f[at + 6];
+      const grad = x.createLinearGradient(0, top, 0, bottom);
+      for (let i = 0; i < stops; ++i) {
+        const s = at + 7 + i * 4;
+        grad.addColorStop(Math.min(1, Math.max(0, f[s])), css(f[s + 1], f[s + 2], f[s + 3]));
+      }
+      x.fillStyle = grad;
+    }
+    x.fillRect(0, 0, Module.canvas.width, Module.canvas.height);
+    at += 7 + stops * 4;
+    for (let n = 0; n < count; ++n, at += kRecordWords) {
+      const kind = w[at], id = w[at + 1] | 0;
+      const rx = f[at + 2], ry = f[at + 3], rw = f[at + 4], rh = f[at + 5];
+      const r = f[at + 6], g = f[at + 7], b = f[at + 8], a = f[at + 9];
+      const flags = w[at + 13];
+      if (a <= 0) continue;
+      const clipped = flags & 4;
+      if (clipped) {
+        x.save();
+        x.beginPath();
+        x.rect(f[at + 14], f[at + 15], f[at + 16], f[at + 17]);
+        x.clip();
+      }
+      x.globalAlpha = Math.min(1, a);
+      if (kind === 0 && id >= 0 && pictures[id]) {  // a world quad
+        const angle = f[at + 10], px = f[at + 11], py = f[at + 12];
+        const t = tint(id, r, g, b);
+        x.translate(rx + px, ry + py);
+        if (angle) x.rotate(angle * Math.PI / 180);
+        x.scale(flags & 1 ? -1 : 1, flags & 2 ? -1 : 1);
+        const ox = flags & 1 ? px - rw : -px, oy = flags & 2 ? py - rh : -py;
+        x.drawImage(t.src, t.sx, t.sy, t.w, t.h, ox, oy, rw, rh);
+        x.setTransform(1, 0, 0, 1, 0, 0);
+      } else if (kind === 1) {  // an image: picture, panel, pill or flat
+        const look = w[at + 22];
+        if (id < 0 || look === 3 || !pictures[id]) {
+          x.fillStyle = css(r, g, b);
+          x.fillRect(rx, ry, rw, rh);
+        } else if (look === 0) {
+          const t = tint(id, r, g, b);
+          x.drawImage(t.src, t.sx, t.sy, t.w, t.h, rx, ry, rw, rh);
+        } else {
+          pieces(x, tint(id, r, g, b), Math.round(rx), Math.round(ry), Math.round(rx + rw) - Math.round(rx),
+                 Math.round(ry + rh) - Math.round(ry), f[at + 23], look === 2);
+        }
+      } else if (kind === 2) {  // a text
+        x.globalAlpha = 1;
+        text(x, UTF8ToString(w[at + 18], w[at + 19]), rx, ry, rw, rh, f[at + 20], w[at + 21], r, g, b, a);
+      }
+      if (clipped) x.restore();
+    }
+    x.globalAlpha = 1;
+    timing.drawMs += performance.now() - d0;
+  }
+
+  return { upload, draw, timing };
+})();
+
+// ---- Audio: Web Audio, fed by the game's mixer through an AudioWorklet ------------------------
+Module.hsAudio = (() => {
+  const kLead = 0.08;  // seconds of sound kept queued ahead of the context's clock
+  let ctx = null, node = null, ready = false, produced = 0, paused = false;
+
+  function resume() {
+    if (ctx && ctx.state !== 'running' && !paused) ctx.resume().catch(() => {});
+  }
+  function open(rate) {
+    const AC = window.AudioContext || window.webkitAudioContext;
+    if (!AC || typeof AudioWorkletNode !== 'function') return 0;
+    try {
+      ctx = new AC({ sampleRate: rate, latencyHint: 'interactive' });
+    } catch (e) {
+      ctx = new AC({ latencyHint: 'interactive' });
+    }
+    if (!ctx.audioWorklet) return 0;
+    ctx.audioWorklet.addModule('audio-worklet.js').then(() => {
+      node = new AudioWorkletNode(ctx, 'hopscale-output', { numberOfInputs: 0, outputChannelCount: [2] });
+      node.connect(ctx.destination);
+      ready = true;
+    }).catch((e) => err('Audio: the worklet did not load: ' + e));
+    // Browsers let sound start only from a touch or a key.
+    for (const type of ['pointerdown', 'keydown', 'touchend']) window.addEventListener(type, resume, { capture: true, passive: true });
+    return ctx.sampleRate | 0;
+  }
+  function close() {
+    if (ctx) ctx.close().catch(() => {});
+    ctx = node = null;
+    ready = false;
+  }
+  function wanted(most) {
+    if (!ready || paused || ctx.state !== 'running') return 0;
+    const rate = ctx.sampleRate, now = ctx.currentTime * rate;
+    if (produced < now) produced = now;  // after a stall, start again at the clock
+    const n = Math.min(most, Math.floor(now + kLead * rate - produced));
+    if (n <= 0) return 0;
+    produced += n;
+    return n;
+  }
+  function send(ptr, frames) {
+    const block = HEAPF32.slice(ptr >> 2, (ptr >> 2) + frames * 2);
+    node.port.postMessage(block, [block.buffer]);
+  }
+  function pause(p) {
+    paused = p;
+    if (!ctx) return;
+    if (p) {
+      ctx.suspend().catch(() => {});
+      if (node) node.port.postMessage('clear');
+    } else {
+      resume();
+    }
+  }
+  return { open, close, wanted, send, pause, state: () => (ctx ? ctx.state : 'none') };
+})();
+
+// ---- The page: canvas size, input, visibility, the frame loop, the test hook ------------------
+// Module.hsStart({onFirstFrame}) starts the game on Module.canvas. The page's URL may carry
+// ?seed=N for a reproducible run (the browser test uses it).
+Module.hsStart = (options) => {
+  const canvas = Module.canvas;
+  const kWidest = 3 / 4;  // wider screens show a portrait box, letterboxed
+  let raf = 0, hidden = document.hidden, firstFrame = true;
+  const stats = { frames: 0, workMs: 0, firstFrameMs: 0 };
+
+  function layout() {
+    const vw = window.innerWidth, vh = window.innerHeight;
+    const cssW = vw > vh * kWidest ? Math.round(vh * 9 / 16) : vw, cssH = vh;
+    const dpr = window.devicePixelRatio || 1;
+    const w = Math.max(1, Math.round(cssW * dpr)), h = Math.max(1, Math.round(cssH * dpr));
+    canvas.style.width = cssW + 'px';
+    canvas.style.height = cssH + 'px';
+    if (canvas.width !== w || canvas.height !== h) {
+      canvas.width = w;
+      canvas.height = h;
+      return true;
+    }
+    return false;
+  }
+  layout();
+  const seedParam = new URLSearchParams(location.search).get('seed');
+  const seed = seedParam !== null && /^\d{1,9}$/.test(seedParam) ? Number(seedParam)
+    : crypto.getRandomValues(new Uint32Array(1))[0];
+  const s0 = performance.now();
+  _hs_start(canvas.width, canvas.height, seed);
+  stats.startMs = performance.now() - s0;
+  stats.moduleReadyMs = s0;
+
+  window.addEventListener('resize', () => { if (layout()) _hs_resize(canvas.width, canvas.height); });
+
+  // Every finger is its own pointer; the mouse's left button is one more.
+  function at(e) {
+    const r = canvas.getBoundingClientRect();
+    return [(e.clientX - r.left) * canvas.width / r.width, (e.clientY - r.top) * canvas.height / r.height];
+  }
+  function pointer(phase) {
+    return (e) => {
+      if (e.pointerType === 'mouse' && phase === 0 && e.button !== 0) return;
+      e.preventDefault();
+      if (phase === 0 && canvas.setPointerCapture) try { canvas.setPointerCapture(e.pointerId); } catch (_) {}
+      const p = at(e);
+      _hs_pointer(e.pointerId, phase, p[0], p[1]);
+    };
+  }
+  canvas.addEventListener('pointerdown', pointer(0), { passive: false });
+  canvas.addEventListener('pointermove', pointer(1), { passive: false });
+  canvas.addEventListener('pointerup', pointer(2), { passive: false });
+  canvas.addEventListener('pointercancel', pointer(3), { passive: false });
+  const keys = { ArrowLeft: 0, KeyA: 0, ArrowRight: 1, KeyD: 1 };
+  function key(down) {
+    return (e) => {
+      if (!(e.code in keys)) return;
+      e.preventDefault();
+      if (!e.repeat) _hs_key(keys[e.code], down ? 1 : 0);
+    };
+  }
+  window.addEventListener('keydown', key(true));
+  window.addEventListener('keyup', key(false));
+
+  function tick(t) {
+    raf = 0;
+    if (hidden) return;
+    const t0 = performance.now();
+    _hs_frame(t);
+    const t1 = performance.now();
+    ++stats.frames;
+    stats.workMs += t1 - t0;
+    if (firstFrame) {
+      firstFrame = false;
+      stats.firstFrameMs = t1;
+      stats.firstStepMs = t1 - t0;
+      stats.firstCanvas = Object.assign({}, Module.hsCanvas.timing);
+      if (options && options.onFirstFrame) options.onFirstFrame();
+    }
+    raf = requestAnimationFrame(tick);
+  }
+  // Hidden: no frames, the store is flushed, sound pauses; shown: the game goes on where it was.
+  function visibility() {
+    const now = document.hidden;
+    if (now === hidden) return;
+    hidden = now;
+    _hs_visibility(hidden ? 1 : 0);
+    if (!hidden && !raf) raf = requestAnimationFrame(tick);
+  }
+  document.addEventListener('visibilitychange', visibility);
+  window.addEventListener('pagehide', () => _hs_visibility(1));
+  if (!hidden) raf = requestAnimationFrame(tick);
+
+  Module.state = (full) => JSON.parse(UTF8ToString(_hs_state(full ? 1 : 0)));
+  Module.stats = stats;
+};

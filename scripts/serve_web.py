@@ -1,0 +1,77 @@
+#!/usr/bin/env python3
+"""Serves a folder of static files (the web game's page) with the content types browsers want for
+wasm, the manifest and scripts. Plain HTTP on 127.0.0.1 by default (a secure context for service
+workers and audio worklets); --https serves on every address with a self-signed certificate made
+by openssl on first use, so that a phone on the same network can open the game."""
+import argparse
+import functools
+import http.server
+import os
+import ssl
+import subprocess
+import sys
+
+
+class Handler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = {
+        **http.server.SimpleHTTPRequestHandler.extensions_map,
+        ".wasm": "application/wasm",
+        ".js": "text/javascript",
+        ".webmanifest": "application/manifest+json",
+        ".svg": "image/svg+xml",
+    }
+
+    quiet = False
+
+    def log_message(self, format, *args):
+        if not self.quiet:
+            super().log_message(format, *args)
+
+    def end_headers(self):
+        # The page's files change with every build: always ask (the service worker caches).
+        self.send_header("Cache-Control", "no-cache")
+        self.send_header("X-Content-Type-Options", "nosniff")
+        super().end_headers()
+
+
+def certificate(folder):
+    key, cert = os.path.join(folder, "key.pem"), os.path.join(folder, "cert.pem")
+    if not (os.path.exists(key) and os.path.exists(cert)):
+        os.makedirs(folder, mode=0o700, exist_ok=True)
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "30",
+                        "-subj", "/CN=hopscale-dev", "-keyout", key, "-out", cert], check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.chmod(key, 0o600)
+    return key, cert
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("folder")
+    parser.add_argument("--port", type=int, default=8080)
+    parser.add_argument("--https", action="store_true")
+    parser.add_argument("--quiet", action="store_true", help="no line per request")
+    args = parser.parse_args()
+    if not os.path.isfile(os.path.join(args.folder, "index.html")):
+        sys.exit(f"serve_web.py: {args.folder} has no index.html")
+    host = "0.0.0.0" if args.https else "127.0.0.1"
+    Handler.quiet = args.quiet
+    handler = functools.partial(Handler, directory=args.folder)
+    server = http.server.ThreadingHTTPServer((host, args.port), handler)
+    scheme = "http"
+    if args.https:
+        key, cert = certificate(os.path.join(os.path.dirname(os.path.abspath(args.folder)), "cert"))
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(cert, key)
+        server.socket = context.wrap_socket(server.socket, server_side=True)
+        scheme = "https"
+    shown = "<this machine's address>" if args.https else host
+    print(f"Hopscale is served at {scheme}://{shown}:{args.port}/ (Ctrl+C stops)", flush=True)
+    try:
+        server.serve_forever()
+    except KeyboardInterrupt:
+        pass
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,51 @@
+// What the browser test and the figures script share: the page served on 127.0.0.1 by the
+// project's static server, and Debian's headless Chromium driven by playwright-core.
+import { spawn, execFileSync } from 'node:child_process';
+import { createServer } from 'node:net';
+import { existsSync } from 'node:fs';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+export const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
+export const pageDir = process.env.HS_PAGE_DIR || join(root, 'build/web/page');
+
+function freePort() {
+  return new Promise((ok, fail) => {
+    const s = createServer();
+    s.on('error', fail);
+    s.listen(0, '127.0.0.1', () => {
+      const { port } = s.address();
+      s.close(() => ok(port));
+    });
+  });
+}
+
+// Serves `dir`; resolves once the server answers.
+export async function serve(dir = pageDir) {
+  if (!existsSync(join(dir, 'index.html'))) throw new Error(`${dir} has no index.html: build the web preset first`);
+  const port = await freePort();
+  const child = spawn('python3', [join(root, 'scripts/serve_web.py'), '--port', String(port), '--quiet', dir], { stdio: ['ignore', 'pipe', 'inherit'] });
+  await new Promise((ok, fail) => {
+    child.stdout.once('data', ok);
+    child.once('exit', (code) => fail(new Error(`the server stopped (${code})`)));
+  });
+  return { url: `http://127.0.0.1:${port}/`, stop: () => child.kill() };
+}
+
+export function chromiumPath() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const p of ['/usr/bin/chromium', '/usr/bin/chromium-browser']) if (existsSync(p)) return p;
+  return execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
+}
+
+export function launch() {
+  // Chromium's sandbox cannot start as root (CI runs as root).
+  const args = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
+  return chromium.launch({ executablePath: chromiumPath(), args });
+}
+
+// A phone: 390 x 844 CSS pixels at `dpr`, touch events.
+export function phone(browser, dpr = 3, extra = {}) {
+  return browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: dpr, isMobile: true, hasTouch: true, ...extra });
+}
