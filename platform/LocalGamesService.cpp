@@ -35,7 +35,11 @@ void LocalGamesService::Schedule(double delay, std::function<void()> run) {
 }
 
 void LocalGamesService::Advance(double realDelta) {
-    now_ += std::isfinite(realDelta) && realDelta > 0 ? realDelta : 0;
+    const double dt = std::isfinite(realDelta) && realDelta > 0 ? realDelta : 0;
+    now_ += dt;
+    // The leaderboard screen's fade runs on real time: under it game time stands still.
+    const double step = dt / kLeaderboardFade;
+    shown_ = screenOpen_ ? std::min(1.0, shown_ + step) : std::max(0.0, shown_ - step);
     tasks_.RunDue(now_);
 }
 
@@ -232,9 +236,13 @@ void LocalGamesService::HandleTouches(const std::vector<Touch>& touches) {
 }
 
 std::optional<LeaderboardScreenView> LocalGamesService::leaderboardScreen() const {
-    if (!screenOpen_) return std::nullopt;
+    if (!Active()) return std::nullopt;
     LeaderboardScreenView v;
-    v.title = "Leaderboard";
+    v.title = "LEADERBOARD";
+    v.open = screenOpen_;
+    // Eased at both ends, the same curve either way, so a fade turned round midway does not jump.
+    const float t = static_cast<float>(shown_);
+    v.opacity = t * t * (3 - 2 * t);
     v.leaderboardId = defaultLeaderboard_;
     v.screen = {0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
     v.closeButton = CloseButtonRect();
@@ -243,7 +251,10 @@ std::optional<LeaderboardScreenView> LocalGamesService::leaderboardScreen() cons
     v.rows.assign(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(shown));
     for (size_t i = shown; i < all.size(); ++i)
         if (all[i].localPlayer) v.rows.push_back(all[i]);
-    if (v.rows.empty()) v.emptyText = "No scores yet";
+    if (v.rows.empty()) {
+        v.emptyText = "NO SCORES YET";
+        v.emptyHint = "PLAY A ROUND TO POST ONE";
+    }
     return v;
 }
 

@@ -11,15 +11,19 @@
 //   change: with FileStorePersistence(dataDir, "games.json") that is an atomic, durable write
 //   with a backup. A saved state that cannot be used is reported and replaced by a fresh one.
 // - The leaderboard screen (ShowLeaderboardUI, signed in only) covers the whole display as a
-//   full-screen overlay until its close control is used; other touches are swallowed.
+//   full-screen overlay until its close control is used; other touches are swallowed. It fades in
+//   and out over kLeaderboardFade seconds of real time (game time stands still under it) and is up
+//   (Active) for as long as any of it is seen; the close control works from the first frame of the
+//   fade-in and the fade-out takes no touch.
 //
 // Drawing: AppendDrawItems puts the open leaderboard screen into a frame's draw list. The same,
 // as data (tests):
-//   leaderboardScreen()  nothing while closed; otherwise draw `screen` filled, `title` at the top,
-//                        then one line per row ("rank. name score"), the local player's row
-//                        highlighted, `emptyText` when there are no rows, and the close control
-//                        `closeButton` with `closeLabel`. Rectangles are screen pixels from the
-//                        bottom-left, like touches.
+//   leaderboardScreen()  nothing once it has faded out; otherwise draw `screen` filled at
+//                        `opacity`, `title` at the top, then one line per row (rank, name,
+//                        score), the local player's row highlighted, `emptyText` and `emptyHint`
+//                        when there are no rows, and the close control `closeButton` with
+//                        `closeLabel`. Rectangles are screen pixels from the bottom-left, like
+//                        touches.
 //
 // State file (JSON): {"version":1,"player":{"id":"...","name":"..."},
 //                     "leaderboards":{"<id>":[{"id":"...","name":"...","score":N},...]}}
@@ -60,11 +64,18 @@ struct LeaderboardScreenView {
     std::string leaderboardId;
     // The top rows; the local player's row is added after them when it is not among them.
     std::vector<LeaderboardRow> rows;
-    std::string emptyText;
+    std::string emptyText, emptyHint;
     PixelRect screen;
     PixelRect closeButton;
     std::string closeLabel = "X";
+    // How much of the screen is seen: rises from 0 to 1 as it fades in, falls back as it fades out.
+    float opacity = 1;
+    // False once its close control has been used (it is fading out).
+    bool open = true;
 };
+
+// Seconds the leaderboard screen takes to fade in, and to fade out.
+inline constexpr double kLeaderboardFade = 0.3;
 
 // One call or completion, for the trace.
 //   calls:       activate, set_default_leaderboard (leaderboard), sign_in, sign_out,
@@ -99,7 +110,7 @@ public:
     void ShowLeaderboardUI() override;
 
     // FullScreenOverlay
-    bool Active() const override { return screenOpen_; }
+    bool Active() const override { return screenOpen_ || shown_ > 0; }
     void HandleTouches(const std::vector<Touch>& touches) override;
     void Advance(double realDelta) override;
     // The leaderboard screen while it is open (service_screens lays it out).
@@ -153,6 +164,7 @@ private:
     std::string defaultLeaderboard_;
     bool signedIn_ = false;
     bool screenOpen_ = false;
+    double shown_ = 0;  // the fade's progress, 0 (gone) to 1 (fully shown), in real time
     int pressedFinger_ = -1;
     DelayedTasks tasks_;
     double now_ = 0;

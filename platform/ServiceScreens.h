@@ -32,8 +32,10 @@ struct AdScreen {
 };
 void AppendAdScreen(DrawList& out, const AdScreen& ad);
 
-// The leaderboard: its title, one line per row ("rank. name score", the local player's row on a
-// gold pill), the empty text when there are no rows, the close control.
+// The leaderboard at the view's opacity: a badge and its title, then a panel of rows (rank, with a
+// medal for the first three; name; score) under column headings, the local player's row on a gold
+// pill (after "..." when it is not among the top rows), the empty texts when there are no rows,
+// the close control.
 void AppendLeaderboardScreen(DrawList& out, const LeaderboardScreenView& board);
 
 }  // namespace service_screens

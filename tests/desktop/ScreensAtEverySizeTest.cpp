@@ -248,7 +248,7 @@ void Sitting::Step(engine::Scene& scene, double t, const std::vector<uint32_t>& 
             return Next(t, 0.5);
         case 11: {
             const auto board = games->leaderboardScreen();
-            if (!board) return;
+            if (!board || board->opacity < 1) return;  // once faded in
             Keep(scene, "leaderboard", argb, w, h, true);
             ClickAt(board->closeButton.x + board->closeButton.width / 2, board->closeButton.y + board->closeButton.height / 2);
             return Next(t, 0.3);

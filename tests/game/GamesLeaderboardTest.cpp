@@ -146,13 +146,29 @@ TEST(GamesLeaderboardTest, TheLeaderboardScreenCoversTheGameUntilItsCloseControl
     const double gameTime = engine::Time::Main().time();
     h.TouchAt({540, 960});
     h.Frame(3);
+    h.Seconds(engine::kLeaderboardFade);  // fully faded in
     EXPECT_TRUE(h.games.Active());
     EXPECT_EQ(engine::Time::Main().time(), gameTime);
     const engine::PixelRect close = view->closeButton;
     h.TouchAt({close.x + close.width / 2, close.y + close.height / 2});
     h.Frame(2);
+    EXPECT_EQ(h.CountOp("close_leaderboard"), 1);
+    // It fades out on real time while the game still stands, and takes no touch meanwhile.
+    ASSERT_TRUE(h.games.Active());
+    ASSERT_TRUE(h.games.leaderboardScreen());
+    EXPECT_FALSE(h.games.leaderboardScreen()->open);
+    h.TouchAt({540, 960});
+    h.Frame(8);
+    EXPECT_TRUE(h.games.Active());
+    EXPECT_EQ(engine::Time::Main().time(), gameTime);
+    h.Seconds(engine::kLeaderboardFade);
     EXPECT_FALSE(h.games.Active());
+    EXPECT_FALSE(h.games.leaderboardScreen());
+    h.Frame(2);
+    EXPECT_GT(engine::Time::Main().time(), gameTime);
     EXPECT_EQ(h.Count("InputTouch.OnTouchScreen"), 0);
+    EXPECT_EQ(h.CountOp("show_leaderboard"), 1);
+    EXPECT_EQ(h.CountOp("close_leaderboard"), 1);
 }
 
 TEST(GamesLeaderboardTest, LikeOpensTheStorePageOfTheRunningApplication) {

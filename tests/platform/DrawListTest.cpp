@@ -206,10 +206,12 @@ TEST_F(DrawListTest, TheServicesScreensAreDrawnAboveEverythingInTheOrderTheyCame
     EXPECT_EQ(f[0].picture.name, "ground");
     EXPECT_EQ(overlay, (std::vector<std::string>{
                            "fill", "fill", "text A line",  // the banner: strip, gold edge, its text
-                           "fill", "text Leaderboard",     // the leaderboard's sheet and title
-                           "text 1.", "text Mara", "text 64",
-                           "image pill", "text 2.", "text You", "text 12",  // the player's row, highlighted
-                           "image circle", "text X",                        // its close control
+                           "fill",                          // the leaderboard's sheet
+                           "image circle", "image board", "text LEADERBOARD",  // its badge and title
+                           "image panel", "text RANK", "text PLAYER", "text SCORE",
+                           "image pill", "image circle", "text 1", "text Mara", "text 64",  // a medal for the first
+                           "image pill", "image circle", "text 2", "text You", "text 12",   // the player's row, highlighted
+                           "image circle", "text X",                                          // its close control
                        }));
     // The banner sits at the top of the screen, across it; the sheet covers the whole screen.
     const DrawItem& strip = f[1];
