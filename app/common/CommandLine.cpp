@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "app/common/Replay.h"
 #include "platform/NumberText.h"
 
 namespace hop::app {
@@ -73,6 +74,21 @@ bool SetupOptions::Resolve(std::vector<std::pair<std::string, int>>& prefsOut,
     }
     if (!engine::LocalGamesService::ParseSettings(games, gamesOut, why)) {
         error = "--games '" + games + "': " + why;
+        return false;
+    }
+    return true;
+}
+
+bool LoadReplayOption(const CLI::App& app, const std::string& path, std::initializer_list<const char*> decided,
+                      Replay& out, std::string& error) {
+    for (const char* option : decided) {
+        if (app.count(option) > 0) {
+            error = std::string("--replay plays a recording as it was made: ") + option + " cannot be given with it";
+            return false;
+        }
+    }
+    if (!LoadReplay(path, out, error)) {
+        error = "--replay '" + path + "': " + error;
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 // Small pieces of command-line reading that the simulator and the desktop game share.
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +23,12 @@ bool ParseOrHelp(CLI::App& app, int argc, char** argv, std::string& error, bool&
 bool ParseSize(const std::string& text, int minSide, int& width, int& height);
 // A whole number from 0 up (a random seed).
 bool ParseSeed(const std::string& text, uint64_t& out);
+
+struct Replay;
+// Reads the recording of --replay: none of `decided` (the options the recording settles) may be
+// given with it; a file that is not a whole replay is an error naming it.
+bool LoadReplayOption(const CLI::App& app, const std::string& path, std::initializer_list<const char*> decided,
+                      Replay& out, std::string& error);
 
 // What the store holds before the scene loads and how the local services behave, the same in
 // the simulator and the desktop game:

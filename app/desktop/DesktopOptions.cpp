@@ -95,18 +95,12 @@ bool ParseCommandLine(int argc, char** argv, DesktopOptions& o, std::string& err
         }
     }
     if (!replay.empty()) {
-        for (const char* option : {"--seed", "--data-dir", "--pref", "--pref-text", "--ads", "--games", "--tap", "--touch",
-                                   "--click", "--script", "--bot"}) {
-            if (app.count(option) > 0) {
-                error = std::string("--replay plays a recording as it was made: ") + option + " cannot be given with it";
-                return false;
-            }
-        }
         app::Replay r;
-        if (!app::LoadReplay(replay, r, error)) {
-            error = "--replay '" + replay + "': " + error;
+        if (!app::LoadReplayOption(app, replay,
+                                   {"--seed", "--data-dir", "--pref", "--pref-text", "--ads", "--games", "--tap", "--touch",
+                                    "--click", "--script", "--bot"},
+                                   r, error))
             return false;
-        }
         // The window shows the recorded screen, unless told otherwise.
         if (window.empty()) {
             o.width = std::max(64, r.header.width);

@@ -87,18 +87,12 @@ bool ParseCommandLine(int argc, char** argv, SimOptions& o, std::string& error, 
     if (!record.empty()) o.recordFile = record;
     if (!replay.empty()) {
         // The replay says how the play starts and what it is given.
-        for (const char* option : {"--seed", "--dt", "--seconds", "--screen", "--pref", "--pref-text", "--tap", "--touch",
-                                   "--click", "--script", "--ads", "--games", "--bot"}) {
-            if (app.count(option) > 0) {
-                error = std::string("--replay plays a recording as it was made: ") + option + " cannot be given with it";
-                return false;
-            }
-        }
         app::Replay r;
-        if (!app::LoadReplay(replay, r, error)) {
-            error = "--replay '" + replay + "': " + error;
+        if (!app::LoadReplayOption(app, replay,
+                                   {"--seed", "--dt", "--seconds", "--screen", "--pref", "--pref-text", "--tap", "--touch",
+                                    "--click", "--script", "--ads", "--games", "--bot"},
+                                   r, error))
             return false;
-        }
         o.replay = std::move(r);
     }
     return true;
