@@ -462,20 +462,21 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
         session.store().Flush();  // a failed save is logged by the store
         persistence.Wait();
         if (trace) trace->Write("final", std::move(final));
+        // A trace or recording the disk refused fails the run; the statistics are still written.
+        if (traceFile.is_open() && !traceFile.flush()) error = "--trace '" + *options.traceFile + "' could not be written";
         if (options.recordFile && !recording.Finish(session.steps()))
-            engine::Log::Error("--record '" + *options.recordFile + "' could not be written whole");
+            error += (error.empty() ? "" : "\n") + ("--record '" + *options.recordFile + "' could not be written whole");
         if (collectStats) {
             const std::string text = stats.Result().dump() + "\n";
             stats.Detach();
             if (*options.statsFile == "-") {
                 std::cout << text << std::flush;
             } else if (!(std::ofstream(*options.statsFile) << text)) {
-                error = "--stats '" + *options.statsFile + "' cannot be written";
-                return 1;
+                error += (error.empty() ? "" : "\n") + ("--stats '" + *options.statsFile + "' cannot be written");
             }
         }
     }
-    return 0;
+    return error.empty() ? 0 : 1;
 }
 
 }  // namespace hop::desktop

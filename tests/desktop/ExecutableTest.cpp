@@ -127,6 +127,16 @@ TEST_F(ExecutableTest, TheTerminalShowsInfoLinesOnlyWhenAskedAndTheTraceKeepsThe
     }
 }
 
+// A trace or a recording that the disk refuses is a failed run, not a quiet success.
+TEST_F(ExecutableTest, AnOutputFileThatCannotBeWrittenWholeFailsTheRun) {
+    for (const std::string option : {"--trace", "--record"}) {
+        SCOPED_TRACE(option);
+        const Result r = RunGame(kOffscreen, "--data-dir '" + dir_ + "/data' --quit-at 0.5 " + option + " /dev/full");
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_NE(r.output.find(option + " '/dev/full' could not be written"), std::string::npos) << r.output;
+    }
+}
+
 TEST_F(ExecutableTest, StoredValuesAndServiceSettingsMeanWhatTheyMeanInTheSimulatorAndFinalIsLast) {
     const std::string trace = dir_ + "/trace.jsonl";
     const Result r = RunGame(kOffscreen, "--data-dir '" + dir_ + "/data' --quit-at 1 --pref LIFE=7 --pref DIAMOND=250 "
