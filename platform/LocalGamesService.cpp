@@ -146,18 +146,43 @@ std::optional<int64_t> LocalGamesService::BestScore(std::string_view leaderboard
 
 std::vector<LeaderboardRow> LocalGamesService::Standings(std::string_view leaderboardId) const {
     std::vector<LeaderboardRow> rows;
+    StandingsInto(leaderboardId, rows);
+    return rows;
+}
+
+namespace {
+
+// Copies a row into one already there, so its name keeps its buffer.
+void AssignRow(std::vector<LeaderboardRow>& rows, size_t at, const LeaderboardRow& from) {
+    if (rows.size() <= at) rows.resize(at + 1);
+    LeaderboardRow& to = rows[at];
+    to.rank = from.rank;
+    to.name.assign(from.name);
+    to.score = from.score;
+    to.localPlayer = from.localPlayer;
+}
+
+}  // namespace
+
+void LocalGamesService::StandingsInto(std::string_view leaderboardId, std::vector<LeaderboardRow>& rows) const {
     const Board* b = FindBoard(leaderboardId);
-    if (!b) return rows;
-    std::vector<const Entry*> sorted;
-    for (const Entry& e : b->entries) sorted.push_back(&e);
+    sorted_.clear();
+    if (b)
+        for (const Entry& e : b->entries) sorted_.push_back(&e);
     // Best first; among equals the earlier entry (entries are contiguous, so address order is
     // entry order).
-    std::sort(sorted.begin(), sorted.end(), [](const Entry* a, const Entry* c) {
+    std::sort(sorted_.begin(), sorted_.end(), [](const Entry* a, const Entry* c) {
         return a->score != c->score ? a->score > c->score : a < c;
     });
-    for (size_t i = 0; i < sorted.size(); ++i)
-        rows.push_back({static_cast<int>(i + 1), sorted[i]->name, sorted[i]->score, sorted[i]->id == playerId_});
-    return rows;
+    for (size_t i = 0; i < sorted_.size(); ++i) {
+        if (rows.size() <= i) rows.resize(i + 1);
+        LeaderboardRow& row = rows[i];
+        row.rank = static_cast<int>(i + 1);
+        row.name.assign(sorted_[i]->name);
+        row.score = sorted_[i]->score;
+        row.localPlayer = sorted_[i]->id == playerId_;
+    }
+    rows.resize(sorted_.size());
 }
 
 // --- Calls -------------------------------------------------------------------------------------
@@ -236,30 +261,36 @@ void LocalGamesService::HandleTouches(const std::vector<Touch>& touches) {
 }
 
 std::optional<LeaderboardScreenView> LocalGamesService::leaderboardScreen() const {
-    if (!Active()) return std::nullopt;
-    LeaderboardScreenView v;
-    v.title = "LEADERBOARD";
+    const LeaderboardScreenView* v = LayOutScreen();
+    if (!v) return std::nullopt;
+    return *v;
+}
+
+const LeaderboardScreenView* LocalGamesService::LayOutScreen() const {
+    if (!Active()) return nullptr;
+    LeaderboardScreenView& v = view_;
+    v.title.assign("LEADERBOARD");
     v.open = screenOpen_;
     // Eased at both ends, the same curve either way, so a fade turned round midway does not jump.
     const float t = static_cast<float>(shown_);
     v.opacity = t * t * (3 - 2 * t);
-    v.leaderboardId = defaultLeaderboard_;
+    v.leaderboardId.assign(defaultLeaderboard_);
     v.screen = {0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
     v.closeButton = CloseButtonRect();
-    const std::vector<LeaderboardRow> all = Standings(defaultLeaderboard_);
-    const size_t shown = std::min(all.size(), static_cast<size_t>(std::max(0, settings_.rowsShown)));
-    v.rows.assign(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(shown));
-    for (size_t i = shown; i < all.size(); ++i)
-        if (all[i].localPlayer) v.rows.push_back(all[i]);
-    if (v.rows.empty()) {
-        v.emptyText = "NO SCORES YET";
-        v.emptyHint = "PLAY A ROUND TO POST ONE";
-    }
-    return v;
+    StandingsInto(defaultLeaderboard_, standings_);
+    const size_t shown = std::min(standings_.size(), static_cast<size_t>(std::max(0, settings_.rowsShown)));
+    size_t n = 0;
+    for (; n < shown; ++n) AssignRow(v.rows, n, standings_[n]);
+    for (size_t i = shown; i < standings_.size(); ++i)
+        if (standings_[i].localPlayer) AssignRow(v.rows, n++, standings_[i]);
+    v.rows.resize(n);
+    v.emptyText.assign(n == 0 ? "NO SCORES YET" : "");
+    v.emptyHint.assign(n == 0 ? "PLAY A ROUND TO POST ONE" : "");
+    return &v;
 }
 
 void LocalGamesService::AppendDrawItems(DrawList& out) const {
-    if (const std::optional<LeaderboardScreenView> board = leaderboardScreen()) service_screens::AppendLeaderboardScreen(out, *board);
+    if (const LeaderboardScreenView* board = LayOutScreen()) service_screens::AppendLeaderboardScreen(out, *board);
 }
 
 // --- Settings text -----------------------------------------------------------------------------

@@ -155,6 +155,10 @@ private:
     Board& BoardFor(std::string_view id);
     bool TakeScore(int64_t score, const std::string& leaderboardId);
     PixelRect CloseButtonRect() const;
+    // Fills `rows` (its strings and capacity reused) with a board's standings, best first.
+    void StandingsInto(std::string_view leaderboardId, std::vector<LeaderboardRow>& rows) const;
+    // Lays the open screen out into view_, reusing its memory; null once it has faded out.
+    const LeaderboardScreenView* LayOutScreen() const;
 
     StorePersistence& persistence_;
     LocalGamesSettings settings_;
@@ -168,6 +172,10 @@ private:
     int pressedFinger_ = -1;
     DelayedTasks tasks_;
     double now_ = 0;
+    // Kept between frames so that an open leaderboard draws without allocating.
+    mutable LeaderboardScreenView view_;
+    mutable std::vector<LeaderboardRow> standings_;
+    mutable std::vector<const Entry*> sorted_;
 };
 
 }  // namespace engine

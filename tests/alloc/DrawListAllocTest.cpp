@@ -1,6 +1,6 @@
 // Building each frame's draw list (and recording it, as the headless backend does) allocates
 // nothing once the game is under way: in steady play, with score and colour texts changing, and
-// while a rewarded ad with its countdown covers the game.
+// while a rewarded ad with its countdown covers the game, and while the leaderboard is open.
 #include <gtest/gtest.h>
 
 #include "app/common/GameSession.h"
@@ -71,6 +71,40 @@ TEST(DrawListAllocTest, DrawingSteadyPlayAndAnAdAllocatesNothing) {
     for (const engine::DrawItem& d : device.last().items())
         overlayTexts += d.layer == engine::DrawLayer::Overlay && d.kind == engine::DrawKind::Text;
     EXPECT_GE(overlayTexts, 4) << "the ad was drawn while measured";
+}
+
+TEST(DrawListAllocTest, AnOpenLeaderboardDrawsWithoutAllocating) {
+    if (!engine::test::AllocationCountingAvailable())
+        GTEST_SKIP() << "allocation counting needs the plain build: AddressSanitizer owns operator new";
+    engine::headless::FixedStepClock clock(1.0 / 60.0);
+    engine::headless::RecordingRenderDevice device;
+    hop::app::SessionParts parts;
+    parts.clock = &clock;
+    parts.renderer = &device;
+    hop::app::SessionSetup setup;
+    setup.seed = 42;
+    setup.games = engine::LocalGamesSettings{};
+    setup.log = [](engine::LogLevel, std::string_view) {};
+    hop::app::GameSession session(parts, std::move(setup));
+    engine::LocalGamesService* games = session.games();
+    ASSERT_NE(games, nullptr);
+    for (int i = 0; i < 60; ++i) session.Step();
+    for (int64_t score : {12, 40, 7}) games->ReportScore(score, games->defaultLeaderboard(), nullptr);
+    for (int i = 0; i < 60; ++i) session.Step();
+    games->ShowLeaderboardUI();
+    for (int i = 0; i < 30; ++i) session.Step();
+    ASSERT_TRUE(games->Active());
+    long long open = -1;
+    {
+        AllocationScope scope;
+        for (int i = 0; i < 2 * 60; ++i) session.Step();
+        open = scope.count();
+    }
+    EXPECT_EQ(open, 0);
+    int rowTexts = 0;
+    for (const engine::DrawItem& d : device.last().items())
+        rowTexts += d.layer == engine::DrawLayer::Overlay && d.kind == engine::DrawKind::Text && d.text == "40";
+    EXPECT_EQ(rowTexts, 1) << "the leaderboard's best row was drawn while measured";
 }
 
 }  // namespace
