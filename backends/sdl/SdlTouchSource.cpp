@@ -4,7 +4,7 @@
 
 namespace engine::sdl {
 
-SdlTouchSource::SdlTouchSource() { fingers_.reserve(16); }
+SdlTouchSource::SdlTouchSource() = default;
 
 void SdlTouchSource::SetWindowSize(int pointsW, int pointsH, int pixelsW, int pixelsH) {
     pointsW_ = std::max(1, pointsW);
@@ -29,54 +29,21 @@ Vec2 SdlTouchSource::Half(bool right) const {
     return {static_cast<float>(width) * (right ? 0.75f : 0.25f), static_cast<float>(pixelsH_) * 0.5f};
 }
 
-SdlTouchSource::Finger* SdlTouchSource::Find(int id) {
-    for (Finger& f : fingers_)
-        if (f.id == id && !f.released) return &f;
-    return nullptr;
-}
-
-SdlTouchSource::Finger* SdlTouchSource::FindSdl(SDL_FingerID id) {
-    for (Finger& f : fingers_)
-        if (f.sdlId == id && f.id >= 10 && !f.released) return &f;
-    return nullptr;
-}
-
-void SdlTouchSource::Down(int id, SDL_FingerID sdlId, Vec2 at) {
-    if (Find(id)) return;
-    fingers_.push_back({id, sdlId, at});
-}
-
-void SdlTouchSource::Move(Finger* f, Vec2 at) {
-    if (!f || (f->position.x == at.x && f->position.y == at.y)) return;
-    f->position = at;
-    f->moved = true;
-}
-
-void SdlTouchSource::Up(Finger* f, Vec2 at, bool cancel) {
-    if (!f) return;
-    Move(f, at);
-    f->released = true;
-    f->canceled = cancel;
-}
-
-void SdlTouchSource::CancelAll() {
-    for (Finger& f : fingers_)
-        if (!f.released) Up(&f, f.position, true);
-}
+void SdlTouchSource::CancelAll() { fingers_.CancelAll(); }
 
 bool SdlTouchSource::HandleEvent(const SDL_Event& e) {
     switch (e.type) {
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return false;
-            Down(kMouseFinger, 0, FromPoints(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+            fingers_.Down(kMouseFinger, FromPoints(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
             return true;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID) return false;
-            Move(Find(kMouseFinger), FromPoints(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+            fingers_.Move(fingers_.Find(kMouseFinger), FromPoints(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
             return true;
         case SDL_MOUSEBUTTONUP:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return false;
-            Up(Find(kMouseFinger), FromPoints(static_cast<float>(e.button.x), static_cast<float>(e.button.y)), false);
+            fingers_.Lift(fingers_.Find(kMouseFinger), FromPoints(static_cast<float>(e.button.x), static_cast<float>(e.button.y)), false);
             return true;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
@@ -84,17 +51,10 @@ bool SdlTouchSource::HandleEvent(const SDL_Event& e) {
             if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) return false;
             const Vec2 at{e.tfinger.x * static_cast<float>(pixelsW_) - static_cast<float>(areaX_),
                           (1.0f - e.tfinger.y) * static_cast<float>(pixelsH_)};
-            Finger* f = FindSdl(e.tfinger.fingerId);
-            if (e.type == SDL_FINGERDOWN) {
-                if (!f) {
-                    Down(nextTouchId_, e.tfinger.fingerId, at);
-                    nextTouchId_ = nextTouchId_ >= 999 ? 10 : nextTouchId_ + 1;
-                }
-            } else if (e.type == SDL_FINGERMOTION) {
-                Move(f, at);
-            } else {
-                Up(f, at, false);
-            }
+            FingerTracker::Finger* f = fingers_.FindKey(e.tfinger.fingerId);
+            if (e.type == SDL_FINGERDOWN) fingers_.DownKey(e.tfinger.fingerId, at);
+            else if (e.type == SDL_FINGERMOTION) fingers_.Move(f, at);
+            else fingers_.Lift(f, at, false);
             return true;
         }
         case SDL_KEYDOWN:
@@ -106,10 +66,7 @@ bool SdlTouchSource::HandleEvent(const SDL_Event& e) {
             else return false;
             // Each press is a tap of its own: it begins and ends at once, so a key held down never
             // stays the first touch and hides the next press. Releases and repeats add nothing.
-            if (e.type == SDL_KEYDOWN && !e.key.repeat) {
-                fingers_.push_back({id, 0, Half(id == kRightKeyFinger)});
-                Up(&fingers_.back(), fingers_.back().position, false);
-            }
+            if (e.type == SDL_KEYDOWN && !e.key.repeat) fingers_.Tap(id, Half(id == kRightKeyFinger));
             return true;
         }
         default:
@@ -117,22 +74,6 @@ bool SdlTouchSource::HandleEvent(const SDL_Event& e) {
     }
 }
 
-void SdlTouchSource::Poll(double, std::vector<Touch>& out) {
-    // Fingers are kept in the order they went down: touch 0 is the oldest one still down.
-    for (Finger& f : fingers_) {
-        if (!f.reported) {
-            out.push_back({f.id, f.position, TouchPhase::Began});
-            f.reported = true;
-            f.moved = false;
-        } else if (f.released) {
-            out.push_back({f.id, f.position, f.canceled ? TouchPhase::Canceled : TouchPhase::Ended});
-            f.id = -1;
-        } else {
-            out.push_back({f.id, f.position, f.moved ? TouchPhase::Moved : TouchPhase::Stationary});
-            f.moved = false;
-        }
-    }
-    fingers_.erase(std::remove_if(fingers_.begin(), fingers_.end(), [](const Finger& f) { return f.id < 0; }), fingers_.end());
-}
+void SdlTouchSource::Poll(double, std::vector<Touch>& out) { fingers_.Report(out); }
 
 }  // namespace engine::sdl

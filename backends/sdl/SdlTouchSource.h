@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "platform/FingerTracker.h"
 #include "platform/Input.h"
 
 namespace engine::sdl {
@@ -35,25 +36,10 @@ public:
     static constexpr int kRightKeyFinger = 2;
 
 private:
-    struct Finger {
-        int id;
-        SDL_FingerID sdlId;  // touch screens; 0 for the mouse and keys
-        Vec2 position;
-        bool reported = false;  // Began was reported
-        bool moved = false;     // moved since the last report
-        bool released = false;
-        bool canceled = false;
-    };
-    Finger* Find(int id);
-    Finger* FindSdl(SDL_FingerID id);
-    void Down(int id, SDL_FingerID sdlId, Vec2 at);
-    void Move(Finger* f, Vec2 at);
-    void Up(Finger* f, Vec2 at, bool cancel);
     Vec2 FromPoints(float x, float y) const;
     Vec2 Half(bool right) const;
 
-    std::vector<Finger> fingers_;
-    int nextTouchId_ = 10;
+    FingerTracker fingers_;
     int pointsW_ = 1, pointsH_ = 1, pixelsW_ = 1, pixelsH_ = 1;
     int areaX_ = 0, areaW_ = 0;  // areaW_ 0: the whole window
 };

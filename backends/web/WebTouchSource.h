@@ -6,6 +6,7 @@
 // still make a tap that begins in one frame and ends in the next.
 #include <vector>
 
+#include "platform/FingerTracker.h"
 #include "platform/Input.h"
 
 namespace engine::web {
@@ -24,17 +25,9 @@ public:
     void Poll(double now, std::vector<Touch>& out) override;
 
 private:
-    struct Finger {
-        int id;
-        int pointer;  // -1 for the keys
-        Vec2 position;
-        bool reported = false, moved = false, released = false, canceled = false;
-    };
-    Finger* Find(int pointer);
     Vec2 FromPage(float x, float y) const { return {x, static_cast<float>(height_) - y}; }
 
-    std::vector<Finger> fingers_;
-    int nextId_ = 10;
+    FingerTracker fingers_;
     int width_ = 1, height_ = 1;
 };
 
