@@ -16,11 +16,27 @@ bool Straight(float degrees) {
 
 SDL_FRect ToSdl(const Rect& r) { return {r.x, r.y, r.width, r.height}; }
 
+uint32_t Pack(Color c) {
+    return (uint32_t{Byte(c.a)} << 24) | (uint32_t{Byte(c.r)} << 16) | (uint32_t{Byte(c.g)} << 8) | Byte(c.b);
+}
+
+// The first of `dw` screen pixels whose sample falls at or after source pixel `u` of `sw`
+// (pixel i samples ((2i + 1) sw) / (2 dw), its centre).
+int FirstAt(int u, int sw, int dw) {
+    const int64_t a = 2 * int64_t{dw} * u - sw, b = 2 * int64_t{sw};
+    return static_cast<int>(a >= 0 ? (a + b - 1) / b : -((-a) / b));
+}
+
 }  // namespace
 
 SdlRenderDevice::SdlRenderDevice(SDL_Renderer* renderer, bool software, const std::string& fontPath, const PicturePainter& painter)
     : renderer_(renderer), software_(software), painter_(painter), textures_(renderer, software, painter), texts_(renderer, software) {
     texts_.Open(fontPath);
+}
+
+SdlRenderDevice::~SdlRenderDevice() {
+    for (SDL_Texture* t : scratch_)
+        if (t) SDL_DestroyTexture(t);
 }
 
 void SdlRenderDevice::SetScales(const DrawList& frame) {
@@ -212,6 +228,16 @@ void SdlRenderDevice::CopyPicture(const engine::DrawPicture& sprite, bool ui, co
             return;
         }
     }
+    if (software_ && straight) {
+        // Not steady at one size (a zoom, a scale animation): sampled at the size it is drawn and
+        // copied 1:1, several times cheaper than SDL's scaled, tinted blend.
+        if (const PictureImage* image = textures_.ImageOf(sprite, *level)) {
+            ++stats_.scaled;
+            ++stats_.resampled;
+            DrawResampled(*level, *image, dst, color);
+            return;
+        }
+    }
     SDL_Texture* texture = level->texture;
     bool modulated = true;
     if (software_) {
@@ -301,6 +327,108 @@ void SdlRenderDevice::DrawParts(const TextureLevel& level, SDL_Texture* texture,
     part(0, 0, tw, th);
 }
 
+// The same parts as DrawParts (an opaque inside copied without blending, the bands around it, or
+// the strips with content), each cut at the screen pixels whose samples fall in it.
+void SdlRenderDevice::DrawResampled(const TextureLevel& level, const PictureImage& image, const SDL_FRect& dst, Color color) {
+    const int X0 = static_cast<int>(std::lround(dst.x)), Y0 = static_cast<int>(std::lround(dst.y));
+    const int dw = static_cast<int>(std::lround(dst.x + dst.w)) - X0, dh = static_cast<int>(std::lround(dst.y + dst.h)) - Y0;
+    const int sw = image.width, sh = image.height;
+    if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0 || static_cast<size_t>(sw) * static_cast<size_t>(sh) > image.pixels.size()) return;
+    const uint32_t key = Pack(color);
+    if ((key >> 24) == 0) return;
+    if (key != tint_) {
+        tint_ = key;
+        tinted_ = key != 0xFFFFFFFFu;
+        for (int c = 0; c < 4; ++c) {
+            const uint32_t t = (key >> (24 - 8 * c)) & 255;
+            for (uint32_t v = 0; v < 256; ++v) tintTable_[c][v] = static_cast<uint8_t>((v * t + 127) / 255);
+        }
+    }
+    auto part = [&](int u0, int v0, int u1, int v1, bool opaque) {
+        if (u1 <= u0 || v1 <= v0) return;
+        const int x0 = std::max(X0 + FirstAt(u0, sw, dw), static_cast<int>(clipX0_));
+        const int x1 = std::min(X0 + FirstAt(u1, sw, dw), static_cast<int>(clipX1_));
+        const int y0 = std::max(Y0 + FirstAt(v0, sh, dh), static_cast<int>(clipY0_));
+        const int y1 = std::min(Y0 + FirstAt(v1, sh, dh), static_cast<int>(clipY1_));
+        if (x1 <= x0 || y1 <= y0) return;
+        SampleAndCopy(image, X0, Y0, dw, dh, x0, y0, x1, y1, opaque);
+    };
+    const SDL_Rect& o = level.opaque;
+    const bool sameSize = level.width == sw && level.height == sh;
+    const float kx = static_cast<float>(dw) / static_cast<float>(sw), ky = static_cast<float>(dh) / static_cast<float>(sh);
+    if (sameSize && (key >> 24) == 255 && o.w > 0 && static_cast<float>(o.w * o.h) * kx * ky >= 6000.0f) {
+        part(o.x, o.y, o.x + o.w, o.y + o.h, true);
+        part(0, 0, sw, o.y, false);
+        part(0, o.y + o.h, sw, sh, false);
+        part(0, o.y, o.x, o.y + o.h, false);
+        part(o.x + o.w, o.y, sw, o.y + o.h, false);
+        return;
+    }
+    if (sameSize && !level.strips.empty()) {
+        for (const SDL_Rect& r : level.strips) part(r.x, r.y, r.x + r.w, r.y + r.h, false);
+        return;
+    }
+    part(0, 0, sw, sh, false);
+}
+
+void SdlRenderDevice::SampleAndCopy(const PictureImage& image, int X0, int Y0, int dw, int dh, int x0, int y0, int x1, int y1, bool opaque) {
+    const int w = x1 - x0, h = y1 - y0;
+    if (scratchW_ < w || scratchH_ < h) {
+        // As large as the frame (made again only when the frame grows).
+        for (SDL_Texture*& t : scratch_) {
+            if (t) SDL_DestroyTexture(t);
+            t = nullptr;
+        }
+        scratchW_ = std::max({w, width_, scratchW_});
+        scratchH_ = std::max({h, height_, scratchH_});
+        for (int k = 0; k < 2; ++k) {
+            scratch_[k] = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, scratchW_, scratchH_);
+            if (!scratch_[k]) continue;
+            SDL_SetTextureBlendMode(scratch_[k], k == 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(scratch_[k], SDL_ScaleModeNearest);
+        }
+    }
+    SDL_Texture* texture = scratch_[opaque ? 1 : 0];
+    if (!texture) {
+        scratchW_ = scratchH_ = 0;
+        return;
+    }
+    const SDL_Rect area{0, 0, w, h};
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture, &area, &pixels, &pitch) != 0) return;
+    const int sw = image.width, sh = image.height;
+    columns_.resize(static_cast<size_t>(w));
+    for (int i = 0; i < w; ++i)
+        columns_[static_cast<size_t>(i)] = std::min(sw - 1, static_cast<int>(((2 * int64_t{x0 + i - X0} + 1) * sw) / (2 * int64_t{dw})));
+    const int* cols = columns_.data();
+    for (int j = 0; j < h; ++j) {
+        const int sy = std::min(sh - 1, static_cast<int>(((2 * int64_t{y0 + j - Y0} + 1) * sh) / (2 * int64_t{dh})));
+        const uint32_t* src = image.pixels.data() + static_cast<size_t>(sy) * static_cast<size_t>(sw);
+        uint32_t* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(j) * pitch);
+        if (!tinted_) {
+            for (int i = 0; i < w; ++i) out[i] = src[cols[i]];
+            continue;
+        }
+        if ((tint_ & 0xFFFFFFu) == 0xFFFFFFu) {  // opacity alone (a fading or see-through layer)
+            const uint8_t* ta = tintTable_[0];
+            for (int i = 0; i < w; ++i) {
+                const uint32_t p = src[cols[i]];
+                out[i] = (uint32_t{ta[p >> 24]} << 24) | (p & 0xFFFFFFu);
+            }
+            continue;
+        }
+        const uint8_t *ta = tintTable_[0], *tr = tintTable_[1], *tg = tintTable_[2], *tb = tintTable_[3];
+        for (int i = 0; i < w; ++i) {
+            const uint32_t p = src[cols[i]];
+            out[i] = (uint32_t{ta[p >> 24]} << 24) | (uint32_t{tr[(p >> 16) & 255]} << 16) | (uint32_t{tg[(p >> 8) & 255]} << 8) | tb[p & 255];
+        }
+    }
+    SDL_UnlockTexture(texture);
+    const SDL_Rect to{x0, y0, w, h};
+    SDL_RenderCopy(renderer_, texture, &area, &to);
+}
+
 void SdlRenderDevice::CopyClipped(SDL_Texture* texture, const SDL_FRect& src, const SDL_FRect& dst, SDL_Texture* stretched) {
     // Whole screen pixels, clipped: SDL's software renderer scales a copy that crosses the screen's
     // edge through a temporary surface of its full size.
@@ -387,6 +515,23 @@ void SdlRenderDevice::DrawPieces(std::string_view name, Color color, const SDL_F
     const float dl = std::round(corner), dt = pill ? 0 : std::round(corner);
     const float dx[4] = {x0, x0 + dl, x3 - dl, x3};
     const float dy[4] = {y0, y0 + dt, y3 - dt, y3};
+    if (software_) {
+        // Steady (most frames of a screen): the look composed whole at its size, copied 1:1 with an
+        // opaque inside, instead of stretched pieces through SDL's scaled blend.
+        PieceLayout at;
+        for (int i = 0; i < 4; ++i) {
+            at.sx[i] = static_cast<int>(sx[i]), at.sy[i] = static_cast<int>(sy[i]);
+            at.dx[i] = static_cast<int>(dx[i] - x0), at.dy[i] = static_cast<int>(dy[i] - y0);
+        }
+        at.fillMiddle = !pill;
+        if (const TextureLevel* whole = textures_.ComposedPieces(name, *src, at, static_cast<int>(w), static_cast<int>(h), color, baked)) {
+            ++stats_.exact;
+            SDL_SetTextureColorMod(whole->texture, 255, 255, 255);
+            SDL_SetTextureAlphaMod(whole->texture, 255);
+            DrawParts(*whole, whole->texture, {x0, y0, w, h}, true);
+            return;
+        }
+    }
     for (int r = 0; r < 3; ++r) {
         for (int c = 0; c < 3; ++c) {
             if (dx[c + 1] <= dx[c] || dy[r + 1] <= dy[r] || sx[c + 1] <= sx[c] || sy[r + 1] <= sy[r]) continue;

@@ -26,6 +26,9 @@ public:
     // `software`: the renderer is SDL's software one. `fontPath` empty: no texts. `painter` paints
     // the pictures and must outlive the device.
     SdlRenderDevice(SDL_Renderer* renderer, bool software, const std::string& fontPath, const PicturePainter& painter);
+    ~SdlRenderDevice() override;
+    SdlRenderDevice(const SdlRenderDevice&) = delete;
+    SdlRenderDevice& operator=(const SdlRenderDevice&) = delete;
 
     bool WantsFrame() const override { return drawing_; }
     void Draw(const DrawList& frame) override;
@@ -55,6 +58,7 @@ public:
     struct Stats {
         int sprites = 0, culled = 0, images = 0, texts = 0;
         int exact = 0, scaled = 0, rotated = 0;  // how pictures were copied (software renderer)
+        int resampled = 0;                       // of `scaled`: sampled into a scratch texture and copied 1:1
         bool backdrop = false;
         int dims = 0;  // full-screen dims folded into the items beneath
     };
@@ -79,6 +83,10 @@ private:
     void CopyClipped(SDL_Texture* texture, const SDL_FRect& src, const SDL_FRect& dst, SDL_Texture* stretched = nullptr);
     void DrawTurned(SDL_Texture* texture, const TextureLevel& level, const SDL_FRect& dst, float angle, SDL_FPoint center, SDL_RendererFlip flip);
     void DrawParts(const TextureLevel& level, SDL_Texture* texture, const SDL_FRect& dst, bool opaqueAllowed);
+    void DrawResampled(const TextureLevel& level, const PictureImage& image, const SDL_FRect& dst, Color color);
+    // Samples (u0, v0)-(u1, v1) of `image`, drawn over X0..X0+dw × Y0..Y0+dh, into the screen pixels
+    // x0..x1 × y0..y1 of a scratch texture, and copies them there 1:1.
+    void SampleAndCopy(const PictureImage& image, int X0, int Y0, int dw, int dh, int x0, int y0, int x1, int y1, bool opaque);
 
     SDL_Renderer* renderer_;
     bool software_;
@@ -108,6 +116,15 @@ private:
     size_t dimCount_ = 0;
     float dim_ = 1;
     DrawItem dimmedItem_;
+    // Software renderer: screen-sized scratch textures for pictures sampled at the size they are
+    // drawn (one blended, one opaque: each keeps its blend mode, so SDL keeps its blit set-up),
+    // the source column of each screen column, and the tint being applied (as tables).
+    SDL_Texture* scratch_[2] = {nullptr, nullptr};
+    int scratchW_ = 0, scratchH_ = 0;
+    std::vector<int> columns_;
+    uint32_t tint_ = 0xFFFFFFFFu;
+    uint8_t tintTable_[4][256] = {};
+    bool tinted_ = false;
 };
 
 }  // namespace engine::sdl

@@ -176,6 +176,10 @@ void SpriteTextures::Clear() {
             SDL_DestroyTexture(p.source.texture);
             if (p.source.stretched) SDL_DestroyTexture(p.source.stretched);
         }
+        for (auto& x : e.composed) {
+            if (x.texture) SDL_DestroyTexture(x.texture);
+            if (x.opaque) SDL_DestroyTexture(x.opaque);
+        }
     }
     entries_.clear();
 }
@@ -417,6 +421,15 @@ SDL_Texture* SpriteTextures::Tinted(const DrawPicture& sprite, const TextureLeve
     return slot->texture;
 }
 
+const PictureImage* SpriteTextures::ImageOf(const DrawPicture& sprite, const TextureLevel& level) const {
+    auto it = entries_.find(std::string_view(sprite.name));
+    if (it == entries_.end()) return nullptr;
+    const Entry& e = it->second;
+    if (e.levels.empty() || &level < e.levels.data() || &level >= e.levels.data() + e.levels.size()) return nullptr;
+    const size_t index = static_cast<size_t>(&level - e.levels.data());
+    return index < e.images.size() ? &e.images[index] : nullptr;
+}
+
 const TextureLevel* SpriteTextures::Exact(const DrawPicture& sprite, int w, int h, Color tint) {
     if (!software_ || w < 2 || h < 2) return nullptr;
     auto it = entries_.find(std::string_view(sprite.name));
@@ -432,71 +445,145 @@ const TextureLevel* SpriteTextures::Exact(const DrawPicture& sprite, int w, int 
     }
     // Steady: asked for in each of the last few frames. Sizes that change every frame or two (a
     // zoom, a scale animation) are drawn scaled instead of being made again and again.
-    bool steady = false, noted = false;
-    size_t oldest = 0;
-    for (size_t i = 0; i < e.asked.size(); ++i) {
-        auto& a = e.asked[i];
-        if (a.key == key) {
-            if (a.last + 1 < frame_) a.first = frame_;
-            a.last = frame_;
-            steady = frame_ - a.first >= 3;
-            noted = true;
-            break;
-        }
-        if (a.last < e.asked[oldest].last) oldest = i;
-    }
-    if (!noted) e.asked[oldest] = {key, frame_, frame_};
-    if (!steady) return nullptr;
+    if (!Steady(e.asked, key)) return nullptr;
     // One copy a frame whatever its size; more while the budget lasts.
     if (static_cast<long>(w) * h > resampleBudget_ && resampleBudget_ < kResamplePixelsPerFrame) return nullptr;
     const TextureLevel& top = e.levels[0];
     if (w > top.width || h > top.height) return nullptr;  // only ever smaller than the painted picture
 
-    // A slot: a free one, else the least recently used one not drawn this frame.
     const size_t bytes = static_cast<size_t>(top.width) * static_cast<size_t>(top.height) * 4;
-    const size_t maxSlots = std::clamp<size_t>((8u << 20) / std::max<size_t>(bytes, 1), 2, 12);
-    ExactSlot* slot = nullptr;
-    if (e.exact.size() < maxSlots) {
-        e.exact.emplace_back();
-        slot = &e.exact.back();
-    } else {
-        for (ExactSlot& x : e.exact)
-            if (x.used != frame_ && (!slot || x.used < slot->used)) slot = &x;
-        if (!slot) return nullptr;
-    }
-    if (!slot->texture) {
-        slot->texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, top.width, top.height);
-        if (!slot->texture) return nullptr;
-        slot->width = top.width;
-        slot->height = top.height;
-        SDL_SetTextureBlendMode(slot->texture, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(slot->texture, SDL_ScaleModeNearest);
-    }
+    ExactSlot* slot = FreeSlot(e.exact, std::clamp<size_t>((8u << 20) / std::max<size_t>(bytes, 1), 2, 12));
+    if (!slot) return nullptr;
     // From the smallest painted level that is still at least as large.
     size_t from = 0;
     for (size_t i = 0; i < e.levels.size(); ++i)
         if (e.levels[i].width >= w && e.levels[i].height >= h) from = i;
     resampleBudget_ -= static_cast<long>(w) * h;
     Resample(e.images[from], w, h, t, exactImage_);
-    const SDL_Rect area{0, 0, w, h};
-    SDL_UpdateTexture(slot->texture, &area, exactImage_.pixels.data(), w * 4);
+    // Slots are made at the painted picture's size, so any later size fits.
+    if (!FillSlot(*slot, exactImage_, top.width, top.height)) return nullptr;
     slot->key = key;
     slot->used = frame_;
-    slot->level.texture = slot->texture;
-    slot->level.width = w;
-    slot->level.height = h;
-    slot->level.opaque = OpaqueInterior(exactImage_);
-    if (slot->level.opaque.w > 0 && !slot->opaque) {
-        slot->opaque = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, slot->width, slot->height);
-        if (slot->opaque) {
-            SDL_SetTextureBlendMode(slot->opaque, SDL_BLENDMODE_NONE);
-            SDL_SetTextureScaleMode(slot->opaque, SDL_ScaleModeNearest);
+    return &slot->level;
+}
+
+bool SpriteTextures::Steady(std::array<Entry::Asked, 8>& asked, uint64_t key, uint64_t frames) {
+    size_t oldest = 0;
+    for (size_t i = 0; i < asked.size(); ++i) {
+        auto& a = asked[i];
+        if (a.key == key) {
+            if (a.last + 1 < frame_) a.first = frame_;
+            a.last = frame_;
+            return frame_ - a.first >= frames - 1;
+        }
+        if (a.last < asked[oldest].last) oldest = i;
+    }
+    asked[oldest] = {key, frame_, frame_};
+    return false;
+}
+
+SpriteTextures::ExactSlot* SpriteTextures::FreeSlot(std::vector<ExactSlot>& slots, size_t max) {
+    if (slots.size() < max) {
+        slots.emplace_back();
+        return &slots.back();
+    }
+    ExactSlot* slot = nullptr;
+    for (ExactSlot& x : slots)
+        if (x.used != frame_ && (!slot || x.used < slot->used)) slot = &x;
+    return slot;
+}
+
+bool SpriteTextures::FillSlot(ExactSlot& slot, const PictureImage& image, int minW, int minH) {
+    const int w = image.width, h = image.height;
+    if (!slot.texture || slot.width < w || slot.height < h) {
+        if (slot.texture) SDL_DestroyTexture(slot.texture);
+        if (slot.opaque) SDL_DestroyTexture(slot.opaque);
+        slot.opaque = nullptr;
+        slot.level = {};
+        slot.width = std::max(w, minW);
+        slot.height = std::max(h, minH);
+        slot.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, slot.width, slot.height);
+        if (!slot.texture) return false;
+        SDL_SetTextureBlendMode(slot.texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(slot.texture, SDL_ScaleModeNearest);
+    }
+    const SDL_Rect area{0, 0, w, h};
+    SDL_UpdateTexture(slot.texture, &area, image.pixels.data(), w * 4);
+    slot.level.texture = slot.texture;
+    slot.level.width = w;
+    slot.level.height = h;
+    slot.level.opaque = OpaqueInterior(image);
+    if (slot.level.opaque.w > 0 && !slot.opaque) {
+        slot.opaque = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, slot.width, slot.height);
+        if (slot.opaque) {
+            SDL_SetTextureBlendMode(slot.opaque, SDL_BLENDMODE_NONE);
+            SDL_SetTextureScaleMode(slot.opaque, SDL_ScaleModeNearest);
         }
     }
-    if (!slot->opaque) slot->level.opaque = {0, 0, 0, 0};
-    slot->level.opaqueTexture = slot->level.opaque.w > 0 ? UploadOpaque(exactImage_, slot->level.opaque, slot->opaque) : nullptr;
-    if (w >= 192) ContentStrips(exactImage_, w >= 512 ? 128 : 64, slot->level.strips);
-    else slot->level.strips.clear();
+    if (!slot.opaque) slot.level.opaque = {0, 0, 0, 0};
+    slot.level.opaqueTexture = slot.level.opaque.w > 0 ? UploadOpaque(image, slot.level.opaque, slot.opaque) : nullptr;
+    if (w >= 192) ContentStrips(image, w >= 512 ? 128 : 64, slot.level.strips);
+    else slot.level.strips.clear();
+    return true;
+}
+
+const TextureLevel* SpriteTextures::ComposedPieces(std::string_view name, const PieceSource& source, const PieceLayout& layout, int w, int h,
+                                                   Color tint, bool baked) {
+    if (!software_ || w < 2 || h < 2 || w >= 4096 || h >= 4096) return nullptr;
+    const PictureImage& in = source.pixels;
+    if (in.width != source.width || in.height != source.height || in.pixels.empty()) return nullptr;
+    auto it = entries_.find(name);
+    if (it == entries_.end()) return nullptr;
+    Entry& e = it->second;
+    const uint32_t t = Pack(tint);
+    const int corner = layout.dx[1] - layout.dx[0];
+    const uint64_t key = (static_cast<uint64_t>(t) << 32) | (static_cast<uint64_t>(corner & 0xFF) << 24) |
+                         (static_cast<uint64_t>(w & 0xFFF) << 12) | static_cast<uint64_t>(h & 0xFFF);
+    for (ExactSlot& x : e.composed) {
+        if (x.key == key && x.level.texture) {
+            x.used = frame_;
+            return &x.level;
+        }
+    }
+    if (!Steady(e.composedAsked, key)) return nullptr;
+    if (static_cast<long>(w) * h > resampleBudget_ && resampleBudget_ < kResamplePixelsPerFrame) return nullptr;
+    ExactSlot* slot = FreeSlot(e.composed, 8);
+    if (!slot) return nullptr;
+    resampleBudget_ -= static_cast<long>(w) * h;
+    // The pieces as the renderer lays them out: each sampled at its pixels' centres.
+    exactImage_.width = w;
+    exactImage_.height = h;
+    exactImage_.pixels.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+    const uint32_t fill = baked ? (0xFF000000u | (t & 0xFFFFFFu)) : 0xFFFFFFFFu;
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            const int dx0 = layout.dx[c], dx1 = std::min(w, layout.dx[c + 1]), dy0 = layout.dy[r], dy1 = std::min(h, layout.dy[r + 1]);
+            const int sx0 = layout.sx[c], sw = layout.sx[c + 1] - sx0, sy0 = layout.sy[r], sh = layout.sy[r + 1] - sy0;
+            if (dx1 <= dx0 || dy1 <= dy0 || sw <= 0 || sh <= 0) continue;
+            const bool flat = layout.fillMiddle && r == 1 && c == 1;
+            const int64_t dw = layout.dx[c + 1] - dx0, dh = layout.dy[r + 1] - dy0;
+            for (int y = dy0; y < dy1; ++y) {
+                const int sy = std::min(in.height - 1, sy0 + static_cast<int>(((2 * int64_t{y - dy0} + 1) * sh) / (2 * dh)));
+                uint32_t* out = exactImage_.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+                for (int x = dx0; x < dx1; ++x) {
+                    const int sx = std::min(in.width - 1, sx0 + static_cast<int>(((2 * int64_t{x - dx0} + 1) * sw) / (2 * dw)));
+                    out[x] = flat ? fill : in.At(sx, sy);
+                }
+            }
+        }
+    }
+    // The tint (its opacity alone when the source has its colour), as the pieces are drawn with it.
+    const uint32_t ta = t >> 24, tr = baked ? 255 : (t >> 16) & 255, tg = baked ? 255 : (t >> 8) & 255, tb = baked ? 255 : t & 255;
+    if ((ta & tr & tg & tb) != 255) {
+        for (uint32_t& p : exactImage_.pixels) {
+            const uint32_t a = ((p >> 24) * ta + 127) / 255, r = (((p >> 16) & 255) * tr + 127) / 255;
+            const uint32_t g = (((p >> 8) & 255) * tg + 127) / 255, b = ((p & 255) * tb + 127) / 255;
+            p = (a << 24) | (r << 16) | (g << 8) | b;
+        }
+    }
+    if (!FillSlot(*slot, exactImage_, w, h)) return nullptr;
+    slot->key = key;
+    slot->used = frame_;
     return &slot->level;
 }
 
@@ -509,21 +596,7 @@ const PieceSource* SpriteTextures::Pieces(std::string_view name, float cornerPx,
     uint32_t key = software_ ? Pack(tint) : 0xFFFFFFFFu;
     // A colour is baked into a copy only once it has held for a few frames: a colour tween would
     // otherwise paint a new copy every frame. Until then the white copy is tinted as it is drawn.
-    bool steady = false, noted = false;
-    const uint64_t asked = (static_cast<uint64_t>(corner) << 32) | key;
-    size_t oldest = 0;
-    for (size_t i = 0; i < e.pieceAsked.size(); ++i) {
-        auto& a = e.pieceAsked[i];
-        if (a.key == asked) {
-            if (a.last + 1 < frame_) a.first = frame_;
-            a.last = frame_;
-            steady = frame_ - a.first >= kSteadyPieceFrames;
-            noted = true;
-            break;
-        }
-        if (a.last < e.pieceAsked[oldest].last) oldest = i;
-    }
-    if (!noted) e.pieceAsked[oldest] = {asked, frame_, frame_};
+    const bool steady = Steady(e.pieceAsked, (static_cast<uint64_t>(corner) << 32) | key, kSteadyPieceFrames + 1);
     if (key != 0xFFFFFFFFu && !steady) {
         bool have = false;
         for (auto& p : e.pieces) have = have || (p.corner == corner && p.tint == key);
@@ -557,7 +630,10 @@ const PieceSource* SpriteTextures::Pieces(std::string_view name, float cornerPx,
     }
     p.texture = Upload(image);
     if (!p.texture) return nullptr;
-    if (software_) p.stretched = Upload(image);
+    if (software_) {
+        p.stretched = Upload(image);
+        p.pixels = std::move(image);
+    }
     p.insets = painter_.PieceInsets(name, p.width, p.height);
     e.pieces.push_back({corner, key, p, frame_});
     return &e.pieces.back().source;

@@ -43,6 +43,15 @@ struct PieceSource {
     SDL_Texture* stretched = nullptr;
     int width = 0, height = 0;
     PictureInsets insets;
+    // Software renderer: the pixels of `texture` (for the look composed whole, ComposedPieces).
+    PictureImage pixels;
+};
+
+// Where a Panel or Pill look's nine pieces are cut from its source and put in its rectangle (pixels
+// from the rectangle's top-left); `fillMiddle`: the middle is a flat fill of the tint.
+struct PieceLayout {
+    int sx[4], sy[4], dx[4], dy[4];
+    bool fillMiddle = false;
 };
 
 class SpriteTextures {
@@ -83,6 +92,16 @@ public:
     // software renderer the tint's colour (not its opacity) is applied to the copy; `baked` says so.
     const PieceSource* Pieces(std::string_view name, float cornerPx, Color tint, bool& baked);
 
+    // Software renderer: the pixels of `level` of `sprite` (a level Pick returned), or nullptr.
+    const PictureImage* ImageOf(const DrawPicture& sprite, const TextureLevel& level) const;
+
+    // Software renderer: a Panel or Pill look composed whole at w × h from `source` (as laid out),
+    // with `tint` applied (its opacity alone when `baked`: the source has its colour), so it is
+    // copied 1:1 like a picture at its exact size. Made once the same size and tint have been asked
+    // for in four frames in a row; until then nullptr (draw the pieces).
+    const TextureLevel* ComposedPieces(std::string_view name, const PieceSource& source, const PieceLayout& layout, int w, int h, Color tint,
+                                       bool baked);
+
     PictureLook LookOf(std::string_view name);
     bool software() const { return software_; }
     // Pictures painted so far (tests and the start-up report).
@@ -121,6 +140,8 @@ private:
         };
         std::vector<Pieces> pieces;  // by corner size (and tint, software)
         std::array<Asked, 8> pieceAsked{};  // corner << 32 | tint
+        std::vector<ExactSlot> composed;    // whole looks (ComposedPieces)
+        std::array<Asked, 8> composedAsked{};
     };
     struct Hash {
         using is_transparent = void;
@@ -128,6 +149,14 @@ private:
     };
 
     Entry& EntryFor(std::string_view name);
+    // Whether `key` has been asked for in each of the last four frames (noting it in `asked`).
+    bool Steady(std::array<Entry::Asked, 8>& asked, uint64_t key, uint64_t frames = 4);
+    // `image` into `slot`'s textures (kept when at least as large as the image and minW × minH,
+    // else made at that size), with its opaque inside and strips; false when no texture could be made.
+    bool FillSlot(ExactSlot& slot, const PictureImage& image, int minW, int minH);
+    // A slot of `slots` for a new copy: a new one while there are fewer than `max`, else the least
+    // recently used one not drawn this frame (nullptr when all are).
+    ExactSlot* FreeSlot(std::vector<ExactSlot>& slots, size_t max);
     void PaintLevels(Entry& e, std::string_view name, int width, int height);
     // A picture's levels as pixels (any thread: only the painter is called), then as textures.
     struct PreparedLevel {

@@ -158,6 +158,22 @@ struct BusyFrame {
     }
 };
 
+// A measured frame, kept out of line so callgrind can count the measured frames alone:
+//   valgrind --tool=callgrind --toggle-collect='*DrawMeasured*' render_bench --benchmark_filter=Zooming
+// (instructions per frame: the total over the calls of DrawMeasured).
+[[gnu::noinline]] void DrawMeasured(BusyFrame& frame) { frame.Draw(); }
+
+// HS_BENCH_LIST=1: the items of the measured frame, one a line (what is drawn where, and how large).
+void PrintItems(const engine::DrawList& list) {
+    if (!std::getenv("HS_BENCH_LIST")) return;
+    for (const engine::DrawItem& d : list.items()) {
+        const char* kind = d.kind == engine::DrawKind::Quad ? "quad" : d.kind == engine::DrawKind::Image ? "image" : "text";
+        std::printf("%-5s %-28.*s %7.1f %7.1f %7.1f x %6.1f  angle %5.1f  colour %.2f %.2f %.2f %.2f\n", kind,
+                    static_cast<int>(d.picture.name.size()), d.picture.name.data(), d.rect.x, d.rect.y, d.rect.width, d.rect.height, d.angle,
+                    d.color.r, d.color.g, d.color.b, d.color.a);
+    }
+}
+
 // Per-frame figures of a benchmark: each frame's time and the allocations over all of them.
 struct FrameTimes {
     std::vector<double> ms;
@@ -192,8 +208,9 @@ void BM_BusyFrameSoftware1080x1920(benchmark::State& state) {
     // The exact-size copies are made over the first frames; the figure is the steady frame.
     for (int k = 0; k < 30; ++k) frame.Draw();
     FrameTimes times;
-    for (auto _ : state) times.Time([&] { frame.Draw(); });
+    for (auto _ : state) times.Time([&] { DrawMeasured(frame); });
     times.Report(state);
+    PrintItems(frame.list);
     const auto& s = frame.device->stats();
     state.counters["sprites"] = s.sprites;
     state.counters["culled"] = s.culled;
@@ -226,9 +243,16 @@ void BM_BusyFrameSoftwareZooming1080x1920(benchmark::State& state) {
     FrameTimes times;
     for (auto _ : state) {
         zoom();
-        times.Time([&] { frame.Draw(); });
+        times.Time([&] { DrawMeasured(frame); });
     }
     times.Report(state);
+    PrintItems(frame.list);
+    if (const char* path = std::getenv("HS_BENCH_ZOOM")) {
+        std::vector<uint32_t> pixels;
+        int w = 0, h = 0;
+        std::string error;
+        if (frame.device->ReadPixels(pixels, w, h)) engine::sdl::WritePng(path, w, h, pixels.data(), error);
+    }
     camera->orthographicSize = size;
 }
 BENCHMARK(BM_BusyFrameSoftwareZooming1080x1920)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -237,8 +261,9 @@ void BM_GameOverScreenSoftware1080x1920(benchmark::State& state) {
     BusyFrame frame(BusyFrame::Start::GameOver);
     for (int k = 0; k < 30; ++k) frame.Draw();
     FrameTimes times;
-    for (auto _ : state) times.Time([&] { frame.Draw(); });
+    for (auto _ : state) times.Time([&] { DrawMeasured(frame); });
     times.Report(state);
+    PrintItems(frame.list);
     if (const char* path = std::getenv("HS_BENCH_GAMEOVER")) {
         std::vector<uint32_t> pixels;
         int w = 0, h = 0;
@@ -262,7 +287,7 @@ void BM_PlaySoftware1080x1920(benchmark::State& state) {
         for (int i = 0; i < frames; ++i) {
             if (i % (60 * 20) == 60 * 20 - 1) frame.bot->missNextHop = true;
             frame.Step();
-            times.Time([&] { frame.Draw(); });
+            times.Time([&] { DrawMeasured(frame); });
         }
         times.Report(state);
         const size_t tenth = times.ms.size() / 10;
