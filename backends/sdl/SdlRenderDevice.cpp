@@ -228,13 +228,18 @@ void SdlRenderDevice::CopyPicture(const engine::DrawPicture& sprite, bool ui, co
             return;
         }
     }
-    if (software_ && straight) {
-        // Not steady at one size (a zoom, a scale animation): sampled at the size it is drawn and
-        // copied 1:1, several times cheaper than SDL's scaled, tinted blend.
+    if (software_) {
         if (const PictureImage* image = textures_.ImageOf(sprite, *level)) {
-            ++stats_.scaled;
-            ++stats_.resampled;
-            DrawResampled(*level, *image, dst, color);
+            if (straight) {
+                // Not steady at one size (a zoom, a scale animation): sampled at the size it is
+                // drawn and copied 1:1, several times cheaper than SDL's scaled, tinted blend.
+                ++stats_.scaled;
+                ++stats_.resampled;
+                DrawResampled(*level, *image, dst, color);
+            } else {
+                ++stats_.rotated;
+                DrawTurnedSampled(*image, dst, angle, center, flip, color);
+            }
             return;
         }
     }
@@ -336,14 +341,7 @@ void SdlRenderDevice::DrawResampled(const TextureLevel& level, const PictureImag
     if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0 || static_cast<size_t>(sw) * static_cast<size_t>(sh) > image.pixels.size()) return;
     const uint32_t key = Pack(color);
     if ((key >> 24) == 0) return;
-    if (key != tint_) {
-        tint_ = key;
-        tinted_ = key != 0xFFFFFFFFu;
-        for (int c = 0; c < 4; ++c) {
-            const uint32_t t = (key >> (24 - 8 * c)) & 255;
-            for (uint32_t v = 0; v < 256; ++v) tintTable_[c][v] = static_cast<uint8_t>((v * t + 127) / 255);
-        }
-    }
+    SetTint(key);
     auto part = [&](int u0, int v0, int u1, int v1, bool opaque) {
         if (u1 <= u0 || v1 <= v0) return;
         const int x0 = std::max(X0 + FirstAt(u0, sw, dw), static_cast<int>(clipX0_));
@@ -371,8 +369,17 @@ void SdlRenderDevice::DrawResampled(const TextureLevel& level, const PictureImag
     part(0, 0, sw, sh, false);
 }
 
-void SdlRenderDevice::SampleAndCopy(const PictureImage& image, int X0, int Y0, int dw, int dh, int x0, int y0, int x1, int y1, bool opaque) {
-    const int w = x1 - x0, h = y1 - y0;
+void SdlRenderDevice::SetTint(uint32_t key) {
+    if (key == tint_) return;
+    tint_ = key;
+    tinted_ = key != 0xFFFFFFFFu;
+    for (int c = 0; c < 4; ++c) {
+        const uint32_t t = (key >> (24 - 8 * c)) & 255;
+        for (uint32_t v = 0; v < 256; ++v) tintTable_[c][v] = static_cast<uint8_t>((v * t + 127) / 255);
+    }
+}
+
+SDL_Texture* SdlRenderDevice::LockScratch(bool opaque, int w, int h, uint32_t*& pixels, int& pitch) {
     if (scratchW_ < w || scratchH_ < h) {
         // As large as the frame (made again only when the frame grows).
         for (SDL_Texture*& t : scratch_) {
@@ -391,12 +398,21 @@ void SdlRenderDevice::SampleAndCopy(const PictureImage& image, int X0, int Y0, i
     SDL_Texture* texture = scratch_[opaque ? 1 : 0];
     if (!texture) {
         scratchW_ = scratchH_ = 0;
-        return;
+        return nullptr;
     }
     const SDL_Rect area{0, 0, w, h};
-    void* pixels = nullptr;
+    void* at = nullptr;
+    if (SDL_LockTexture(texture, &area, &at, &pitch) != 0) return nullptr;
+    pixels = static_cast<uint32_t*>(at);
+    return texture;
+}
+
+void SdlRenderDevice::SampleAndCopy(const PictureImage& image, int X0, int Y0, int dw, int dh, int x0, int y0, int x1, int y1, bool opaque) {
+    const int w = x1 - x0, h = y1 - y0;
+    uint32_t* pixels = nullptr;
     int pitch = 0;
-    if (SDL_LockTexture(texture, &area, &pixels, &pitch) != 0) return;
+    SDL_Texture* texture = LockScratch(opaque, w, h, pixels, pitch);
+    if (!texture) return;
     const int sw = image.width, sh = image.height;
     columns_.resize(static_cast<size_t>(w));
     for (int i = 0; i < w; ++i)
@@ -405,27 +421,96 @@ void SdlRenderDevice::SampleAndCopy(const PictureImage& image, int X0, int Y0, i
     for (int j = 0; j < h; ++j) {
         const int sy = std::min(sh - 1, static_cast<int>(((2 * int64_t{y0 + j - Y0} + 1) * sh) / (2 * int64_t{dh})));
         const uint32_t* src = image.pixels.data() + static_cast<size_t>(sy) * static_cast<size_t>(sw);
-        uint32_t* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(j) * pitch);
+        uint32_t* out = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(j) * pitch);
         if (!tinted_) {
             for (int i = 0; i < w; ++i) out[i] = src[cols[i]];
-            continue;
-        }
-        if ((tint_ & 0xFFFFFFu) == 0xFFFFFFu) {  // opacity alone (a fading or see-through layer)
+        } else if ((tint_ & 0xFFFFFFu) == 0xFFFFFFu) {  // opacity alone (a fading or see-through layer)
             const uint8_t* ta = tintTable_[0];
             for (int i = 0; i < w; ++i) {
                 const uint32_t p = src[cols[i]];
                 out[i] = (uint32_t{ta[p >> 24]} << 24) | (p & 0xFFFFFFu);
             }
-            continue;
-        }
-        const uint8_t *ta = tintTable_[0], *tr = tintTable_[1], *tg = tintTable_[2], *tb = tintTable_[3];
-        for (int i = 0; i < w; ++i) {
-            const uint32_t p = src[cols[i]];
-            out[i] = (uint32_t{ta[p >> 24]} << 24) | (uint32_t{tr[(p >> 16) & 255]} << 16) | (uint32_t{tg[(p >> 8) & 255]} << 8) | tb[p & 255];
+        } else {
+            for (int i = 0; i < w; ++i) out[i] = Tinted(src[cols[i]]);
         }
     }
     SDL_UnlockTexture(texture);
-    const SDL_Rect to{x0, y0, w, h};
+    const SDL_Rect area{0, 0, w, h}, to{x0, y0, w, h};
+    SDL_RenderCopy(renderer_, texture, &area, &to);
+}
+
+// Software renderer: a turned picture sampled over the box it covers on screen into the scratch
+// texture, and copied 1:1: SDL's textured triangles cost about ten times as much per pixel.
+void SdlRenderDevice::DrawTurnedSampled(const PictureImage& image, const SDL_FRect& dst, float angle, SDL_FPoint center, SDL_RendererFlip flip,
+                                        Color color) {
+    const int sw = image.width, sh = image.height;
+    if (dst.w <= 0 || dst.h <= 0 || sw <= 0 || sh <= 0 || static_cast<size_t>(sw) * static_cast<size_t>(sh) > image.pixels.size()) return;
+    const uint32_t key = Pack(color);
+    if ((key >> 24) == 0) return;
+    SetTint(key);
+    const double radians = angle * 3.14159265358979 / 180.0, c = std::cos(radians), s = std::sin(radians);
+    const double cx = dst.x + center.x, cy = dst.y + center.y;
+    // The box of the turned corners, clipped.
+    double minX = 1e9, minY = 1e9, maxX = -1e9, maxY = -1e9;
+    for (int i = 0; i < 4; ++i) {
+        const double x = dst.x + (i == 1 || i == 2 ? dst.w : 0) - cx, y = dst.y + (i >= 2 ? dst.h : 0) - cy;
+        const double X = cx + x * c - y * s, Y = cy + x * s + y * c;
+        minX = std::min(minX, X), maxX = std::max(maxX, X), minY = std::min(minY, Y), maxY = std::max(maxY, Y);
+    }
+    const int x0 = std::max(static_cast<int>(std::floor(minX)), static_cast<int>(clipX0_));
+    const int x1 = std::min(static_cast<int>(std::ceil(maxX)), static_cast<int>(clipX1_));
+    const int y0 = std::max(static_cast<int>(std::floor(minY)), static_cast<int>(clipY0_));
+    const int y1 = std::min(static_cast<int>(std::ceil(maxY)), static_cast<int>(clipY1_));
+    const int w = x1 - x0, h = y1 - y0;
+    if (w <= 0 || h <= 0) return;
+    uint32_t* pixels = nullptr;
+    int pitch = 0;
+    SDL_Texture* texture = LockScratch(false, w, h, pixels, pitch);
+    if (!texture) return;
+    // Screen pixel centre -> the picture's pixels: turned back about the centre, then scaled. A
+    // mirrored side counts from the far edge.
+    const double ku = sw / static_cast<double>(dst.w), kv = sh / static_cast<double>(dst.h);
+    // In 16.16 fixed point, from the middle of the pixel to the left and above (bilinear).
+    const int32_t dU = static_cast<int32_t>(std::lround(c * ku * 65536)), dV = static_cast<int32_t>(std::lround(-s * kv * 65536));
+    const bool mirrorU = flip & SDL_FLIP_HORIZONTAL, mirrorV = flip & SDL_FLIP_VERTICAL;
+    const int64_t limitU = int64_t{sw} << 16, limitV = int64_t{sh} << 16;
+    const uint32_t* src = image.pixels.data();
+    auto at = [&](int pu, int pv) {
+        pu = std::clamp(pu, 0, sw - 1), pv = std::clamp(pv, 0, sh - 1);
+        if (mirrorU) pu = sw - 1 - pu;
+        if (mirrorV) pv = sh - 1 - pv;
+        return src[static_cast<size_t>(pv) * static_cast<size_t>(sw) + static_cast<size_t>(pu)];
+    };
+    for (int j = 0; j < h; ++j) {
+        const double X = x0 + 0.5 - cx, Y = y0 + j + 0.5 - cy;
+        int64_t U = std::llround((cx + X * c + Y * s - dst.x) * ku * 65536), V = std::llround((cy - X * s + Y * c - dst.y) * kv * 65536);
+        uint32_t* out = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(j) * pitch);
+        for (int i = 0; i < w; ++i, U += dU, V += dV) {
+            if (U < 0 || V < 0 || U >= limitU || V >= limitV) {
+                out[i] = 0;
+                continue;
+            }
+            // Bilinear, by alpha: a small turned picture sampled nearest shows jagged edges.
+            const int64_t fu = U - 32768, fv = V - 32768;
+            const int u0 = static_cast<int>(fu >> 16), v0 = static_cast<int>(fv >> 16);
+            const uint32_t wx = static_cast<uint32_t>(fu >> 8) & 255, wy = static_cast<uint32_t>(fv >> 8) & 255;
+            const uint32_t p[4] = {at(u0, v0), at(u0 + 1, v0), at(u0, v0 + 1), at(u0 + 1, v0 + 1)};
+            const uint32_t k[4] = {(256 - wx) * (256 - wy), wx * (256 - wy), (256 - wx) * wy, wx * wy};
+            uint32_t a = 0, r = 0, g = 0, b = 0;
+            for (int n = 0; n < 4; ++n) {
+                const uint32_t pa = ((p[n] >> 24) * k[n]) >> 8;
+                a += pa, r += pa * ((p[n] >> 16) & 255), g += pa * ((p[n] >> 8) & 255), b += pa * (p[n] & 255);
+            }
+            if (a < 256) {
+                out[i] = 0;
+                continue;
+            }
+            const uint32_t A = std::min(255u, (a + 128) >> 8);
+            out[i] = Tinted((A << 24) | (std::min(255u, (r + a / 2) / a) << 16) | (std::min(255u, (g + a / 2) / a) << 8) | std::min(255u, (b + a / 2) / a));
+        }
+    }
+    SDL_UnlockTexture(texture);
+    const SDL_Rect area{0, 0, w, h}, to{x0, y0, w, h};
     SDL_RenderCopy(renderer_, texture, &area, &to);
 }
 

@@ -87,6 +87,17 @@ private:
     // Samples (u0, v0)-(u1, v1) of `image`, drawn over X0..X0+dw × Y0..Y0+dh, into the screen pixels
     // x0..x1 × y0..y1 of a scratch texture, and copies them there 1:1.
     void SampleAndCopy(const PictureImage& image, int X0, int Y0, int dw, int dh, int x0, int y0, int x1, int y1, bool opaque);
+    void DrawTurnedSampled(const PictureImage& image, const SDL_FRect& dst, float angle, SDL_FPoint center, SDL_RendererFlip flip, Color color);
+    // The top-left w × h of a scratch texture (blended, or `opaque`), locked for writing; nullptr
+    // when there is none.
+    SDL_Texture* LockScratch(bool opaque, int w, int h, uint32_t*& pixels, int& pitch);
+    // The tint sampled pixels get (0xAARRGGBB), and a pixel with it applied.
+    void SetTint(uint32_t key);
+    uint32_t Tinted(uint32_t p) const {
+        if (!tinted_) return p;
+        return (uint32_t{tintTable_[0][p >> 24]} << 24) | (uint32_t{tintTable_[1][(p >> 16) & 255]} << 16) |
+               (uint32_t{tintTable_[2][(p >> 8) & 255]} << 8) | tintTable_[3][p & 255];
+    }
 
     SDL_Renderer* renderer_;
     bool software_;

@@ -561,12 +561,17 @@ const TextureLevel* SpriteTextures::ComposedPieces(std::string_view name, const 
             const int sx0 = layout.sx[c], sw = layout.sx[c + 1] - sx0, sy0 = layout.sy[r], sh = layout.sy[r + 1] - sy0;
             if (dx1 <= dx0 || dy1 <= dy0 || sw <= 0 || sh <= 0) continue;
             const bool flat = layout.fillMiddle && r == 1 && c == 1;
-            const int64_t dw = layout.dx[c + 1] - dx0, dh = layout.dy[r + 1] - dy0;
-            for (int y = dy0; y < dy1; ++y) {
-                const int sy = std::min(in.height - 1, sy0 + static_cast<int>(((2 * int64_t{y - dy0} + 1) * sh) / (2 * dh)));
+            // Stepped as SDL steps a scaled copy (16.16 fixed point from the middle of the first
+            // pixel), so the look is the one its pieces give.
+            const uint32_t incx = (static_cast<uint32_t>(sw) << 16) / static_cast<uint32_t>(layout.dx[c + 1] - dx0);
+            const uint32_t incy = (static_cast<uint32_t>(sh) << 16) / static_cast<uint32_t>(layout.dy[r + 1] - dy0);
+            uint32_t posy = incy / 2;
+            for (int y = dy0; y < dy1; ++y, posy += incy) {
+                const int sy = std::min(in.height - 1, sy0 + static_cast<int>(posy >> 16));
                 uint32_t* out = exactImage_.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
-                for (int x = dx0; x < dx1; ++x) {
-                    const int sx = std::min(in.width - 1, sx0 + static_cast<int>(((2 * int64_t{x - dx0} + 1) * sw) / (2 * dw)));
+                uint32_t posx = incx / 2;
+                for (int x = dx0; x < dx1; ++x, posx += incx) {
+                    const int sx = std::min(in.width - 1, sx0 + static_cast<int>(posx >> 16));
                     out[x] = flat ? fill : in.At(sx, sy);
                 }
             }

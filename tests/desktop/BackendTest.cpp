@@ -454,4 +454,82 @@ TEST_F(RenderDeviceTest, ClippedItemsDrawOnlyInsideTheirClip) {
     }
 }
 
+
+// While the camera zooms, every picture changes size each frame and is sampled at the size it is
+// drawn; once a size holds it is copied from an exact-size copy. Both put the picture in the same
+// place with the same colours.
+TEST_F(RenderDeviceTest, APictureLooksTheSameWhileItsSizeChangesAsWhenItHolds) {
+    // "platform" has an opaque inside (copied without blending) and soft rounded edges.
+    Sprite("Step", engine::MakeSprite("platform", {6, 3}), {0, 0, 0}, 0, Color::White());
+    Sprite("Ghost", engine::MakeSprite("circle", {4, 4}), {0, -6, 0}, 0, Color(1, 0.5f, 0, 0.5f));
+    auto frame = [&] {
+        std::vector<uint32_t> pixels;
+        int w = 0, h = 0;
+        Draw();
+        EXPECT_TRUE(device_->ReadPixels(pixels, w, h));
+        return pixels;
+    };
+    for (float size : {10.0f, 9.3f, 12.7f}) {
+        camera_->orthographicSize = size * 1.01f;  // a frame at another size, then this one
+        frame();
+        camera_->orthographicSize = size;
+        const std::vector<uint32_t> moving = frame();
+        EXPECT_GT(device_->stats().resampled, 0) << size;
+        for (int k = 0; k < 5; ++k) frame();
+        const std::vector<uint32_t> held = frame();
+        EXPECT_EQ(device_->stats().resampled, 0) << size;
+        ASSERT_EQ(moving.size(), held.size());
+        // Sampled nearest against a smooth exact copy: the edges may differ, the rest may not.
+        int far = 0, drawn = 0;
+        for (size_t i = 0; i < held.size(); ++i) {
+            far += Dist(moving[i] & 0xFFFFFF, held[i] & 0xFFFFFF) > 24;
+            drawn += (held[i] & 0xFFFFFF) != 0x336699u;
+        }
+        EXPECT_GT(drawn, 2000) << size;
+        EXPECT_LT(far, drawn / 25) << "at size " << size;
+    }
+}
+
+// A panel or pill that holds its size is composed whole and copied 1:1: the same pixels as its
+// pieces stretched, tinted and see-through alike.
+TEST_F(RenderDeviceTest, PanelsAndPillsComposedWholeMatchTheirPieces) {
+    struct Case {
+        const char* name;
+        engine::Rect rect;
+        Color color;
+    };
+    const Case cases[] = {
+        {"ui_pill", {20, 40, 160, 60}, Color::White()},
+        {"ui_pill", {10, 140, 180, 90}, Color(0.2f, 0.7f, 0.4f, 1)},
+        {"ui_pill_wide", {30, 250, 140, 60}, Color(0.9f, 0.3f, 0.4f, 0.6f)},
+        {"ui_panel", {10, 20, 180, 360}, Color(0.1f, 0.2f, 0.3f, 0.9f)},
+    };
+    for (const Case& c : cases) {
+        engine::DrawList list;
+        list.Clear(kW, kH);
+        list.clearColor = Color::Hex(0x336699);
+        engine::DrawItem item;
+        item.picture = {c.name, {1, 1}};
+        item.rect = c.rect;
+        item.color = c.color;
+        item.pixelsPerUnit = 1;
+        list.Add(item);
+        std::vector<uint32_t> first, held;
+        int w = 0, h = 0;
+        device_->Draw(list);
+        EXPECT_EQ(device_->stats().exact, 0) << c.name;
+        ASSERT_TRUE(device_->ReadPixels(first, w, h));
+        for (int k = 0; k < 6; ++k) device_->Draw(list);
+        EXPECT_EQ(device_->stats().exact, 1) << c.name << " was not composed whole";
+        ASSERT_TRUE(device_->ReadPixels(held, w, h));
+        int far = 0, drawn = 0;
+        for (size_t i = 0; i < held.size(); ++i) {
+            far += Dist(first[i] & 0xFFFFFF, held[i] & 0xFFFFFF) > 8;
+            drawn += (first[i] & 0xFFFFFF) != 0x336699u;
+        }
+        EXPECT_GT(drawn, 1000) << c.name;
+        EXPECT_LT(far, 20) << c.name << " at " << c.rect.width << " x " << c.rect.height;
+    }
+}
+
 }  // namespace
