@@ -9,6 +9,10 @@
 #include "platform/Input.h"
 #include "platform/Scene.h"
 #include "player/PlayerManager.h"
+#include "platform/Button.h"
+#include "platform/RectTransform.h"
+#include "ui/CanvasManager.h"
+#include "ui/RateUsManager.h"
 
 namespace hop::test {
 
@@ -21,9 +25,10 @@ using engine::Vec2;
 using engine::Vec3;
 
 // Plays like a careful player: one tap every 0.15 s, a short hop when the next slot has a platform
-// and a long one over the gap otherwise. A game over is answered as the screen's continue would
-// (a life paid when there is one), once the game-over routine is over. When no diamond has come
-// along for a while it lights one on the platform it is about to land on.
+// and a long one over the gap otherwise. A game over is answered with the screen's continue once
+// the screen has faded in (a life paid when there is one; the bot never runs out), after a rate
+// prompt over it has been answered "later". When no diamond has come along for a while it lights
+// one on the platform it is about to land on.
 class PlayingBot : public TouchSource {
 public:
     explicit PlayingBot(Scene& scene) : scene_(scene) {}
@@ -39,10 +44,17 @@ public:
         if (pm_->isGameOver) {
             if (!continueAfterGameOver) return;
             // Continue only once the character has been told it lost (routine done).
-            if (scene_.routines().RunningCount(pm_) != 0) return;
-            if (gm_->HaveLife()) gm_->AddLife(-1);
-            pm_->Continue();
-            ++continues;
+            if (scene_.routines().RunningCount(pm_) != 0 || now + 1e-9 < pressedUntil_) return;
+            engine::Button* press = nullptr;
+            if (ContinueThroughScreen(press)) ++continues;
+            if (press) {
+                // A tap on the button, as a player presses it.
+                ++finger_;
+                position_ = press->gameObject().GetComponent<engine::RectTransform>()->ScreenCenter();
+                out.push_back({finger_, position_, TouchPhase::Began});
+                down_ = true;
+                pressedUntil_ = now + kPressWait;  // the screen is given time to answer
+            }
             return;
         }
         if (pm_->isMoving()) return;
@@ -76,19 +88,71 @@ public:
 
     bool continueAfterGameOver = true;
     bool missNextHop = false;  // set: the next tap ends in a fall
+    // Set: continues are paid for as a player pays (a life, else diamonds) and the restart is
+    // pressed when neither is left. Otherwise a continue is free once the lives are spent.
+    bool payForContinues = false;
+    int restarts = 0;
     int taps = 0;
     int continues = 0;
     int forcedDiamonds = 0;
 
 private:
     static constexpr double kPeriod = 0.15;
+    static constexpr double kPressWait = 0.6;
     static constexpr int kTapsBeforeForcedDiamond = 12;
 
     bool Bind() {
+        if (scene_.loadCount() != load_) {
+            // A restart built the scene again.
+            load_ = scene_.loadCount();
+            gm_ = nullptr, pm_ = nullptr, cm_ = nullptr, rate_ = nullptr;
+            lastDiamonds_ = -1;
+        }
         if (!gm_) gm_ = scene_.FindFirstActive<hop::GameManager>();
         if (!pm_) pm_ = scene_.FindFirstActive<hop::PlayerManager>();
+        if (!cm_) cm_ = scene_.FindFirstActive<hop::CanvasManager>();
+        if (!rate_) rate_ = scene_.FindFirstActive<hop::RateUsManager>();
         if (gm_ && lastDiamonds_ < 0) lastDiamonds_ = gm_->diamond();
         return gm_ && pm_;
+    }
+
+    // The game-over screen's continue once the screen is up: the screen fades out and the run goes
+    // on. With `payForContinues` the bot taps what a player would (the continue with a life, else
+    // with diamonds, else the restart) and `press` is the button; otherwise the continue is taken
+    // at once, free when the lives are spent. A rate prompt over the screen is tapped "later"
+    // first. True when a continue was taken or tapped. A scene without the screen continues the
+    // character directly.
+    bool ContinueThroughScreen(engine::Button*& press) {
+        auto usable = [](engine::Button* b) { return b && b->gameObject().activeInHierarchy() && b->IsInteractable(); };
+        engine::CanvasGroup* prompt = rate_ ? rate_->popupCanvasGroup.get() : nullptr;
+        if (prompt && prompt->gameObject().activeInHierarchy()) {
+            // Answered once it is fully in, then given time to leave.
+            if (prompt->alpha >= 1 && usable(rate_->btnLater.get())) press = rate_->btnLater.get();
+            return false;
+        }
+        engine::CanvasGroup* screen = cm_ ? cm_->canvasGroupGameOver.get() : nullptr;
+        if (!screen) {
+            if (gm_->HaveLife()) gm_->AddLife(-1);
+            pm_->Continue();
+            return true;
+        }
+        if (!screen->gameObject().activeInHierarchy() || screen->alpha < 1) return false;
+        if (payForContinues) {
+            for (engine::Button* b : {cm_->buttonContinueWithLife.get(), cm_->buttonContinueWithDiamond.get()}) {
+                if (usable(b)) {
+                    press = b;
+                    return true;
+                }
+            }
+            if (usable(cm_->buttonRestart.get())) {
+                press = cm_->buttonRestart.get();
+                ++restarts;
+            }
+            return false;
+        }
+        if (!gm_->HaveLife()) gm_->AddLife(1);
+        cm_->OnClickedContinueWithLife();
+        return true;
     }
 
     // The active platform whose pivot is at (x, y), if any.
@@ -104,6 +168,10 @@ private:
     Scene& scene_;
     hop::GameManager* gm_ = nullptr;
     hop::PlayerManager* pm_ = nullptr;
+    hop::CanvasManager* cm_ = nullptr;
+    hop::RateUsManager* rate_ = nullptr;
+    int load_ = -1;
+    double pressedUntil_ = 0;
     double next_ = kPeriod;
     bool down_ = false;
     int finger_ = 0;

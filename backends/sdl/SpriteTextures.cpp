@@ -195,6 +195,22 @@ void SpriteTextures::SetScales(float world, float canvas) {
 
 PictureLook SpriteTextures::LookOf(std::string_view name) { return EntryFor(name).look; }
 
+SpriteTextures::Counts SpriteTextures::counts() const {
+    Counts c;
+    c.painted = painted_;
+    c.exactMade = exactMade_;
+    c.tintsMade = tintsMade_;
+    for (const auto& [name, e] : entries_) {
+        ++c.pictures;
+        c.levels += static_cast<int>(e.levels.size());
+        for (const ExactSlot& x : e.exact) c.exact += x.texture ? 1 : 0;
+        for (const auto& slots : e.tints)
+            for (const TintSlot& t : slots) c.tinted += t.texture ? 1 : 0;
+        c.pieces += static_cast<int>(e.pieces.size());
+    }
+    return c;
+}
+
 SpriteTextures::Entry& SpriteTextures::EntryFor(std::string_view name) {
     auto it = entries_.find(name);
     if (it != entries_.end()) return it->second;
@@ -416,6 +432,7 @@ SDL_Texture* SpriteTextures::Tinted(const DrawPicture& sprite, const TextureLeve
         scratch_[i] = (a << 24) | (r << 16) | (g << 8) | b;
     }
     SDL_UpdateTexture(slot->texture, nullptr, scratch_.data(), level.width * 4);
+    ++tintsMade_;
     slot->tint = key;
     slot->used = frame_;
     return slot->texture;
@@ -459,6 +476,7 @@ const TextureLevel* SpriteTextures::Exact(const DrawPicture& sprite, int w, int 
     for (size_t i = 0; i < e.levels.size(); ++i)
         if (e.levels[i].width >= w && e.levels[i].height >= h) from = i;
     resampleBudget_ -= static_cast<long>(w) * h;
+    ++exactMade_;
     Resample(e.images[from], w, h, t, exactImage_);
     // Slots are made at the painted picture's size, so any later size fits.
     if (!FillSlot(*slot, exactImage_, top.width, top.height)) return nullptr;

@@ -106,6 +106,13 @@ public:
     bool software() const { return software_; }
     // Pictures painted so far (tests and the start-up report).
     int paintedCount() const { return painted_; }
+    // What the cache holds now and what it has made so far (benchmarks: a cache that grows or
+    // keeps remaking copies shows here).
+    struct Counts {
+        int pictures = 0, levels = 0, exact = 0, tinted = 0, pieces = 0;
+        long painted = 0, exactMade = 0, tintsMade = 0;
+    };
+    Counts counts() const;
 
 private:
     struct TintSlot {
@@ -183,6 +190,7 @@ private:
     float worldScale_ = 0, canvasScale_ = 0;
     uint64_t frame_ = 1;
     int painted_ = 0;
+    long exactMade_ = 0, tintsMade_ = 0;
     std::unordered_map<std::string, Entry, Hash, std::equal_to<>> entries_;
     std::vector<uint32_t> scratch_;
     PictureImage exactImage_;

@@ -90,6 +90,7 @@ bool TextRenderer::AddGlyph(Atlas& a, uint32_t cp, Glyph& g) {
                            static_cast<Uint8>(a.tint & 255), 255};
     SDL_Surface* s = TTF_RenderGlyph32_Blended(a.font, cp, colour);
     if (!s) return false;
+    ++glyphsMade_;
     SDL_Surface* argb = s->format->format == SDL_PIXELFORMAT_ARGB8888 ? s : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
     if (!argb) {
         SDL_FreeSurface(s);
@@ -152,6 +153,7 @@ TextRenderer::Atlas* TextRenderer::AtlasFor(int px, uint32_t tint, int mode) {
         atlases_.erase(oldest);
     }
     auto a = std::make_unique<Atlas>();
+    ++atlasesMade_;
     a->px = px;
     a->tint = tint;
     a->mode = mode;

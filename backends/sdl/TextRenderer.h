@@ -37,6 +37,10 @@ public:
     float MeasureLine(std::string_view text, float pixelSize);
 
     int atlasCount() const { return static_cast<int>(atlases_.size()); }
+    // Atlases and glyphs made so far, and fonts open (benchmarks).
+    long atlasesMade() const { return atlasesMade_; }
+    long glyphsMade() const { return glyphsMade_; }
+    int fontCount() const { return static_cast<int>(fonts_.size()); }
     // Marks the start of a frame (a steady size gets its own atlas after a few frames in a row).
     void BeginFrame() { ++frame_; }
 
@@ -81,6 +85,7 @@ private:
     std::vector<Font> fonts_;
     std::vector<std::unique_ptr<Atlas>> atlases_;
     uint64_t frame_ = 1;
+    long atlasesMade_ = 0, glyphsMade_ = 0;
     struct Asked {
         int px = 0;
         uint64_t first = 0, last = 0;  // asked for in every frame from `first` to `last`

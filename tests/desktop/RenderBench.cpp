@@ -6,10 +6,15 @@
 //   Zooming       the same frame while the camera's size changes every frame
 //   GameOver      the game-over screen, still, over the run it ended
 //   Play          a minute of play by the playing bot (seeded, so the same minute every run), with
-//                 a fall every 20 s: every frame drawn; HS_BENCH_MINUTES=10 plays ten
+//                 a fall every 20 s, answered through the game-over screen as a player does (a
+//                 life, else diamonds, else the restart): every frame drawn; HS_BENCH_MINUTES=10
+//                 plays ten
 // Each reports the median and p99 of its frames and the heap allocations per drawn frame.
 //
 // For looking into a figure: HS_BENCH_FRAME=file.png writes the measured frame,
+// HS_BENCH_PER_MINUTE=1 prints, for each minute of Play, its frames and what the scene and the
+// renderer's caches hold (a count that climbs with play time is a leak; a "made" that climbs
+// fast is a cache remaking copies), HS_BENCH_SHOTS=folder writes each minute's last frame there,
 // HS_BENCH_SKIP=name,name turns off the sprites whose picture names contain those words, and
 // HS_BENCH_NOUI=1 hides the HUD.
 #include <SDL.h>
@@ -37,7 +42,9 @@
 #include "platform/KeyValueStore.h"
 #include "platform/MemoryStorePersistence.h"
 #include "platform/Physics2D.h"
+#include "platform/ParticleSystem.h"
 #include "platform/Random.h"
+#include "platform/SmallObjectPool.h"
 #include "platform/Renderers.h"
 #include "platform/GameObject.h"
 #include "platform/Time.h"
@@ -45,6 +52,7 @@
 #include "platform/UIEventSystem.h"
 #include "scene/ArtPaint.h"
 #include "scene/MainScene.h"
+#include "core/GameManager.h"
 #include "testing/PlayingBot.h"
 
 // Heap allocations while a frame is drawn, SDL's own included: every malloc of the process is
@@ -273,6 +281,41 @@ void BM_GameOverScreenSoftware1080x1920(benchmark::State& state) {
 }
 BENCHMARK(BM_GameOverScreenSoftware1080x1920)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// One line about the minute that just ended (HS_BENCH_PER_MINUTE).
+void ReportMinute(BusyFrame& frame, const FrameTimes& times, int minute, long& allocationsBefore) {
+    const std::vector<double> last(times.ms.end() - 3600, times.ms.end());
+    const long allocations = g_allocations.load();
+    std::vector<engine::ParticleSystem*> systems;
+    frame.scene->FindAll(systems, true);
+    int particles = 0;
+    for (auto* p : systems) particles += p->aliveCount();
+    int active = 0;
+    for (auto& o : frame.scene->objects()) active += o->activeInHierarchy() ? 1 : 0;
+    const auto& s = frame.device->stats();
+    const auto c = frame.device->textures().counts();
+    auto& texts = frame.device->texts();
+    const engine::Camera* camera = engine::Camera::main(*frame.scene);
+    const auto* gm = frame.scene->FindFirstActive<hop::GameManager>();
+    std::fprintf(stderr,
+                 "minute %2d: median %.2f ms p99 %.2f ms allocs/frame %.1f | score %d continues %d restarts %d view %.1f | items %zu sprites %d culled %d texts %d | objects %zu "
+                 "active %d tweens %d/%d particles %d pool chunks %zu | pictures %d levels %d exact %d tinted %d pieces %d; "
+                 "painted %ld exact made %ld tints made %ld | atlases %d made %ld glyphs %ld fonts %d\n",
+                 minute, FrameTimes::Quantile(last, 0.5), FrameTimes::Quantile(last, 0.99),
+                 static_cast<double>(allocations - allocationsBefore) / 3600.0, gm ? gm->GetPoint() : -1, frame.bot->continues,
+                 frame.bot->restarts, camera ? 2 * camera->orthographicSize : 0.0f, frame.list.size(), s.sprites, s.culled, s.texts,
+                 frame.scene->objectCount(), active, engine::TweenManager::Main().ActiveCount(), engine::TweenManager::Main().Capacity(),
+                 particles, engine::SmallObjectPool::chunks(), c.pictures, c.levels, c.exact, c.tinted, c.pieces, c.painted, c.exactMade,
+                 c.tintsMade, texts.atlasCount(), texts.atlasesMade(), texts.glyphsMade(), texts.fontCount());
+    if (const char* dir = std::getenv("HS_BENCH_SHOTS")) {
+        std::vector<uint32_t> pixels;
+        int w = 0, h = 0;
+        std::string error;
+        if (frame.device->ReadPixels(pixels, w, h))
+            engine::sdl::WritePng(std::string(dir) + "/minute" + std::to_string(minute) + ".png", w, h, pixels.data(), error);
+    }
+    allocationsBefore = g_allocations.load();
+}
+
 // Play drawn every frame: the zoom, hops, pickups, falls with their game-over screens and the
 // continues after them. The first and last tenth's medians show any growth with play time.
 void BM_PlaySoftware1080x1920(benchmark::State& state) {
@@ -281,19 +324,25 @@ void BM_PlaySoftware1080x1920(benchmark::State& state) {
     const int frames = static_cast<int>(minutes * 60 * 60);
     for (auto _ : state) {
         BusyFrame frame(BusyFrame::Start::Play);
+        // A player's continues: a life, else diamonds, else the restart.
+        frame.bot->payForContinues = true;
         frame.Step();
         frame.Draw();
         FrameTimes times;
+        const bool perMinute = std::getenv("HS_BENCH_PER_MINUTE") != nullptr;
+        long minuteAllocations = g_allocations.load();
         for (int i = 0; i < frames; ++i) {
             if (i % (60 * 20) == 60 * 20 - 1) frame.bot->missNextHop = true;
             frame.Step();
             times.Time([&] { DrawMeasured(frame); });
+            if (perMinute && (i + 1) % 3600 == 0) ReportMinute(frame, times, (i + 1) / 3600, minuteAllocations);
         }
         times.Report(state);
         const size_t tenth = times.ms.size() / 10;
         state.counters["first_tenth_median_ms"] = FrameTimes::Quantile({times.ms.begin(), times.ms.begin() + static_cast<long>(tenth)}, 0.5);
         state.counters["last_tenth_median_ms"] = FrameTimes::Quantile({times.ms.end() - static_cast<long>(tenth), times.ms.end()}, 0.5);
         state.counters["continues"] = frame.bot->continues;
+        state.counters["restarts"] = frame.bot->restarts;
     }
 }
 BENCHMARK(BM_PlaySoftware1080x1920)->Unit(benchmark::kMillisecond)->Iterations(1);
