@@ -25,9 +25,10 @@ using engine::Vec2;
 using engine::Vec3;
 
 // Plays like a careful player: one tap every 0.15 s, a short hop when the next slot has a platform
-// and a long one over the gap otherwise. A game over is answered with the screen's continue once
-// the screen has faded in (a life paid when there is one; the bot never runs out), after a rate
-// prompt over it has been answered "later". When no diamond has come along for a while it lights
+// and a long one over the gap otherwise. A game over is answered with a continue once the
+// game-over routine is over: by default straight on the character, a life paid when there is one
+// (the screen stays up: fine for counting the game's work); with `payForContinues` through the
+// screen's buttons as a player answers it. When no diamond has come along for a while it lights
 // one on the platform it is about to land on.
 class PlayingBot : public TouchSource {
 public:
@@ -46,7 +47,7 @@ public:
             // Continue only once the character has been told it lost (routine done).
             if (scene_.routines().RunningCount(pm_) != 0 || now + 1e-9 < pressedUntil_) return;
             engine::Button* press = nullptr;
-            if (ContinueThroughScreen(press)) ++continues;
+            if (TakeContinue(press)) ++continues;
             if (press) {
                 // A tap on the button, as a player presses it.
                 ++finger_;
@@ -88,8 +89,8 @@ public:
 
     bool continueAfterGameOver = true;
     bool missNextHop = false;  // set: the next tap ends in a fall
-    // Set: continues are paid for as a player pays (a life, else diamonds) and the restart is
-    // pressed when neither is left. Otherwise a continue is free once the lives are spent.
+    // Set: the game-over screen is answered with taps on its buttons, as a player answers it (see
+    // TakeContinue); the screen then fades out, and a run without lives or diamonds restarts.
     bool payForContinues = false;
     int restarts = 0;
     int taps = 0;
@@ -116,13 +117,18 @@ private:
         return gm_ && pm_;
     }
 
-    // The game-over screen's continue once the screen is up: the screen fades out and the run goes
-    // on. With `payForContinues` the bot taps what a player would (the continue with a life, else
-    // with diamonds, else the restart) and `press` is the button; otherwise the continue is taken
-    // at once, free when the lives are spent. A rate prompt over the screen is tapped "later"
-    // first. True when a continue was taken or tapped. A scene without the screen continues the
-    // character directly.
-    bool ContinueThroughScreen(engine::Button*& press) {
+    // A continue. Without `payForContinues` it is taken at once, straight on the character (a life
+    // paid when there is one): the game-over screen stays up, and so does a rate prompt.
+    // With it the bot taps what a player would once the screen is fully in, and `press` is the
+    // button: a rate prompt's "later" first, then the continue with a life, else with diamonds,
+    // else the restart. True when a continue was taken or tapped.
+    bool TakeContinue(engine::Button*& press) {
+        engine::CanvasGroup* screen = cm_ ? cm_->canvasGroupGameOver.get() : nullptr;
+        if (!payForContinues || !screen) {
+            if (gm_->HaveLife()) gm_->AddLife(-1);
+            pm_->Continue();
+            return true;
+        }
         auto usable = [](engine::Button* b) { return b && b->gameObject().activeInHierarchy() && b->IsInteractable(); };
         engine::CanvasGroup* prompt = rate_ ? rate_->popupCanvasGroup.get() : nullptr;
         if (prompt && prompt->gameObject().activeInHierarchy()) {
@@ -130,29 +136,18 @@ private:
             if (prompt->alpha >= 1 && usable(rate_->btnLater.get())) press = rate_->btnLater.get();
             return false;
         }
-        engine::CanvasGroup* screen = cm_ ? cm_->canvasGroupGameOver.get() : nullptr;
-        if (!screen) {
-            if (gm_->HaveLife()) gm_->AddLife(-1);
-            pm_->Continue();
-            return true;
-        }
         if (!screen->gameObject().activeInHierarchy() || screen->alpha < 1) return false;
-        if (payForContinues) {
-            for (engine::Button* b : {cm_->buttonContinueWithLife.get(), cm_->buttonContinueWithDiamond.get()}) {
-                if (usable(b)) {
-                    press = b;
-                    return true;
-                }
+        for (engine::Button* b : {cm_->buttonContinueWithLife.get(), cm_->buttonContinueWithDiamond.get()}) {
+            if (usable(b)) {
+                press = b;
+                return true;
             }
-            if (usable(cm_->buttonRestart.get())) {
-                press = cm_->buttonRestart.get();
-                ++restarts;
-            }
-            return false;
         }
-        if (!gm_->HaveLife()) gm_->AddLife(1);
-        cm_->OnClickedContinueWithLife();
-        return true;
+        if (usable(cm_->buttonRestart.get())) {
+            press = cm_->buttonRestart.get();
+            ++restarts;
+        }
+        return false;
     }
 
     // The active platform whose pivot is at (x, y), if any.
