@@ -82,7 +82,9 @@ void WarmPictures(engine::sdl::SdlRenderDevice& device, const engine::Scene& sce
         if (face) pictures.push_back({{face->name, face->size}, engine::DrawLayer::World});
     for (int i = 1; i < art::kMaskCount; ++i)
         if (engine::SpriteRef mask = art::Mask(i)) pictures.push_back({{mask->name, mask->size}, engine::DrawLayer::World});
-    device.Warm(frame, pictures);
+    // The first frame waits only for drafts of the large pictures (the hills); they are painted
+    // at their size on other threads meanwhile and taken in within the first frames.
+    device.Warm(frame, pictures, /*drafts=*/true);
 }
 
 void SetWindowIcon(engine::sdl::SdlVideo& video) {
@@ -393,6 +395,8 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
                 bool mayShoot = false;
                 for (const Screenshot& s : shots) mayShoot = mayShoot || due(s, predicted);
                 device.SetDrawing(i == steps - 1 || mayShoot);
+                // A screenshot shows every picture at its size.
+                if (mayShoot) device.textures().FinishPainting();
                 if (collectStats) stats.BeginFrame();
                 running = session.Step();
                 if (collectStats) stats.EndFrame();
@@ -400,7 +404,8 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
                 if (replay && session.steps() >= replay->frames) running = false;
                 const double now = engine::Time::Main().realtimeSinceStartup();
                 if (std::any_of(shots.begin(), shots.end(), [&](const Screenshot& s) { return due(s, now); })) {
-                    if (!device.drawing()) {
+                    if (!device.drawing() || device.textures().draftsLeft() > 0) {
+                        device.textures().FinishPainting();
                         device.SetDrawing(true);
                         session.loop().Draw();
                     }

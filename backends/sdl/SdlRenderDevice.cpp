@@ -46,9 +46,9 @@ void SdlRenderDevice::SetScales(const DrawList& frame) {
     textures_.SetScales(static_cast<float>(height_) / 30.0f, frame.canvasScale);
 }
 
-void SdlRenderDevice::Warm(const DrawList& frame, const std::vector<PictureUse>& pictures) {
+void SdlRenderDevice::Warm(const DrawList& frame, const std::vector<PictureUse>& pictures, bool drafts) {
     SetScales(frame);
-    textures_.WarmAll(pictures);
+    textures_.WarmAll(pictures, drafts);
 }
 
 void SdlRenderDevice::Draw(const DrawList& frame) {

@@ -33,8 +33,10 @@ public:
     bool WantsFrame() const override { return drawing_; }
     void Draw(const DrawList& frame) override;
     // Paints `pictures` ahead, at the sizes a frame like `frame` (its size and canvas scale)
-    // draws them, so the first frames paint nothing.
-    void Warm(const DrawList& frame, const std::vector<PictureUse>& pictures);
+    // draws them, so the first frames paint nothing. With `drafts` the large pictures are shown
+    // from quarter-size drafts while they are painted at their size on other threads
+    // (SpriteTextures::WarmAll).
+    void Warm(const DrawList& frame, const std::vector<PictureUse>& pictures, bool drafts = false);
 
     // Where the game is drawn in the target (letterboxing): the list's pixels start at the area's
     // top-left, and the rest of the target is cleared to the frame's clear colour. w or h 0: the

@@ -149,7 +149,10 @@ void Resample(const PictureImage& in, int w, int h, uint32_t tint, PictureImage&
 SpriteTextures::SpriteTextures(SDL_Renderer* renderer, bool software, const PicturePainter& painter)
     : renderer_(renderer), software_(software), painter_(painter) {}
 
-SpriteTextures::~SpriteTextures() { Clear(); }
+SpriteTextures::~SpriteTextures() {
+    TakeRefined(true);
+    Clear();
+}
 
 void SpriteTextures::DestroyEntry(Entry& e) {
     for (auto& l : e.levels) {
@@ -170,6 +173,7 @@ void SpriteTextures::DestroyEntry(Entry& e) {
 }
 
 void SpriteTextures::Clear() {
+    TakeRefined(true);
     for (auto& [name, e] : entries_) {
         DestroyEntry(e);
         for (auto& p : e.pieces) {
@@ -289,14 +293,17 @@ void SpriteTextures::PaintLevels(Entry& e, std::string_view name, int width, int
     InstallLevels(e, prepared);
 }
 
-void SpriteTextures::WarmAll(const std::vector<PictureUse>& pictures) {
+void SpriteTextures::WarmAll(const std::vector<PictureUse>& pictures, bool drafts) {
     struct Job {
         Entry* entry;
         std::string_view name;
         int width, height;
         Prepared prepared;
     };
+    TakeRefined(true);  // the painting threads read the list of refines: it is not changed under them
     std::vector<Job> jobs;
+    // Pictures of more pixels than this get a draft first.
+    constexpr int kDraftAbove = 256 * 256;
     for (const PictureUse& use : pictures) {
         const DrawPicture& picture = use.picture;
         const bool ui = use.layer != DrawLayer::World;
@@ -309,10 +316,22 @@ void SpriteTextures::WarmAll(const std::vector<PictureUse>& pictures) {
         if (queued) continue;
         int w = 0, h = 0;
         PaintSize(picture, ui, 0, 0, w, h);
+        if (drafts && w * h > kDraftAbove) {
+            auto r = std::make_unique<Refine>();
+            r->entry = &e;
+            r->name = std::string(picture.name);
+            r->width = w;
+            r->height = h;
+            refines_.push_back(std::move(r));
+            e.draft = true;
+            w = std::max(1, w / 4);
+            h = std::max(1, h / 4);
+        }
         jobs.push_back({&e, picture.name, w, h, {}});
     }
     // Largest first, so no large picture is left to paint alone at the end.
     std::sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) { return a.width * a.height > b.width * b.height; });
+    std::sort(refines_.begin(), refines_.end(), [](const auto& a, const auto& b) { return a->width * a->height > b->width * b->height; });
     // The painting is plain arithmetic on the painter's side: spread over a few threads, then the
     // textures are made here, on the renderer's thread.
     std::atomic<size_t> next{0};
@@ -325,6 +344,46 @@ void SpriteTextures::WarmAll(const std::vector<PictureUse>& pictures) {
     work();
     for (std::thread& t : threads) t.join();
     for (Job& j : jobs) InstallLevels(*j.entry, j.prepared);
+    if (refines_.empty()) return;
+    // The pictures at their size, on threads of their own while the frames go on.
+    nextRefine_ = 0;
+    auto refine = [this] {
+        for (size_t i; (i = nextRefine_.fetch_add(1)) < refines_.size();) {
+            Refine& r = *refines_[i];
+            PrepareLevels(r.name, r.width, r.height, r.prepared);
+            r.done.store(true, std::memory_order_release);
+        }
+    };
+    for (unsigned t = 0; t < std::max(1u, helpers) && t < refines_.size(); ++t) painters_.emplace_back(refine);
+}
+
+void SpriteTextures::TakeRefined(bool all) {
+    if (refines_.empty()) return;
+    if (all)
+        for (std::thread& t : painters_) t.join();
+    bool left = false;
+    for (auto& r : refines_) {
+        if (!r || !r->done.load(std::memory_order_acquire)) {
+            left = left || r;
+            continue;
+        }
+        r->entry->draft = false;
+        InstallLevels(*r->entry, r->prepared);
+        r.reset();
+    }
+    if (left) return;
+    for (std::thread& t : painters_)
+        if (t.joinable()) t.join();
+    painters_.clear();
+    refines_.clear();
+}
+
+void SpriteTextures::FinishPainting() { TakeRefined(true); }
+
+int SpriteTextures::draftsLeft() const {
+    int n = 0;
+    for (const auto& r : refines_) n += r ? 1 : 0;
+    return n;
 }
 
 void SpriteTextures::SizeOf(float target, float aspect, int& width, int& height) {
@@ -362,7 +421,7 @@ const TextureLevel* SpriteTextures::Pick(const DrawPicture& sprite, bool ui, flo
     float target = 0;
     if (e.levels.empty()) {
         target = std::max(nominal, std::min(need * 1.25f, quick));
-    } else if (need > have * 1.5f) {
+    } else if (need > have * 1.5f && !e.draft) {
         if (e.growLast + 1 < frame_) e.growFirst = frame_;
         e.growLast = frame_;
         if (have < quick) target = std::min(need * 1.25f, quick);

@@ -9,10 +9,12 @@
 #include <SDL.h>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -68,12 +70,21 @@ public:
     // Paints one picture ahead of its first use, at its usual size (UI pictures only when their
     // look is a whole picture), so the first frames paint nothing.
     void Warm(const DrawPicture& picture, bool ui);
-    // Warm() for many pictures at once, painted on a few threads.
-    void WarmAll(const std::vector<PictureUse>& pictures);
-    // Marks the start of a frame (tinted copies are made only for tints seen in two frames in a row).
+    // Warm() for many pictures at once, painted on a few threads. With `drafts`, the large ones
+    // are painted at a quarter of their size first (so the first frame waits for little) and at
+    // their size on those threads while the frames go on: each frame takes in what is done.
+    void WarmAll(const std::vector<PictureUse>& pictures, bool drafts = false);
+    // Waits for the pictures still being painted after their drafts and takes them in (a frame
+    // that must show every picture at its size: a screenshot).
+    void FinishPainting();
+    // Pictures still shown from their drafts.
+    int draftsLeft() const;
+    // Marks the start of a frame (tinted copies are made only for tints seen in two frames in a
+    // row) and takes in the pictures painted since the last.
     void BeginFrame() {
         ++frame_;
         resampleBudget_ = kResamplePixelsPerFrame;
+        if (!refines_.empty()) TakeRefined(false);
     }
 
     // The level to draw `sprite` covering about pw × ph pixels; `ui` for canvas pictures.
@@ -149,6 +160,7 @@ private:
         std::array<Asked, 8> pieceAsked{};  // corner << 32 | tint
         std::vector<ExactSlot> composed;    // whole looks (ComposedPieces)
         std::array<Asked, 8> composedAsked{};
+        bool draft = false;  // shown from a draft while it is painted at its size
     };
     struct Hash {
         using is_transparent = void;
@@ -175,6 +187,17 @@ private:
         std::vector<PreparedLevel> levels;
     };
     void PrepareLevels(std::string_view name, int width, int height, Prepared& out) const;
+    // A picture being painted at its size after its draft: the painting threads fill `prepared`
+    // and set `done`; the renderer's thread takes it in.
+    struct Refine {
+        Entry* entry;
+        std::string name;
+        int width, height;
+        Prepared prepared;
+        std::atomic<bool> done{false};
+    };
+    // Takes in the finished pictures; `all`: waits for every one first.
+    void TakeRefined(bool all);
     void InstallLevels(Entry& e, Prepared& prepared);
     static void SizeOf(float target, float aspect, int& width, int& height);
     void PaintSize(const DrawPicture& sprite, bool ui, float pw, float ph, int& width, int& height) const;
@@ -192,6 +215,9 @@ private:
     int painted_ = 0;
     long exactMade_ = 0, tintsMade_ = 0;
     std::unordered_map<std::string, Entry, Hash, std::equal_to<>> entries_;
+    std::vector<std::unique_ptr<Refine>> refines_;
+    std::vector<std::thread> painters_;
+    std::atomic<size_t> nextRefine_{0};
     std::vector<uint32_t> scratch_;
     PictureImage exactImage_;
     // Exact copies made per frame are limited, so a slow zoom does not spend every frame resampling.

@@ -381,6 +381,37 @@ TEST_F(RenderDeviceTest, RotationAndScaleChangeTheFootprint) {
     EXPECT_EQ(AtWorld(0.8f, 1.3f), 0xFFFFFFu);
 }
 
+// Warmed with drafts, a large picture is drawn from its draft at once, painting nothing in the
+// frame; once painted at its size the frame is the one a picture painted at its size from the
+// start gives.
+TEST_F(RenderDeviceTest, ALargePictureShowsItsDraftThenThePixelsPaintedAtItsSize) {
+    Sprite("Disc", engine::MakeSprite("circle", {20, 20}), {0, 0, 0}, 0, Color::Hex(0xFF0000));
+    builder_.Build(scene_, kW, kH, frame_);
+    std::vector<engine::PictureUse> pictures;
+    engine::DrawListBuilder::CollectPictures(scene_, pictures);
+    auto frameAfterFive = [&] {
+        for (int i = 0; i < 5; ++i) Draw();
+        std::vector<uint32_t> pixels;
+        int w = 0, h = 0;
+        EXPECT_TRUE(device_->ReadPixels(pixels, w, h));
+        return pixels;
+    };
+    device_->Warm(frame_, pictures, /*drafts=*/true);
+    ASSERT_EQ(device_->textures().draftsLeft(), 1);
+    const int painted = device_->textures().paintedCount();
+    Draw();
+    EXPECT_EQ(device_->textures().paintedCount(), painted) << "the frame painted nothing";
+    EXPECT_LE(Dist(AtWorld(0, 0), 0xFF0000), 2);
+    EXPECT_LE(Dist(AtWorld(9.5f, 0), 0xFF0000), 2) << "the draft covers the disc";
+    device_->textures().FinishPainting();
+    EXPECT_EQ(device_->textures().draftsLeft(), 0);
+    const std::vector<uint32_t> refined = frameAfterFive();
+
+    device_ = std::make_unique<engine::sdl::SdlRenderDevice>(renderer_, true, engine::sdl::TextRenderer::FindFont(), painter_);
+    device_->Warm(frame_, pictures);
+    EXPECT_EQ(refined, frameAfterFive());
+}
+
 TEST_F(RenderDeviceTest, TheCanvasIsAboveTheWorldAndTextsSitInTheirBox) {
     if (engine::sdl::TextRenderer::FindFont().empty()) GTEST_SKIP() << "no font installed";
     Sprite("World", engine::MakeSprite("ui_dim", {20, 40}), {0, 0, 0}, 100, Color::Hex(0x000000));
