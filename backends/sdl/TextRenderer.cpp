@@ -13,9 +13,14 @@ namespace {
 
 constexpr int kBuckets[] = {8, 10, 12, 14, 16, 20, 24, 28, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256};
 constexpr int kMaxPx = 256;
-constexpr size_t kMaxAtlases = 40;
-// Room for this many glyphs per atlas: a size is used by a few texts, and so by few glyphs.
+// The software renderer keeps an atlas per size and way of drawing (see Draw): the play's texts
+// and a game-over screen's animated ones need about 90 between them, and an atlas made again
+// and again costs its glyphs each time.
+constexpr size_t kMaxAtlases = 128;
+// Room for this many glyphs per atlas at most: a size is used by a few texts, and so by few
+// glyphs. An atlas starts with room for the first few and grows as they come.
 constexpr int kAtlasGlyphs = 96;
+constexpr int kFirstGlyphs = 24;
 
 
 Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(Clamp01(v) * 255)); }
@@ -122,6 +127,9 @@ bool TextRenderer::AddGlyph(Atlas& a, uint32_t cp, Glyph& g) {
             a.penY += a.rowHeight + 1;
             a.rowHeight = 0;
         }
+        if (a.penY + h + 1 > a.height && a.height < a.maxHeight && Grow(a)) {
+            // Placed in the grown atlas below.
+        }
         if (a.penY + h + 1 > a.height) {
             g.present = false;  // full: drawn as a blank of its width
         } else {
@@ -163,24 +171,90 @@ TextRenderer::Atlas* TextRenderer::AtlasFor(int px, uint32_t tint, int mode) {
     a->width = px <= 48 ? 512 : (px <= 112 ? 1024 : 2048);
     const int cell = TTF_FontHeight(font) + 1;
     const int perRow = std::max(1, a->width / (px * 2 / 3 + 2));
-    a->height = std::min(4096, cell * (kAtlasGlyphs / perRow + 1));
-    a->texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, a->width, a->height);
+    a->maxHeight = std::min(4096, cell * (kAtlasGlyphs / perRow + 1));
+    a->height = std::min(a->maxHeight, cell * (kFirstGlyphs / perRow + 1));
+    // Software renderer: the same size in another way of drawing has the same pixels already.
+    Atlas* same = nullptr;
+    if (software_)
+        for (auto& o : atlases_)
+            if (o->px == px && o->tint == tint && o->width == a->width) same = o.get();
+    if (same) a->height = same->height;
+    a->texture = NewTexture(a->width, a->height);
     if (!a->texture) return nullptr;
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(a->texture, nullptr, &pixels, &pitch) == 0) {
-        std::memset(pixels, 0, static_cast<size_t>(pitch) * static_cast<size_t>(a->height));
+    void* to = nullptr;
+    void* from = nullptr;
+    int toPitch = 0, fromPitch = 0;
+    if (same && SDL_LockTexture(a->texture, nullptr, &to, &toPitch) == 0) {
+        if (SDL_LockTexture(same->texture, nullptr, &from, &fromPitch) == 0) {
+            for (int y = 0; y < a->height; ++y)
+                std::memcpy(static_cast<uint8_t*>(to) + y * toPitch, static_cast<uint8_t*>(from) + y * fromPitch, static_cast<size_t>(a->width) * 4);
+            SDL_UnlockTexture(same->texture);
+        } else {
+            same = nullptr;
+        }
         SDL_UnlockTexture(a->texture);
     }
-    SDL_SetTextureBlendMode(a->texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(a->texture, software_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
-    a->penX = a->penY = 1;
-    // The digits at once, so a score that goes up renders nothing; other glyphs on first use.
-    for (uint32_t cp = '0'; cp <= '9'; ++cp) AddGlyph(*a, cp, a->latin[cp]);
-    AddGlyph(*a, ' ', a->latin[' ']);
+    if (same) {
+        a->latin = same->latin;
+        a->extra = same->extra;
+        a->penX = same->penX;
+        a->penY = same->penY;
+        a->rowHeight = same->rowHeight;
+    } else {
+        a->penX = a->penY = 1;
+        // The digits at once, so a score that goes up renders nothing; other glyphs on first use.
+        for (uint32_t cp = '0'; cp <= '9'; ++cp) AddGlyph(*a, cp, a->latin[cp]);
+        AddGlyph(*a, ' ', a->latin[' ']);
+    }
     a->used = frame_;
     atlases_.push_back(std::move(a));
     return atlases_.back().get();
+}
+
+SDL_Texture* TextRenderer::NewTexture(int width, int height) {
+    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (!t) return nullptr;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(t, nullptr, &pixels, &pitch) == 0) {
+        std::memset(pixels, 0, static_cast<size_t>(pitch) * static_cast<size_t>(height));
+        SDL_UnlockTexture(t);
+    }
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, software_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    return t;
+}
+
+bool TextRenderer::Grow(Atlas& a) {
+    const int height = std::min(a.maxHeight, a.height * 2);
+    SDL_Texture* t = NewTexture(a.width, height);
+    if (!t) return false;
+    // The software renderer's texture can be read back; another renderer's glyphs are rendered
+    // again into the new one.
+    bool copied = false;
+    void* to = nullptr;
+    void* from = nullptr;
+    int toPitch = 0, fromPitch = 0;
+    if (software_ && SDL_LockTexture(t, nullptr, &to, &toPitch) == 0) {
+        if (SDL_LockTexture(a.texture, nullptr, &from, &fromPitch) == 0) {
+            for (int y = 0; y < a.height; ++y)
+                std::memcpy(static_cast<uint8_t*>(to) + y * toPitch, static_cast<uint8_t*>(from) + y * fromPitch, static_cast<size_t>(a.width) * 4);
+            SDL_UnlockTexture(a.texture);
+            copied = true;
+        }
+        SDL_UnlockTexture(t);
+    }
+    SDL_DestroyTexture(a.texture);
+    a.texture = t;
+    a.height = height;
+    if (copied) return true;
+    a.penX = a.penY = 1;
+    a.rowHeight = 0;
+    for (uint32_t cp = 0; cp < a.latin.size(); ++cp)
+        if (a.latin[cp].present) AddGlyph(a, cp, a.latin[cp]);
+    for (auto& [cp, g] : a.extra)
+        if (g.present) AddGlyph(a, cp, g);
+    return true;
 }
 
 const TextRenderer::Glyph* TextRenderer::GlyphFor(Atlas& a, uint32_t cp) {
@@ -268,6 +342,8 @@ void TextRenderer::Draw(std::string_view text, const SDL_FRect& box, TextAlignme
     Atlas* atlas = AtlasFor(px, 0xFFFFFFFF, mode);
     if (!atlas) return;
     Atlas* shade = shadow ? AtlasFor(px, software_ ? 0x55000000 : 0xFFFFFFFF, mode & 6) : nullptr;
+    // Every glyph in place before anything is drawn: an atlas that grows gets a new texture.
+    if (shade) Advance(*shade, text, 0, text.size(), 1);
 
     // Lines: explicit breaks, then wrapping at spaces. A line a little wider than its box stays
     // whole: layouts are made with one font and drawn with another.

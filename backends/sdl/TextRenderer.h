@@ -1,7 +1,9 @@
 #pragma once
 // Texts with SDL_ttf: each glyph is rendered once per pixel size, in white (tinted as it is copied;
 // the software renderer's drop shadow has an atlas of its own), into an atlas texture, the first time a text needs it (the digits at once), and a
-// text is drawn glyph by glyph from it. A score going up therefore renders nothing new.
+// text is drawn glyph by glyph from it. A score going up therefore renders nothing new. An atlas
+// starts with room for a few glyphs and grows as more come; with the software renderer the
+// atlases of one size drawn in other ways start from its pixels instead of rendering again.
 #include <SDL.h>
 #include <SDL_ttf.h>
 
@@ -41,6 +43,12 @@ public:
     long atlasesMade() const { return atlasesMade_; }
     long glyphsMade() const { return glyphsMade_; }
     int fontCount() const { return static_cast<int>(fonts_.size()); }
+    // Pixel memory of the atlases, in bytes.
+    long atlasBytes() const {
+        long n = 0;
+        for (const auto& a : atlases_) n += 4L * a->width * a->height;
+        return n;
+    }
     // Marks the start of a frame (a steady size gets its own atlas after a few frames in a row).
     void BeginFrame() { ++frame_; }
 
@@ -59,6 +67,7 @@ private:
         TTF_Font* font = nullptr;
         SDL_Texture* texture = nullptr;
         int width = 0, height = 0, penX = 0, penY = 0, rowHeight = 0;
+        int maxHeight = 0;  // it grows to this as glyphs come
         int ascent = 0, lineSkip = 0;
         std::array<Glyph, 256> latin{};
         std::vector<std::pair<uint32_t, Glyph>> extra;
@@ -76,6 +85,10 @@ private:
     Atlas* AtlasFor(int px, uint32_t tint, int mode);
     const Glyph* GlyphFor(Atlas& a, uint32_t codepoint);
     bool AddGlyph(Atlas& a, uint32_t codepoint, Glyph& g);
+    // A cleared atlas texture.
+    SDL_Texture* NewTexture(int width, int height);
+    // Doubles the atlas's height (up to its most), keeping its glyphs; false when it cannot.
+    bool Grow(Atlas& a);
     float Advance(Atlas& a, std::string_view text, size_t from, size_t to, float scale);
 
     SDL_Renderer* renderer_;

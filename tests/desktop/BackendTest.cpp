@@ -412,6 +412,33 @@ TEST_F(RenderDeviceTest, ALargePictureShowsItsDraftThenThePixelsPaintedAtItsSize
     EXPECT_EQ(refined, frameAfterFive());
 }
 
+// An atlas starts with room for a few glyphs and grows as more come: what it held is drawn as
+// before, and the glyphs that came after the growth have their ink.
+TEST_F(RenderDeviceTest, TextsDrawTheSameBeforeAndAfterTheirAtlasGrows) {
+    if (engine::sdl::TextRenderer::FindFont().empty()) GTEST_SKIP() << "no font installed";
+    engine::sdl::TextRenderer& texts = device_->texts();
+    const Color blue = Color::Hex(0x2040FF);
+    auto drawn = [&](std::string_view text) {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        texts.BeginFrame();
+        texts.Draw(text, {0, 0, kW, 100}, engine::TextAlignment::UpperLeft, 40, blue, true);
+        SDL_RenderFlush(renderer_);
+        const auto* p = static_cast<const uint32_t*>(surface_->pixels);
+        return std::vector<uint32_t>(p, p + (surface_->pitch / 4) * 100);
+    };
+    const std::vector<uint32_t> digits = drawn("0123456789");
+    const std::vector<uint32_t> blank(digits.size(), digits.front());
+    ASSERT_NE(digits, blank);
+    const int atlases = texts.atlasCount();
+    const long bytes = texts.atlasBytes();
+    for (const char* letters : {"ABCDEFGH", "IJKLMNOP", "QRSTUVWX", "YZabcdef", "ghijklmn", "opqrstuv", "wxyz"}) drawn(letters);
+    EXPECT_EQ(texts.atlasCount(), atlases) << "one atlas for the size";
+    ASSERT_GT(texts.atlasBytes(), bytes) << "the atlas grew";
+    EXPECT_EQ(drawn("0123456789"), digits);
+    EXPECT_NE(drawn("z"), blank) << "the last glyph has its ink";
+}
+
 TEST_F(RenderDeviceTest, TheCanvasIsAboveTheWorldAndTextsSitInTheirBox) {
     if (engine::sdl::TextRenderer::FindFont().empty()) GTEST_SKIP() << "no font installed";
     Sprite("World", engine::MakeSprite("ui_dim", {20, 40}), {0, 0, 0}, 100, Color::Hex(0x000000));
