@@ -342,6 +342,7 @@ void SdlRenderDevice::DrawResampled(const TextureLevel& level, const PictureImag
     const uint32_t key = Pack(color);
     if ((key >> 24) == 0) return;
     SetTint(key);
+    const bool sameSize = level.width == sw && level.height == sh;
     auto part = [&](int u0, int v0, int u1, int v1, bool opaque) {
         if (u1 <= u0 || v1 <= v0) return;
         const int x0 = std::max(X0 + FirstAt(u0, sw, dw), static_cast<int>(clipX0_));
@@ -349,10 +350,9 @@ void SdlRenderDevice::DrawResampled(const TextureLevel& level, const PictureImag
         const int y0 = std::max(Y0 + FirstAt(v0, sh, dh), static_cast<int>(clipY0_));
         const int y1 = std::min(Y0 + FirstAt(v1, sh, dh), static_cast<int>(clipY1_));
         if (x1 <= x0 || y1 <= y0) return;
-        SampleAndCopy(image, X0, Y0, dw, dh, x0, y0, x1, y1, opaque);
+        SampleAndCopy(image, sameSize ? level.sameRows : noRows_, X0, Y0, dw, dh, x0, y0, x1, y1, opaque);
     };
     const SDL_Rect& o = level.opaque;
-    const bool sameSize = level.width == sw && level.height == sh;
     const float kx = static_cast<float>(dw) / static_cast<float>(sw), ky = static_cast<float>(dh) / static_cast<float>(sh);
     if (sameSize && (key >> 24) == 255 && o.w > 0 && static_cast<float>(o.w * o.h) * kx * ky >= 6000.0f) {
         part(o.x, o.y, o.x + o.w, o.y + o.h, true);
@@ -407,7 +407,8 @@ SDL_Texture* SdlRenderDevice::LockScratch(bool opaque, int w, int h, uint32_t*& 
     return texture;
 }
 
-void SdlRenderDevice::SampleAndCopy(const PictureImage& image, int X0, int Y0, int dw, int dh, int x0, int y0, int x1, int y1, bool opaque) {
+void SdlRenderDevice::SampleAndCopy(const PictureImage& image, const std::vector<uint8_t>& sameRows, int X0, int Y0, int dw, int dh, int x0,
+                                    int y0, int x1, int y1, bool opaque) {
     const int w = x1 - x0, h = y1 - y0;
     uint32_t* pixels = nullptr;
     int pitch = 0;
@@ -422,7 +423,9 @@ void SdlRenderDevice::SampleAndCopy(const PictureImage& image, int X0, int Y0, i
         const int sy = std::min(sh - 1, static_cast<int>(((2 * int64_t{y0 + j - Y0} + 1) * sh) / (2 * int64_t{dh})));
         const uint32_t* src = image.pixels.data() + static_cast<size_t>(sy) * static_cast<size_t>(sw);
         uint32_t* out = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(j) * pitch);
-        if (!tinted_) {
+        if (static_cast<size_t>(sy) < sameRows.size() && sameRows[static_cast<size_t>(sy)]) {
+            std::fill(out, out + w, Tinted(src[0]));
+        } else if (!tinted_) {
             for (int i = 0; i < w; ++i) out[i] = src[cols[i]];
         } else if ((tint_ & 0xFFFFFFu) == 0xFFFFFFu) {  // opacity alone (a fading or see-through layer)
             const uint8_t* ta = tintTable_[0];

@@ -88,7 +88,9 @@ private:
     void DrawResampled(const TextureLevel& level, const PictureImage& image, const SDL_FRect& dst, Color color);
     // Samples (u0, v0)-(u1, v1) of `image`, drawn over X0..X0+dw × Y0..Y0+dh, into the screen pixels
     // x0..x1 × y0..y1 of a scratch texture, and copies them there 1:1.
-    void SampleAndCopy(const PictureImage& image, int X0, int Y0, int dw, int dh, int x0, int y0, int x1, int y1, bool opaque);
+    // `sameRows`: per row of the image, whether it is one colour (TextureLevel::sameRows).
+    void SampleAndCopy(const PictureImage& image, const std::vector<uint8_t>& sameRows, int X0, int Y0, int dw, int dh, int x0, int y0, int x1,
+                       int y1, bool opaque);
     void DrawTurnedSampled(const PictureImage& image, const SDL_FRect& dst, float angle, SDL_FPoint center, SDL_RendererFlip flip, Color color);
     // The top-left w × h of a scratch texture (blended, or `opaque`), locked for writing; nullptr
     // when there is none.
@@ -135,6 +137,7 @@ private:
     SDL_Texture* scratch_[2] = {nullptr, nullptr};
     int scratchW_ = 0, scratchH_ = 0;
     std::vector<int> columns_;
+    const std::vector<uint8_t> noRows_;
     uint32_t tint_ = 0xFFFFFFFFu;
     uint8_t tintTable_[4][256] = {};
     bool tinted_ = false;

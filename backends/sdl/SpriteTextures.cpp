@@ -60,6 +60,14 @@ SDL_Rect OpaqueInterior(const PictureImage& im) {
     return best;
 }
 
+void SameRows(const PictureImage& im, std::vector<uint8_t>& out) {
+    out.assign(static_cast<size_t>(std::max(0, im.height)), 0);
+    for (int y = 0; y < im.height; ++y) {
+        const uint32_t* row = im.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(im.width);
+        out[static_cast<size_t>(y)] = std::all_of(row, row + im.width, [first = row[0]](uint32_t p) { return p == first; });
+    }
+}
+
 void Halve(const PictureImage& in, PictureImage& out) {
     out.width = std::max(1, (in.width + 1) / 2);
     out.height = std::max(1, (in.height + 1) / 2);
@@ -256,6 +264,7 @@ void SpriteTextures::PrepareLevels(std::string_view name, int width, int height,
         if (software_) {
             level.opaque = OpaqueInterior(image);
             if (image.width >= 192) ContentStrips(image, image.width >= 512 ? 128 : 64, level.strips);
+            SameRows(image, level.sameRows);
         }
         const bool last = std::max(image.width, image.height) / 2 < kMinSide;
         PictureImage half;
@@ -280,6 +289,7 @@ void SpriteTextures::InstallLevels(Entry& e, Prepared& prepared) {
             level.opaque = p.opaque;
             level.opaqueTexture = UploadOpaque(p.image, level.opaque, nullptr);
             level.strips = std::move(p.strips);
+            level.sameRows = std::move(p.sameRows);
         }
         e.levels.push_back(level);
         e.tints.emplace_back();

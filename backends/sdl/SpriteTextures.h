@@ -35,6 +35,9 @@ struct TextureLevel {
     // Software renderer: where the visible pixels are, as column strips cropped to their content
     // (a wide picture with much empty space above or below, such as a ridge of hills).
     std::vector<SDL_Rect> strips;
+    // Software renderer: per row, whether every pixel of it is the same (the body of a ridge of
+    // hills): such a row is sampled at any size by filling it with that pixel.
+    std::vector<uint8_t> sameRows;
 };
 
 // A Panel or Pill source and where its pieces are cut.
@@ -182,6 +185,7 @@ private:
         PictureImage image;
         SDL_Rect opaque{0, 0, 0, 0};
         std::vector<SDL_Rect> strips;
+        std::vector<uint8_t> sameRows;
     };
     struct Prepared {
         std::vector<PreparedLevel> levels;
@@ -233,6 +237,8 @@ SDL_Rect OpaqueInterior(const PictureImage& image);
 void ContentStrips(const PictureImage& image, int strip, std::vector<SDL_Rect>& out);
 // `in` resampled to w × h (bilinear, by alpha), each channel then multiplied by `tint` (0xAARRGGBB).
 void Resample(const PictureImage& in, int w, int h, uint32_t tint, PictureImage& out);
+// Per row of `image`: 1 when all its pixels are the same.
+void SameRows(const PictureImage& image, std::vector<uint8_t>& out);
 // Half the size, averaging 2 × 2 pixels with their alpha.
 void Halve(const PictureImage& in, PictureImage& out);
 

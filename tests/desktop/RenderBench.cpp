@@ -11,6 +11,11 @@
 //                 plays ten
 // Each reports the median and p99 of its frames and the heap allocations per drawn frame.
 //
+// The *Accelerated cases draw the busy, zooming and game-over frames with SDL's accelerated
+// renderer (OpenGL) into a 1080 x 1920 target texture, each frame waited for (glFinish). They
+// need a display; with no graphics card, Xvfb gives OpenGL on Mesa's llvmpipe (drawn on
+// the processor's cores): xvfb-run -a render_bench --benchmark_filter=Accelerated
+//
 // For looking into a figure: HS_BENCH_FRAME=file.png writes the measured frame,
 // HS_BENCH_PER_MINUTE=1 prints, for each minute of Play, its frames and what the scene and the
 // renderer's caches hold (a count that climbs with play time is a leak; a "made" that climbs
@@ -94,9 +99,19 @@ struct BusyFrame {
     enum class Start { Busy, GameOver, Play };
     std::unique_ptr<hop::test::PlayingBot> bot;
 
-    explicit BusyFrame(Start start = Start::Busy) {
-        surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_RGB888);
-        renderer = SDL_CreateSoftwareRenderer(surface);
+    bool accelerated = false;  // drawing with `renderer`, which is not ours
+    void (*finish)() = nullptr;  // OpenGL's glFinish, with the accelerated renderer
+
+    // `shared`: an accelerated renderer to draw with (its target 1080 x 1920); none: SDL's
+    // software renderer into a surface of our own.
+    explicit BusyFrame(Start start = Start::Busy, SDL_Renderer* shared = nullptr) : accelerated(shared != nullptr) {
+        if (shared) {
+            renderer = shared;
+            finish = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
+        } else {
+            surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_RGB888);
+            renderer = SDL_CreateSoftwareRenderer(surface);
+        }
         engine::ResetEngineState(7, kWidth, kHeight);
         store = std::make_unique<engine::KeyValueStore>(persistence);
         // A returning player: last and best markers on the path, diamonds to collect.
@@ -104,7 +119,7 @@ struct BusyFrame {
         store->SetInt("SCORE_LAST", 5);
         engine::KeyValueStore::SetMain(store.get());
         scene = std::make_unique<engine::Scene>();
-        device = std::make_unique<engine::sdl::SdlRenderDevice>(renderer, true, engine::sdl::TextRenderer::FindFont(), painter);
+        device = std::make_unique<engine::sdl::SdlRenderDevice>(renderer, !accelerated, engine::sdl::TextRenderer::FindFont(), painter);
         // The first tap starts the run; then a hop every 0.4 s keeps it going, short and long.
         std::vector<hop::app::ScriptedInput> taps;
         for (int i = 0; i < 12; ++i) {
@@ -149,6 +164,7 @@ struct BusyFrame {
         scene.reset();
         device.reset();
         engine::KeyValueStore::SetMain(nullptr);
+        if (accelerated) return;
         SDL_DestroyRenderer(renderer);
         SDL_FreeSurface(surface);
     }
@@ -157,6 +173,8 @@ struct BusyFrame {
         builder.Build(*scene, kWidth, kHeight, list);
         device->Draw(list);
         SDL_RenderFlush(renderer);
+        if (finish) finish();  // the accelerated renderer: wait until the frame is drawn
+
     }
     // One step of the game, not drawn.
     void Step() {
@@ -211,8 +229,17 @@ struct FrameTimes {
     }
 };
 
-void BM_BusyFrameSoftware1080x1920(benchmark::State& state) {
-    BusyFrame frame;
+void WriteFrame(BusyFrame& frame, const char* variable) {
+    // Look at what was measured.
+    const char* path = std::getenv(variable);
+    if (!path) return;
+    std::vector<uint32_t> pixels;
+    int w = 0, h = 0;
+    std::string error;
+    if (frame.device->ReadPixels(pixels, w, h)) engine::sdl::WritePng(path, w, h, pixels.data(), error);
+}
+
+void RunBusyFrame(benchmark::State& state, BusyFrame& frame) {
     // The exact-size copies are made over the first frames; the figure is the steady frame.
     for (int k = 0; k < 30; ++k) frame.Draw();
     FrameTimes times;
@@ -228,20 +255,12 @@ void BM_BusyFrameSoftware1080x1920(benchmark::State& state) {
     state.counters["exact"] = s.exact;
     state.counters["scaled"] = s.scaled;
     state.counters["rotated"] = s.rotated;
-    if (const char* path = std::getenv("HS_BENCH_FRAME")) {
-        // Look at what was measured.
-        std::vector<uint32_t> pixels;
-        int w = 0, h = 0;
-        std::string error;
-        if (frame.device->ReadPixels(pixels, w, h)) engine::sdl::WritePng(path, w, h, pixels.data(), error);
-    }
+    WriteFrame(frame, "HS_BENCH_FRAME");
 }
-BENCHMARK(BM_BusyFrameSoftware1080x1920)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// The same frame while the camera zooms: every world picture changes size each frame, so they are
-// drawn scaled (SDL's slower blits) instead of from exact-size copies.
-void BM_BusyFrameSoftwareZooming1080x1920(benchmark::State& state) {
-    BusyFrame frame;
+// The same frame while the camera zooms: every world picture changes size each frame, so none is
+// copied from an exact-size copy.
+void RunZooming(benchmark::State& state, BusyFrame& frame) {
     engine::Camera* camera = engine::Camera::main(*frame.scene);
     const float size = camera->orthographicSize;
     int i = 0;
@@ -254,30 +273,36 @@ void BM_BusyFrameSoftwareZooming1080x1920(benchmark::State& state) {
         times.Time([&] { DrawMeasured(frame); });
     }
     times.Report(state);
+    state.counters["resampled"] = frame.device->stats().resampled;
     PrintItems(frame.list);
-    if (const char* path = std::getenv("HS_BENCH_ZOOM")) {
-        std::vector<uint32_t> pixels;
-        int w = 0, h = 0;
-        std::string error;
-        if (frame.device->ReadPixels(pixels, w, h)) engine::sdl::WritePng(path, w, h, pixels.data(), error);
-    }
+    WriteFrame(frame, "HS_BENCH_ZOOM");
     camera->orthographicSize = size;
 }
-BENCHMARK(BM_BusyFrameSoftwareZooming1080x1920)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-void BM_GameOverScreenSoftware1080x1920(benchmark::State& state) {
-    BusyFrame frame(BusyFrame::Start::GameOver);
+void RunGameOver(benchmark::State& state, BusyFrame& frame) {
     for (int k = 0; k < 30; ++k) frame.Draw();
     FrameTimes times;
     for (auto _ : state) times.Time([&] { DrawMeasured(frame); });
     times.Report(state);
     PrintItems(frame.list);
-    if (const char* path = std::getenv("HS_BENCH_GAMEOVER")) {
-        std::vector<uint32_t> pixels;
-        int w = 0, h = 0;
-        std::string error;
-        if (frame.device->ReadPixels(pixels, w, h)) engine::sdl::WritePng(path, w, h, pixels.data(), error);
-    }
+    WriteFrame(frame, "HS_BENCH_GAMEOVER");
+}
+
+void BM_BusyFrameSoftware1080x1920(benchmark::State& state) {
+    BusyFrame frame;
+    RunBusyFrame(state, frame);
+}
+BENCHMARK(BM_BusyFrameSoftware1080x1920)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_BusyFrameSoftwareZooming1080x1920(benchmark::State& state) {
+    BusyFrame frame;
+    RunZooming(state, frame);
+}
+BENCHMARK(BM_BusyFrameSoftwareZooming1080x1920)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_GameOverScreenSoftware1080x1920(benchmark::State& state) {
+    BusyFrame frame(BusyFrame::Start::GameOver);
+    RunGameOver(state, frame);
 }
 BENCHMARK(BM_GameOverScreenSoftware1080x1920)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -315,6 +340,54 @@ void ReportMinute(BusyFrame& frame, const FrameTimes& times, int minute, long& a
     }
     allocationsBefore = g_allocations.load();
 }
+
+// The accelerated renderer, made once (a hidden window, drawing into a 1080 x 1920 target
+// texture), or nullptr with the reason.
+SDL_Renderer* Accelerated(std::string& label) {
+    static SDL_Renderer* renderer = nullptr;
+    static std::string why, name;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        SDL_Window* window = nullptr;
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
+            window = SDL_CreateWindow("render_bench", 0, 0, 64, 64, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+        if (window) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+        SDL_Texture* target = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, BusyFrame::kWidth,
+                                                           BusyFrame::kHeight)
+                                       : nullptr;
+        if (!target || SDL_SetRenderTarget(renderer, target) != 0) {
+            why = std::string("no accelerated renderer (a display is needed: xvfb-run): ") + SDL_GetError();
+            renderer = nullptr;
+        } else {
+            SDL_RendererInfo info{};
+            SDL_GetRendererInfo(renderer, &info);
+            name = info.name ? info.name : "?";
+            // Which OpenGL: on a machine without a graphics card, Mesa's llvmpipe.
+            using GetString = const unsigned char* (*)(unsigned);
+            if (auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString")))
+                if (const unsigned char* gl = get(0x1F01 /* GL_RENDERER */)) name += std::string(" on ") + reinterpret_cast<const char*>(gl);
+        }
+    }
+    label = renderer ? name : why;
+    return renderer;
+}
+
+template <void (*Run)(benchmark::State&, BusyFrame&), BusyFrame::Start kStart>
+void BM_Accelerated(benchmark::State& state) {
+    std::string label;
+    SDL_Renderer* renderer = Accelerated(label);
+    if (!renderer) {
+        state.SkipWithError(label.c_str());
+        return;
+    }
+    BusyFrame frame(kStart, renderer);
+    Run(state, frame);
+    state.SetLabel(label);
+}
+BENCHMARK(BM_Accelerated<RunBusyFrame, BusyFrame::Start::Busy>)->Name("BM_BusyFrameAccelerated1080x1920")->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Accelerated<RunZooming, BusyFrame::Start::Busy>)->Name("BM_ZoomingAccelerated1080x1920")->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Accelerated<RunGameOver, BusyFrame::Start::GameOver>)->Name("BM_GameOverScreenAccelerated1080x1920")->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // Play drawn every frame: the zoom, hops, pickups, falls with their game-over screens and the
 // continues after them. The first and last tenth's medians show any growth with play time.
