@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace engine::sdl {
 
@@ -18,6 +22,53 @@ SDL_FRect ToSdl(const Rect& r) { return {r.x, r.y, r.width, r.height}; }
 
 uint32_t Pack(Color c) {
     return (uint32_t{Byte(c.a)} << 24) | (uint32_t{Byte(c.r)} << 16) | (uint32_t{Byte(c.g)} << 8) | Byte(c.b);
+}
+
+// `n` pixels of `src` (straight alpha, 0xAARRGGBB) over `dst` (0x..RRGGBB): each channel
+// d + (s - d) × a / 256, rounded down, and an opaque pixel copied; SDL's 1:1 blend gives the same.
+void BlendRow(const uint32_t* src, uint32_t* dst, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi32(255);
+    for (; i + 4 <= n; i += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i alpha = _mm_srli_epi32(s, 24);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF) continue;
+        const __m128i opaque = _mm_cmpeq_epi32(alpha, full);
+        __m128i* to = reinterpret_cast<__m128i*>(dst + i);
+        if (_mm_movemask_epi8(opaque) == 0xFFFF) {
+            _mm_storeu_si128(to, s);
+            continue;
+        }
+        const __m128i d = _mm_loadu_si128(to);
+        auto half = [](__m128i s16, __m128i d16) {
+            // The alpha of each pixel in all four of its lanes; (s - d) a / 256 as the high half
+            // of (s - d) 128 × 2a, which stays inside 16 bits.
+            const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xFF), 0xFF);
+            const __m128i p = _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(s16, d16), 7), _mm_slli_epi16(a, 1));
+            return _mm_add_epi16(d16, p);
+        };
+        const __m128i lo = half(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
+        const __m128i hi = half(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
+        const __m128i out = _mm_packus_epi16(lo, hi);
+        _mm_storeu_si128(to, _mm_or_si128(_mm_and_si128(opaque, s), _mm_andnot_si128(opaque, out)));
+    }
+#endif
+    for (; i < n; ++i) {
+        const uint32_t s = src[i], a = s >> 24;
+        if (a == 0) continue;
+        if (a == 255) {
+            dst[i] = s;
+            continue;
+        }
+        const uint32_t d = dst[i];
+        uint32_t out = 0;
+        for (int shift = 0; shift <= 16; shift += 8) {
+            const int sc = static_cast<int>((s >> shift) & 255), dc = static_cast<int>((d >> shift) & 255);
+            out |= static_cast<uint32_t>(dc + ((sc - dc) * static_cast<int>(a) >> 8)) << shift;
+        }
+        dst[i] = out;
+    }
 }
 
 // The first of `dw` screen pixels whose sample falls at or after source pixel `u` of `sw`
@@ -57,6 +108,15 @@ void SdlRenderDevice::Draw(const DrawList& frame) {
     stats_ = {};
     stats_.culled = frame.culled;
     SetScales(frame);
+    target_ = nullptr;
+    if (software_ && !SDL_GetRenderTarget(renderer_)) {
+        SDL_Surface* t = surface_;
+        if (!t)
+            if (SDL_Window* window = SDL_RenderGetWindow(renderer_)) t = SDL_GetWindowSurface(window);
+        const SDL_PixelFormat* f = t ? t->format : nullptr;
+        if (f && f->BytesPerPixel == 4 && f->Rmask == 0xFF0000u && f->Gmask == 0xFF00u && f->Bmask == 0xFFu && !SDL_MUSTLOCK(t) && t->pixels)
+            target_ = t;
+    }
     textures_.BeginFrame();
     texts_.BeginFrame();
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
@@ -308,16 +368,22 @@ void SdlRenderDevice::DrawTurned(SDL_Texture* texture, const TextureLevel& level
 void SdlRenderDevice::DrawParts(const TextureLevel& level, SDL_Texture* texture, const SDL_FRect& dst, bool opaqueAllowed) {
     const float tw = static_cast<float>(level.width), th = static_cast<float>(level.height);
     const float kx = dst.w / tw, ky = dst.h / th;
+    // A copy at its exact size with its pixels at hand is blended straight into the target.
+    const bool direct = target_ && level.pixels && kx == 1.0f && ky == 1.0f && texture == level.texture;
     auto part = [&](float u0, float v0, float u1, float v1) {
         if (u1 <= u0 || v1 <= v0) return;
-        CopyClipped(texture, {u0, v0, u1 - u0, v1 - v0}, {dst.x + u0 * kx, dst.y + v0 * ky, (u1 - u0) * kx, (v1 - v0) * ky});
+        const SDL_FRect from{u0, v0, u1 - u0, v1 - v0}, to{dst.x + u0 * kx, dst.y + v0 * ky, (u1 - u0) * kx, (v1 - v0) * ky};
+        if (direct) DirectCopy(*level.pixels, from, to, false);
+        else CopyClipped(texture, from, to);
     };
     const SDL_Rect& o = level.opaque;
     // Four more copies cost more than blending a small inside saves.
     if (opaqueAllowed && level.opaqueTexture && static_cast<float>(o.w * o.h) * kx * ky >= 6000.0f) {
         const float ix0 = static_cast<float>(o.x), iy0 = static_cast<float>(o.y), ix1 = ix0 + static_cast<float>(o.w),
                     iy1 = iy0 + static_cast<float>(o.h);
-        CopyClipped(level.opaqueTexture, {0, 0, ix1 - ix0, iy1 - iy0}, {dst.x + ix0 * kx, dst.y + iy0 * ky, (ix1 - ix0) * kx, (iy1 - iy0) * ky});
+        const SDL_FRect inside{dst.x + ix0 * kx, dst.y + iy0 * ky, (ix1 - ix0) * kx, (iy1 - iy0) * ky};
+        if (direct) DirectCopy(*level.pixels, {ix0, iy0, ix1 - ix0, iy1 - iy0}, inside, true);
+        else CopyClipped(level.opaqueTexture, {0, 0, ix1 - ix0, iy1 - iy0}, inside);
         part(0, 0, tw, iy0);
         part(0, iy1, tw, th);
         part(0, iy0, ix0, iy1);
@@ -409,11 +475,20 @@ SDL_Texture* SdlRenderDevice::LockScratch(bool opaque, int w, int h, uint32_t*& 
 
 void SdlRenderDevice::SampleAndCopy(const PictureImage& image, const std::vector<uint8_t>& sameRows, int X0, int Y0, int dw, int dh, int x0,
                                     int y0, int x1, int y1, bool opaque) {
-    const int w = x1 - x0, h = y1 - y0;
+    int w = x1 - x0, h = y1 - y0;
     uint32_t* pixels = nullptr;
     int pitch = 0;
-    SDL_Texture* texture = LockScratch(opaque, w, h, pixels, pitch);
-    if (!texture) return;
+    SDL_Texture* texture = nullptr;
+    if (target_) {
+        // Sampled a row at a time and blended straight into the target.
+        w = std::min(x1, target_->w) - x0, h = std::min(y1, target_->h) - y0;
+        if (w <= 0 || h <= 0) return;
+        SDL_RenderFlush(renderer_);
+        row_.resize(static_cast<size_t>(w));
+    } else {
+        texture = LockScratch(opaque, w, h, pixels, pitch);
+        if (!texture) return;
+    }
     const int sw = image.width, sh = image.height;
     columns_.resize(static_cast<size_t>(w));
     for (int i = 0; i < w; ++i)
@@ -422,7 +497,7 @@ void SdlRenderDevice::SampleAndCopy(const PictureImage& image, const std::vector
     for (int j = 0; j < h; ++j) {
         const int sy = std::min(sh - 1, static_cast<int>(((2 * int64_t{y0 + j - Y0} + 1) * sh) / (2 * int64_t{dh})));
         const uint32_t* src = image.pixels.data() + static_cast<size_t>(sy) * static_cast<size_t>(sw);
-        uint32_t* out = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(j) * pitch);
+        uint32_t* out = target_ ? row_.data() : reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(j) * pitch);
         if (static_cast<size_t>(sy) < sameRows.size() && sameRows[static_cast<size_t>(sy)]) {
             std::fill(out, out + w, Tinted(src[0]));
         } else if (!tinted_) {
@@ -436,7 +511,13 @@ void SdlRenderDevice::SampleAndCopy(const PictureImage& image, const std::vector
         } else {
             for (int i = 0; i < w; ++i) out[i] = Tinted(src[cols[i]]);
         }
+        if (target_) {
+            uint32_t* to = TargetRow(y0 + j) + x0;
+            if (opaque) std::memcpy(to, out, static_cast<size_t>(w) * 4);
+            else BlendRow(out, to, w);
+        }
     }
+    if (!texture) return;
     SDL_UnlockTexture(texture);
     const SDL_Rect area{0, 0, w, h}, to{x0, y0, w, h};
     SDL_RenderCopy(renderer_, texture, &area, &to);
@@ -464,12 +545,19 @@ void SdlRenderDevice::DrawTurnedSampled(const PictureImage& image, const SDL_FRe
     const int x1 = std::min(static_cast<int>(std::ceil(maxX)), static_cast<int>(clipX1_));
     const int y0 = std::max(static_cast<int>(std::floor(minY)), static_cast<int>(clipY0_));
     const int y1 = std::min(static_cast<int>(std::ceil(maxY)), static_cast<int>(clipY1_));
-    const int w = x1 - x0, h = y1 - y0;
+    const int w = (target_ ? std::min(x1, target_->w) : x1) - x0, h = (target_ ? std::min(y1, target_->h) : y1) - y0;
     if (w <= 0 || h <= 0) return;
     uint32_t* pixels = nullptr;
     int pitch = 0;
-    SDL_Texture* texture = LockScratch(false, w, h, pixels, pitch);
-    if (!texture) return;
+    SDL_Texture* texture = nullptr;
+    if (target_) {
+        // A row at a time, blended straight into the target.
+        SDL_RenderFlush(renderer_);
+        row_.resize(static_cast<size_t>(w));
+    } else {
+        texture = LockScratch(false, w, h, pixels, pitch);
+        if (!texture) return;
+    }
     // Screen pixel centre -> the picture's pixels: turned back about the centre, then scaled. A
     // mirrored side counts from the far edge.
     const double ku = sw / static_cast<double>(dst.w), kv = sh / static_cast<double>(dst.h);
@@ -487,7 +575,7 @@ void SdlRenderDevice::DrawTurnedSampled(const PictureImage& image, const SDL_FRe
     for (int j = 0; j < h; ++j) {
         const double X = x0 + 0.5 - cx, Y = y0 + j + 0.5 - cy;
         int64_t U = std::llround((cx + X * c + Y * s - dst.x) * ku * 65536), V = std::llround((cy - X * s + Y * c - dst.y) * kv * 65536);
-        uint32_t* out = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(j) * pitch);
+        uint32_t* out = target_ ? row_.data() : reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(j) * pitch);
         for (int i = 0; i < w; ++i, U += dU, V += dV) {
             if (U < 0 || V < 0 || U >= limitU || V >= limitV) {
                 out[i] = 0;
@@ -511,10 +599,35 @@ void SdlRenderDevice::DrawTurnedSampled(const PictureImage& image, const SDL_FRe
             const uint32_t A = std::min(255u, (a + 128) >> 8);
             out[i] = Tinted((A << 24) | (std::min(255u, (r + a / 2) / a) << 16) | (std::min(255u, (g + a / 2) / a) << 8) | std::min(255u, (b + a / 2) / a));
         }
+        if (target_) BlendRow(out, TargetRow(y0 + j) + x0, w);
     }
+    if (!texture) return;
     SDL_UnlockTexture(texture);
     const SDL_Rect area{0, 0, w, h}, to{x0, y0, w, h};
     SDL_RenderCopy(renderer_, texture, &area, &to);
+}
+
+uint32_t* SdlRenderDevice::TargetRow(int y) const {
+    const int ox = boxed() ? area_.x : 0, oy = boxed() ? area_.y : 0;
+    return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target_->pixels) + static_cast<ptrdiff_t>(y + oy) * target_->pitch) + ox;
+}
+
+// A 1:1 copy of `src` of `image` onto `dst`, clipped, blended by our own code (or copied, `opaque`).
+void SdlRenderDevice::DirectCopy(const PictureImage& image, const SDL_FRect& src, const SDL_FRect& dst, bool opaque) {
+    const int x0 = static_cast<int>(std::round(dst.x)), y0 = static_cast<int>(std::round(dst.y));
+    const int u0 = static_cast<int>(std::lround(src.x)), v0 = static_cast<int>(std::lround(src.y));
+    const int w = static_cast<int>(std::lround(src.w)), h = static_cast<int>(std::lround(src.h));
+    const int cx0 = std::max(x0, static_cast<int>(clipX0_)), cy0 = std::max(y0, static_cast<int>(clipY0_));
+    const int cx1 = std::min({x0 + w, static_cast<int>(clipX1_), target_->w}), cy1 = std::min({y0 + h, static_cast<int>(clipY1_), target_->h});
+    if (cx1 <= cx0 || cy1 <= cy0) return;
+    if (u0 + (cx0 - x0) < 0 || v0 + (cy0 - y0) < 0 || u0 + (cx1 - x0) > image.width || v0 + (cy1 - y0) > image.height) return;
+    SDL_RenderFlush(renderer_);  // what SDL has queued lies beneath
+    for (int y = cy0; y < cy1; ++y) {
+        const uint32_t* from = image.pixels.data() + static_cast<size_t>(v0 + y - y0) * static_cast<size_t>(image.width) + (u0 + cx0 - x0);
+        uint32_t* to = TargetRow(y) + cx0;
+        if (opaque) std::memcpy(to, from, static_cast<size_t>(cx1 - cx0) * 4);
+        else BlendRow(from, to, cx1 - cx0);
+    }
 }
 
 void SdlRenderDevice::CopyClipped(SDL_Texture* texture, const SDL_FRect& src, const SDL_FRect& dst, SDL_Texture* stretched) {

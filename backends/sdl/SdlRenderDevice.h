@@ -38,6 +38,10 @@ public:
     // (SpriteTextures::WarmAll).
     void Warm(const DrawList& frame, const std::vector<PictureUse>& pictures, bool drafts = false);
 
+    // Software renderer: the surface it draws into (SDL_CreateSoftwareRenderer's), so pictures can
+    // be blended into it by our own code; a window's software renderer finds its window's surface.
+    void SetTargetSurface(SDL_Surface* surface) { surface_ = surface; }
+
     // Where the game is drawn in the target (letterboxing): the list's pixels start at the area's
     // top-left, and the rest of the target is cleared to the frame's clear colour. w or h 0: the
     // whole target.
@@ -134,6 +138,13 @@ private:
     // Software renderer: screen-sized scratch textures for pictures sampled at the size they are
     // drawn (one blended, one opaque: each keeps its blend mode, so SDL keeps its blit set-up),
     // the source column of each screen column, and the tint being applied (as tables).
+    // Software renderer: the 32-bit surface pixels are blended into directly (nullptr: through
+    // SDL's copies), and a row of samples on their way there.
+    SDL_Surface* surface_ = nullptr;
+    SDL_Surface* target_ = nullptr;
+    std::vector<uint32_t> row_;
+    uint32_t* TargetRow(int y) const;
+    void DirectCopy(const PictureImage& image, const SDL_FRect& src, const SDL_FRect& dst, bool opaque);
     SDL_Texture* scratch_[2] = {nullptr, nullptr};
     int scratchW_ = 0, scratchH_ = 0;
     std::vector<int> columns_;

@@ -596,6 +596,11 @@ bool SpriteTextures::FillSlot(ExactSlot& slot, const PictureImage& image, int mi
     }
     const SDL_Rect area{0, 0, w, h};
     SDL_UpdateTexture(slot.texture, &area, image.pixels.data(), w * 4);
+    if (!slot.pixels) slot.pixels = std::make_unique<PictureImage>();
+    slot.pixels->width = w;
+    slot.pixels->height = h;
+    slot.pixels->pixels.assign(image.pixels.begin(), image.pixels.end());
+    slot.level.pixels = slot.pixels.get();
     slot.level.texture = slot.texture;
     slot.level.width = w;
     slot.level.height = h;

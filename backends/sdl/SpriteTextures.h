@@ -38,6 +38,9 @@ struct TextureLevel {
     // Software renderer: per row, whether every pixel of it is the same (the body of a ridge of
     // hills): such a row is sampled at any size by filling it with that pixel.
     std::vector<uint8_t> sameRows;
+    // Software renderer: the pixels of an exact-size or composed copy (its texture's top-left
+    // width × height), for blending it straight into the target; nullptr for a painted level.
+    const PictureImage* pixels = nullptr;
 };
 
 // A Panel or Pill source and where its pieces are cut.
@@ -140,6 +143,7 @@ private:
         int width = 0, height = 0;  // of the texture; the picture uses its top-left corner
         uint64_t key = 0, used = 0;
         TextureLevel level;
+        std::unique_ptr<PictureImage> pixels;  // of `level` (kept in place while the slots move)
     };
     struct Entry {
         PictureLook look;

@@ -295,6 +295,7 @@ protected:
         surface_ = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_RGB888);
         renderer_ = SDL_CreateSoftwareRenderer(surface_);
         device_ = std::make_unique<engine::sdl::SdlRenderDevice>(renderer_, true, engine::sdl::TextRenderer::FindFont(), painter_);
+        device_->SetTargetSurface(surface_);  // as a window's software renderer: blended straight into it
         engine::GameObject& cam = scene_.CreateObject("Camera");
         cam.transform().SetPosition({0, 0, -10});
         camera_ = &cam.AddComponent<engine::Camera>();
@@ -408,6 +409,7 @@ TEST_F(RenderDeviceTest, ALargePictureShowsItsDraftThenThePixelsPaintedAtItsSize
     const std::vector<uint32_t> refined = frameAfterFive();
 
     device_ = std::make_unique<engine::sdl::SdlRenderDevice>(renderer_, true, engine::sdl::TextRenderer::FindFont(), painter_);
+    device_->SetTargetSurface(surface_);
     device_->Warm(frame_, pictures);
     EXPECT_EQ(refined, frameAfterFive());
 }
@@ -527,7 +529,9 @@ TEST_F(RenderDeviceTest, APictureLooksTheSameWhileItsSizeChangesAsWhenItHolds) {
         EXPECT_TRUE(device_->ReadPixels(pixels, w, h));
         return pixels;
     };
-    for (float size : {10.0f, 9.3f, 12.7f}) {
+    for (float size : {10.0f, 9.3f, 12.7f, 11.1f}) {
+        // Blended into the surface by our own code, and (the last size) through SDL's copies.
+        device_->SetTargetSurface(size == 11.1f ? nullptr : surface_);
         camera_->orthographicSize = size * 1.01f;  // a frame at another size, then this one
         frame();
         camera_->orthographicSize = size;
@@ -563,6 +567,7 @@ TEST_F(RenderDeviceTest, PanelsAndPillsComposedWholeMatchTheirPieces) {
         {"ui_panel", {10, 20, 180, 360}, Color(0.1f, 0.2f, 0.3f, 0.9f)},
     };
     for (const Case& c : cases) {
+        device_->SetTargetSurface(&c == &cases[1] ? nullptr : surface_);  // one through SDL's copies alone
         engine::DrawList list;
         list.Clear(kW, kH);
         list.clearColor = Color::Hex(0x336699);

@@ -20,6 +20,7 @@
 // HS_BENCH_PER_MINUTE=1 prints, for each minute of Play, its frames and what the scene and the
 // renderer's caches hold (a count that climbs with play time is a leak; a "made" that climbs
 // fast is a cache remaking copies), HS_BENCH_SHOTS=folder writes each minute's last frame there,
+// HS_BENCH_SDL_BLITS=1 draws through SDL's copies only (no blending into the surface by our code),
 // HS_BENCH_SKIP=name,name turns off the sprites whose picture names contain those words, and
 // HS_BENCH_NOUI=1 hides the HUD.
 #include <SDL.h>
@@ -120,6 +121,8 @@ struct BusyFrame {
         engine::KeyValueStore::SetMain(store.get());
         scene = std::make_unique<engine::Scene>();
         device = std::make_unique<engine::sdl::SdlRenderDevice>(renderer, !accelerated, engine::sdl::TextRenderer::FindFont(), painter);
+        // As a window's software renderer does: blending straight into the surface drawn on.
+        if (surface && !std::getenv("HS_BENCH_SDL_BLITS")) device->SetTargetSurface(surface);
         // The first tap starts the run; then a hop every 0.4 s keeps it going, short and long.
         std::vector<hop::app::ScriptedInput> taps;
         for (int i = 0; i < 12; ++i) {
