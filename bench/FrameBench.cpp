@@ -26,6 +26,7 @@
 #include "platform/Physics2D.h"
 #include "platform/Renderers.h"
 #include "platform/Scene.h"
+#include "platform/StoreWriter.h"
 #include "platform/Time.h"
 #include "platform/Tween.h"
 #include "platform/TweenShortcuts.h"
@@ -222,22 +223,25 @@ struct ScratchDir {
 };
 
 // The game as every host runs it: one session, without the ad and games services. Argument 0:
-// the store in memory; 1: the real file store (each diamond pickup flushes it).
+// the store in memory; 1: the real file store behind the store's writer thread, as the desktop
+// game runs it (each diamond pickup flushes it: a copy handed to the writer).
 void BM_GameSceneFrame(benchmark::State& state) {
     headless::FixedStepClock clock;
     MemoryStorePersistence memory;
     ScratchDir dir;
     std::unique_ptr<FileStorePersistence> files;
+    std::unique_ptr<StoreWriter> writer;
     if (state.range(0) == 1) {
         if (dir.path.empty()) {
             state.SkipWithError("no temporary directory");
             return;
         }
         files = std::make_unique<FileStorePersistence>(dir.path);
+        writer = std::make_unique<StoreWriter>(*files);
     }
     hop::app::SessionParts parts;
     parts.clock = &clock;
-    parts.store = files ? static_cast<StorePersistence*>(files.get()) : &memory;
+    parts.store = writer ? static_cast<StorePersistence*>(writer.get()) : &memory;
     hop::app::SessionSetup setup;
     setup.seed = 42;
     setup.log = [](LogLevel, std::string_view) {};
@@ -264,6 +268,7 @@ void BM_GameSceneFrame(benchmark::State& state) {
     state.counters["flushes_per_frame"] = perFrame(writes.flushes - flushesBefore);
     state.counters["continues"] = bot.continues - continuesBefore;
     session.Quit();
+    if (writer && !writer->Wait()) state.SkipWithError("the file store's last save failed");
 }
 BENCHMARK(BM_GameSceneFrame)->ArgName("file_store")->Arg(0)->Arg(1);
 

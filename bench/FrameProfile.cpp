@@ -5,7 +5,8 @@
 //
 // Prints, for steady play and for each kind of frame (with a touch, with a diamond pickup, the
 // reload, the frame after it), the count, median, p90, p99 and max time in microseconds and the
-// allocations. With --callgrind (run under `valgrind --tool=callgrind --collect-atstart=no`) each
+// allocations. The file store runs as the desktop game runs it: its saves go through the store's
+// writer thread, so a flush only hands a copy of the document over. With --callgrind (run under `valgrind --tool=callgrind --collect-atstart=no`) each
 // frame is collected on its own and dumped with a description naming its kind; summarise the
 // dumps with bench/callgrind_frames.py.
 #include <stdlib.h>
@@ -34,6 +35,7 @@
 #include "platform/MemoryStorePersistence.h"
 #include "platform/RectTransform.h"
 #include "platform/Scene.h"
+#include "platform/StoreWriter.h"
 #include "platform/Tween.h"
 #include "platform/Time.h"
 #include "player/PlayerManager.h"
@@ -174,7 +176,9 @@ private:
 
 int Run(const Options& options) {
     std::string dir;
-    std::unique_ptr<StorePersistence> persistence;
+    std::unique_ptr<StorePersistence> target;
+    std::unique_ptr<StoreWriter> writer;
+    StorePersistence* persistence = nullptr;
     if (options.fileStore) {
         std::string pattern = (fs::temp_directory_path() / "hs-profile-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) {
@@ -182,15 +186,18 @@ int Run(const Options& options) {
             return 1;
         }
         dir = pattern;
-        persistence = std::make_unique<FileStorePersistence>(dir);
+        target = std::make_unique<FileStorePersistence>(dir);
+        writer = std::make_unique<StoreWriter>(*target);
+        persistence = writer.get();
     } else {
-        persistence = std::make_unique<MemoryStorePersistence>();
+        target = std::make_unique<MemoryStorePersistence>();
+        persistence = target.get();
     }
     {
         headless::FixedStepClock clock(1.0 / 60);
         hop::app::SessionParts parts;
         parts.clock = &clock;
-        parts.store = persistence.get();
+        parts.store = persistence;
         hop::app::SessionSetup setup;
         setup.seed = 42;
         setup.log = [](LogLevel, std::string_view) {};
@@ -235,7 +242,9 @@ int Run(const Options& options) {
         }
         profile.Print();
         session.Quit();
+        if (writer && !writer->Wait()) std::fprintf(stderr, "the file store's last save failed\n");
     }
+    writer.reset();
     if (!dir.empty()) {
         std::error_code ignored;
         fs::remove_all(dir, ignored);
