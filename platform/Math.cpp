@@ -33,13 +33,8 @@ Quat Quat::Normalized() const {
     return {x / n, y / n, z / n, w / n};
 }
 
-Vec3 Quat::Rotate(Vec3 v) const {
-    // No turn (the common case): the expansion below would add only zeros, which leaves finite
-    // non-zero components and +0 exactly as they are. -0 (which a zero sum may flip) and
-    // non-finite values take the full path, so the result is the same to the bit either way.
-    const auto kept = [](float f) { return f != 0 ? std::isfinite(f) : !std::signbit(f); };
-    if (x == 0 && y == 0 && z == 0 && std::isfinite(w) && kept(v.x) && kept(v.y) && kept(v.z)) return v;
-    // v' = q v q*, expanded.
+// v' = q v q*, expanded.
+Vec3 Quat::RotateExpanded(Vec3 v) const {
     Vec3 u{x, y, z};
     auto cross = [](Vec3 a, Vec3 b) { return Vec3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; };
     Vec3 t = cross(u, v) * 2.0f;

@@ -1,7 +1,9 @@
 #pragma once
 // Small value types of the 2D world: vectors, a rotation quaternion and a colour.
 // Angles are degrees wherever the game sees them; Euler angles follow the Z, then X, then Y order.
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace engine {
 
@@ -56,10 +58,26 @@ struct Quat {
     // The Euler angles of this rotation, each in [0, 360).
     Vec3 EulerAngles() const;
     Quat operator*(Quat o) const;
-    Vec3 Rotate(Vec3 v) const;
+    // v turned by this rotation. No turn (x, y and z zero: the common case) leaves v as it is,
+    // inline: the expansion would add only zeros, which keeps finite non-zero components and +0
+    // exactly. -0 (which a zero sum may flip) and non-finite values take the expansion, so the
+    // result is the same to the bit either way.
+    Vec3 Rotate(Vec3 v) const { return LeavesAsIs(v) ? v : RotateExpanded(v); }
     Quat Inverse() const { return {-x, -y, -z, w}; }
     Quat Normalized() const;
     bool operator==(const Quat&) const = default;
+
+private:
+    // Bit tests, so the common case costs a few integer operations.
+    bool LeavesAsIs(Vec3 v) const {
+        constexpr uint32_t kExponent = 0x7f800000u, kMinusZero = 0x80000000u;
+        const auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
+        const auto kept = [](uint32_t b) { return (b != kMinusZero) & ((b & kExponent) != kExponent); };
+        const uint32_t vx = bits(v.x), vy = bits(v.y), vz = bits(v.z);
+        return (((bits(x) | bits(y) | bits(z)) << 1) == 0) & ((bits(w) & kExponent) != kExponent) & kept(vx) &
+               kept(vy) & kept(vz);
+    }
+    Vec3 RotateExpanded(Vec3 v) const;
 };
 
 struct Color {

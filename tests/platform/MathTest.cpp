@@ -3,11 +3,13 @@
 // values the C library gives.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <utility>
 
 #include "platform/Math.h"
 
@@ -96,4 +98,33 @@ TEST(MathTest, SpecialValuesMatchTheCLibrary) {
     for (float v : {engine::Sin(inf), engine::Cos(nan), engine::Asin(1.5f), engine::Log2(-1), engine::Atan2(nan, 1), engine::Exp(nan),
                     engine::Tanh(nan)})
         EXPECT_TRUE(std::isnan(v));
+}
+
+// The no-turn short cut of Quat::Rotate gives the bits the full expansion gives, for rotations
+// without a turn (signed zeros, w other than 1) and turned ones, over vectors with signed zeros,
+// infinities, NaN and tiny values.
+TEST(MathTest, RotateMatchesTheExpansionToTheBit) {
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const auto expanded = [](engine::Quat q, engine::Vec3 v) {
+        const engine::Vec3 u{q.x, q.y, q.z};
+        const auto cross = [](engine::Vec3 a, engine::Vec3 b) {
+            return engine::Vec3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+        };
+        const engine::Vec3 t = cross(u, v) * 2.0f;
+        return v + t * q.w + cross(u, t);
+    };
+    const auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
+    const engine::Quat rotations[] = {{0, 0, 0, 1},  {-0.0f, 0, -0.0f, 1}, {0, 0, 0, 2},     {0, 0, 0, -1},
+                                      {0, 0, 0, inf}, {0, 0, 0, nan},       {0, 0, 1e-30f, 1}, engine::Quat::Euler(0, 0, 90)};
+    const float values[] = {0.0f, -0.0f, 1.5f, -3.25f, 1e-40f, inf, -inf, nan};
+    for (const engine::Quat& q : rotations)
+        for (float a : values)
+            for (float b : values) {
+                const engine::Vec3 v{a, b, -0.0f}, got = q.Rotate(v), want = expanded(q, v);
+                const engine::Vec3 w{b, 2.0f, a}, got2 = q.Rotate(w), want2 = expanded(q, w);
+                for (auto [g, e] : {std::pair{got.x, want.x}, {got.y, want.y}, {got.z, want.z}, {got2.x, want2.x},
+                                    {got2.y, want2.y}, {got2.z, want2.z}})
+                    ASSERT_TRUE(bits(g) == bits(e) || (std::isnan(g) && std::isnan(e)))
+                        << "q=(" << q.x << "," << q.y << "," << q.z << "," << q.w << ") v=(" << a << "," << b << ")";
+            }
 }
