@@ -46,6 +46,17 @@ struct Vec3 {
     static constexpr Vec3 One() { return {1, 1, 1}; }
 };
 
+// Every component finite and none of them -0: what a turn by no angle (and a scale by exactly one)
+// leaves exactly as it is. Tested on the bits, so it costs a few integer operations.
+inline bool PassesUnchanged(Vec3 v) {
+    constexpr uint32_t kExponent = 0x7f800000u, kMinusZero = 0x80000000u;
+    const auto kept = [](float f) {
+        const uint32_t b = std::bit_cast<uint32_t>(f);
+        return (b != kMinusZero) & ((b & kExponent) != kExponent);
+    };
+    return kept(v.x) & kept(v.y) & kept(v.z);
+}
+
 struct Quat {
     float x = 0, y = 0, z = 0, w = 1;
     constexpr Quat() = default;
@@ -67,16 +78,14 @@ struct Quat {
     Quat Normalized() const;
     bool operator==(const Quat&) const = default;
 
-private:
-    // Bit tests, so the common case costs a few integer operations.
-    bool LeavesAsIs(Vec3 v) const {
-        constexpr uint32_t kExponent = 0x7f800000u, kMinusZero = 0x80000000u;
+    // x, y and z zero, w finite (tested on the bits).
+    bool NoTurn() const {
         const auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
-        const auto kept = [](uint32_t b) { return (b != kMinusZero) & ((b & kExponent) != kExponent); };
-        const uint32_t vx = bits(v.x), vy = bits(v.y), vz = bits(v.z);
-        return (((bits(x) | bits(y) | bits(z)) << 1) == 0) & ((bits(w) & kExponent) != kExponent) & kept(vx) &
-               kept(vy) & kept(vz);
+        return (((bits(x) | bits(y) | bits(z)) << 1) == 0) & ((bits(w) & 0x7f800000u) != 0x7f800000u);
     }
+
+private:
+    bool LeavesAsIs(Vec3 v) const { return NoTurn() & PassesUnchanged(v); }
     Vec3 RotateExpanded(Vec3 v) const;
 };
 

@@ -1,6 +1,8 @@
 #include "platform/Transform.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 #include "platform/GameObject.h"
 
@@ -19,6 +21,7 @@ void Transform::RecomputeWorld() const {
         worldRotation_ = localRotation_;
         worldScale_ = localScale_;
         rotationValid_ = true;
+        UpdatePlain();
     }
     worldDirty_ = false;
 }
@@ -26,6 +29,17 @@ void Transform::RecomputeWorld() const {
 void Transform::RecomputeRotation() const {
     worldRotation_ = (parent_->rotation() * localRotation_).Normalized();
     rotationValid_ = true;
+    UpdatePlain();
+}
+
+// A scale of exactly one multiplies and divides finite values without changing a bit, and a
+// rotation without a turn passes them through (Quat::Rotate), so the full formulas reduce to the
+// position's sum or difference for the points that PassesUnchanged.
+void Transform::UpdatePlain() const {
+    const Vec3 s = worldScale_;
+    plain_ = worldRotation_.NoTurn() && std::bit_cast<uint32_t>(s.x) == std::bit_cast<uint32_t>(1.0f) &&
+             std::bit_cast<uint32_t>(s.y) == std::bit_cast<uint32_t>(1.0f) &&
+             std::bit_cast<uint32_t>(s.z) == std::bit_cast<uint32_t>(1.0f);
 }
 
 void Transform::SetPosition(Vec3 p) {
@@ -38,11 +52,11 @@ void Transform::SetRotation(Quat q) {
     MarkWorldDirty();
 }
 
-Vec3 Transform::TransformPoint(Vec3 local) const {
+Vec3 Transform::TransformPointTurned(Vec3 local) const {
     return position() + rotation().Rotate(local.Scaled(lossyScale()));
 }
 
-Vec3 Transform::InverseTransformPoint(Vec3 world) const {
+Vec3 Transform::InverseTransformPointTurned(Vec3 world) const {
     return rotation().Inverse().Rotate(world - position()).Divided(lossyScale());
 }
 

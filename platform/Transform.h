@@ -69,8 +69,18 @@ public:
         return worldScale_;
     }
 
-    Vec3 TransformPoint(Vec3 local) const;
-    Vec3 InverseTransformPoint(Vec3 world) const;
+    // A placement that neither turns nor scales (the common case) moves a point only by its
+    // position: inline, with exactly the bits the full formulas give.
+    Vec3 TransformPoint(Vec3 local) const {
+        return IsPlain() && PassesUnchanged(local) ? worldPosition_ + local : TransformPointTurned(local);
+    }
+    Vec3 InverseTransformPoint(Vec3 world) const {
+        if (IsPlain()) {
+            const Vec3 d = world - worldPosition_;
+            if (PassesUnchanged(d)) return d;
+        }
+        return InverseTransformPointTurned(world);
+    }
 
     // Hierarchy.
     Transform* parent() const { return parent_; }
@@ -102,6 +112,15 @@ private:
     }
     void RecomputeWorld() const;
     void RecomputeRotation() const;
+    // The world rotation has no turn and the world scale is exactly one (brings both up to date).
+    bool IsPlain() const {
+        UpdateWorld();
+        if (!rotationValid_) RecomputeRotation();
+        return plain_;
+    }
+    void UpdatePlain() const;
+    Vec3 TransformPointTurned(Vec3 local) const;
+    Vec3 InverseTransformPointTurned(Vec3 world) const;
 
     GameObject* owner_;
     Transform* parent_ = nullptr;
@@ -117,6 +136,8 @@ private:
     // The world rotation is worked out only when asked for (most moving objects are leaves whose
     // rotation nothing reads during a frame).
     mutable bool rotationValid_ = false;
+    // Valid with the rotation: see IsPlain().
+    mutable bool plain_ = false;
 };
 
 }  // namespace engine

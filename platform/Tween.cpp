@@ -1,8 +1,11 @@
 #include "platform/Tween.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <variant>
 
 #include "platform/Log.h"
@@ -66,6 +69,9 @@ struct SlotData {
     bool started = false;
     bool unscaled = false;
     bool completing = false;
+
+    // The neighbours among the live slots of the same target (TweenManager::kNoSlot at the ends).
+    uint32_t prevOfTarget = 0xffffffffu, nextOfTarget = 0xffffffffu;
 
     Ease ease = kDefaultEase;
     float overshoot = kDefaultOvershoot;
@@ -285,6 +291,58 @@ void TweenManager::Grow() {
     retired_.reserve(total);
     // Highest index first so that the lowest free slot is handed out next.
     for (auto i = static_cast<uint32_t>(total); i-- > first;) free_.push_back(i);
+    ResizeTargets(std::bit_ceil(2 * total));
+}
+
+size_t TweenManager::CellOf(const void* target) const {
+    const size_t mask = targets_.size() - 1;
+    // Fibonacci hashing of the address (its low bits are alignment).
+    size_t cell = static_cast<size_t>((reinterpret_cast<uintptr_t>(target) >> 3) * 0x9E3779B97F4A7C15ULL >> 20) & mask;
+    while (targets_[cell].target != nullptr && targets_[cell].target != target) cell = (cell + 1) & mask;
+    return cell;
+}
+
+void TweenManager::ResizeTargets(size_t cells) {
+    std::vector<TargetEntry> old = std::exchange(targets_, std::vector<TargetEntry>(cells));
+    for (const TargetEntry& e : old)
+        if (e.target != nullptr) targets_[CellOf(e.target)] = e;
+}
+
+// Appends a new live slot to its target's list.
+void TweenManager::Link(uint32_t index) {
+    Slot& s = At(index);
+    s.prevOfTarget = s.nextOfTarget = kNoSlot;
+    if (s.target == nullptr) return;
+    TargetEntry& e = targets_[CellOf(s.target)];
+    if (e.target == nullptr) {
+        e = {s.target, index, index};
+        return;
+    }
+    At(e.last).nextOfTarget = index;
+    s.prevOfTarget = e.last;
+    e.last = index;
+}
+
+// Takes a slot that stops being live out of its target's list (and the target out of the table
+// with its last slot: the cells after it move up so that no probe chain breaks).
+void TweenManager::Unlink(uint32_t index) {
+    Slot& s = At(index);
+    if (s.target == nullptr) return;
+    const size_t mask = targets_.size() - 1;
+    size_t cell = CellOf(s.target);
+    TargetEntry& e = targets_[cell];
+    if (s.prevOfTarget != kNoSlot) At(s.prevOfTarget).nextOfTarget = s.nextOfTarget;
+    else e.first = s.nextOfTarget;
+    if (s.nextOfTarget != kNoSlot) At(s.nextOfTarget).prevOfTarget = s.prevOfTarget;
+    else e.last = s.prevOfTarget;
+    s.prevOfTarget = s.nextOfTarget = kNoSlot;
+    if (e.first != kNoSlot) return;
+    targets_[cell] = {};
+    for (size_t next = (cell + 1) & mask; targets_[next].target != nullptr; next = (next + 1) & mask) {
+        const TargetEntry moving = targets_[next];
+        targets_[next] = {};
+        targets_[CellOf(moving.target)] = moving;
+    }
 }
 
 uint32_t TweenManager::Acquire(const void* target, const AliveFlag& alive, float duration) {
@@ -298,6 +356,7 @@ uint32_t TweenManager::Acquire(const void* target, const AliveFlag& alive, float
     s.alive = alive;
     // Zero, negative and NaN durations all mean "complete at once".
     s.duration = duration > 0 ? duration : 0.0f;
+    Link(index);
     active_.push_back(index);
     ++activeCount_;
     return index;
@@ -468,13 +527,12 @@ int TweenManager::KillTarget(const void* target) {
     if (!target) return 0;
     int killed = 0;
     ++busy_;
-    for (size_t i = 0, n = active_.size(); i < n; ++i) {
-        const uint32_t index = active_[i];
-        Slot& s = At(index);
-        if (s.state == SlotState::Active && s.target == target) {
-            Retire(index);
-            ++killed;
-        }
+    // In start order, as the tweens were started; Retire takes each out of the list.
+    for (uint32_t index = targets_[CellOf(target)].first; index != kNoSlot;) {
+        const uint32_t next = At(index).nextOfTarget;
+        Retire(index);
+        ++killed;
+        index = next;
     }
     if (--busy_ == 0) Collect();
     return killed;
@@ -493,6 +551,7 @@ void TweenManager::Retire(uint32_t index) {
     Slot& s = At(index);
     if (s.state != SlotState::Active) return;
     s.state = SlotState::Dead;
+    Unlink(index);
     --activeCount_;
     retired_.push_back(index);
     // A callback may still be running from this slot: it is cleared only when nothing runs.

@@ -30,7 +30,8 @@
 // Object pool: tweens live in fixed slots handed out as Tween handles. The pool grows (by its
 // initial size, with a one-time warning) only when every slot is in use, so starting tweens and
 // running them does not touch the heap once it has warmed up. Callbacks, getters and setters are
-// InplaceFunctions for the same reason.
+// InplaceFunctions for the same reason. The live tweens of each target are kept in a list of their
+// own (in start order, in a table sized with the pool), so KillTarget costs what it kills.
 #include <cstdint>
 #include <memory>
 #include <type_traits>
@@ -167,11 +168,25 @@ private:
     void Retire(uint32_t index);
     void Collect();
 
+    // Open-addressed table (linear probing) from a target to the first and last of its live
+    // slots; the slots link to each other. At most one entry per live slot, and at least twice as
+    // many cells as slots, so a probe is short.
+    static constexpr uint32_t kNoSlot = 0xffffffffu;
+    struct TargetEntry {
+        const void* target = nullptr;  // null: empty cell
+        uint32_t first = kNoSlot, last = kNoSlot;
+    };
+    size_t CellOf(const void* target) const;  // the entry's cell, or the empty cell it would take
+    void Link(uint32_t index);
+    void Unlink(uint32_t index);
+    void ResizeTargets(size_t cells);
+
     int chunkSize_;
     std::vector<std::unique_ptr<Slot[]>> chunks_;  // slots never move once made
     std::vector<uint32_t> free_;                   // free slots, used from the back
     std::vector<uint32_t> active_;                 // slots in use, in start order
     std::vector<uint32_t> retired_;                // killed or completed, recycled by Collect
+    std::vector<TargetEntry> targets_;             // size a power of two
     uint64_t nextSerial_ = 0;
     int activeCount_ = 0;
     int busy_ = 0;  // > 0 while Update or a completion runs: recycling waits

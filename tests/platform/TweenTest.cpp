@@ -585,6 +585,47 @@ TEST_F(TweenTest, FullPoolGrowsOnceWithAWarning) {
     EXPECT_EQ(m.Capacity(), 4);
 }
 
+// Many targets whose tweens start interleaved, some ending on their own, in a pool that grows
+// while they start: each KillTarget stops exactly its target's live tweens, and the others run on.
+TEST_F(TweenTest, KillTargetStopsItsOwnTweensAmongManyTargets) {
+    LogSink old = Log::SetSink([](LogLevel, std::string_view) {});  // the pool's growth warning
+    TweenManager m(8);
+    constexpr int kTargets = 60;
+    std::array<float, kTargets> v{};
+    std::array<int, kTargets> live{};
+    const auto count = [](int i) { return i % 4 + 1; };
+    for (int round = 0; round < 4; ++round)
+        for (int i = 0; i < kTargets; ++i) {
+            if (round >= count(i)) continue;
+            const bool quick = round == 0 && i % 3 == 0;  // over on the first frame
+            m.To<float>(&v[static_cast<size_t>(i)], {}, [&v, i] { return v[static_cast<size_t>(i)]; },
+                        [&v, i](float x) { v[static_cast<size_t>(i)] = x; }, 1.0f, quick ? kStep : 1.0f);
+            if (!quick) ++live[static_cast<size_t>(i)];
+        }
+    Log::SetSink(std::move(old));
+    m.Update(kStep, kStep);
+    m.Update(kStep, kStep);
+    int running = 0;
+    for (int n : live) running += n;
+    ASSERT_EQ(m.ActiveCount(), running);
+    for (int k = 0; k < kTargets; ++k) {
+        const int i = (k * 37) % kTargets;  // a scrambled order
+        if (i % 3 == 1) continue;  // runs on
+        EXPECT_EQ(m.KillTarget(&v[static_cast<size_t>(i)]), live[static_cast<size_t>(i)]) << i;
+        EXPECT_EQ(m.KillTarget(&v[static_cast<size_t>(i)]), 0) << i;
+        running -= live[static_cast<size_t>(i)];
+        EXPECT_EQ(m.ActiveCount(), running);
+    }
+    const std::array<float, kTargets> atKill = v;
+    for (int f = 0; f < 70; ++f) m.Update(kStep, kStep);
+    EXPECT_EQ(m.ActiveCount(), 0);
+    for (size_t i = 0; i < v.size(); ++i) {
+        if (i % 3 != 1) EXPECT_EQ(v[i], atKill[i]) << i;  // killed: left where they were
+        else EXPECT_EQ(v[i], 1.0f) << i;
+        EXPECT_EQ(m.KillTarget(&v[i]), 0) << i;
+    }
+}
+
 // Only net growth of the heap is visible this way, which is what a tween that kept a callback or
 // a list on the heap would show while it runs.
 TEST_F(TweenTest, WarmPoolStartsAndRunsTweensWithoutGrowingTheHeap) {
