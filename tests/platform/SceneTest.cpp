@@ -1,6 +1,10 @@
 // Life cycle, hierarchy, weak references, cloning, searches and reloads of the scene model.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -297,6 +301,38 @@ TEST_F(SceneTest, UpdatePassSeesChangesMadeDuringIt) {
     g_calls.clear();
     Frame(scene);
     EXPECT_EQ(g_calls, (std::vector<std::string>{"e.Start", "a.Update", "b.Update", "d.Update", "e.Update"}));
+}
+
+// The short cut for parents that neither turn nor scale gives the bits of the full formulas
+// (position + rotation turning the scaled point, and back), -0, infinities and NaN included.
+TEST_F(SceneTest, PointsThroughAPlainParentMatchTheFullFormulasToTheBit) {
+    scene.Load([](Scene&) {});
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    GameObject& plain = scene.CreateObject("plain");
+    GameObject& turned = scene.CreateObject("turned");
+    GameObject& scaled = scene.CreateObject("scaled");
+    GameObject& plainChild = scene.CreateObject("plainChild", &turned);  // turned back
+    scaled.transform().SetLocalScale({1, 0.5f, 1});
+    turned.transform().SetLocalEulerAngles({0, 0, 30});
+    turned.transform().SetLocalScale({2, 1, 1});
+    plainChild.transform().SetLocalEulerAngles({0, 0, -30});
+    const auto bitsOf = [](Vec3 v) {
+        return std::array<uint32_t, 3>{std::bit_cast<uint32_t>(v.x), std::bit_cast<uint32_t>(v.y), std::bit_cast<uint32_t>(v.z)};
+    };
+    const float values[] = {0.0f, -0.0f, 2.5f, -1e-40f, inf, nan};
+    for (const Vec3 at : {Vec3{0, 0, 0}, Vec3{-0.0f, 3, 0}, Vec3{1.5f, -2, 4}})
+        for (GameObject* o : {&plain, &scaled, &turned, &plainChild}) {
+            o->transform().SetLocalPosition(at);
+            const Transform& t = o->transform();
+            for (float a : values)
+                for (float b : values) {
+                    const Vec3 p{a, b, -0.0f};
+                    const Vec3 forward = t.position() + t.rotation().Rotate(p.Scaled(t.lossyScale()));
+                    const Vec3 back = t.rotation().Inverse().Rotate(p - t.position()).Divided(t.lossyScale());
+                    EXPECT_EQ(bitsOf(t.TransformPoint(p)), bitsOf(forward)) << o->name << " " << a << "," << b;
+                    EXPECT_EQ(bitsOf(t.InverseTransformPoint(p)), bitsOf(back)) << o->name << " " << a << "," << b;
+                }
+        }
 }
 
 // World placement and activity are kept, not worked out per read: every change above an object
