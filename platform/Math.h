@@ -1,9 +1,9 @@
 #pragma once
 // Small value types of the 2D world: vectors, a rotation quaternion and a colour.
 // Angles are degrees wherever the game sees them; Euler angles follow the Z, then X, then Y order.
-#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace engine {
 
@@ -46,15 +46,19 @@ struct Vec3 {
     static constexpr Vec3 One() { return {1, 1, 1}; }
 };
 
+// The bits of a float (what std::bit_cast gives; not every standard library here has it).
+inline uint32_t FloatBits(float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
+
 // Every component finite and none of them -0: what a turn by no angle (and a scale by exactly one)
 // leaves exactly as it is. Tested on the bits, so it costs a few integer operations.
 inline bool PassesUnchanged(Vec3 v) {
     constexpr uint32_t kExponent = 0x7f800000u, kMinusZero = 0x80000000u;
-    const auto kept = [](float f) {
-        const uint32_t b = std::bit_cast<uint32_t>(f);
-        return (b != kMinusZero) & ((b & kExponent) != kExponent);
-    };
-    return kept(v.x) & kept(v.y) & kept(v.z);
+    const auto kept = [](uint32_t b) -> unsigned { return (b != kMinusZero) & ((b & kExponent) != kExponent); };
+    return (kept(FloatBits(v.x)) & kept(FloatBits(v.y)) & kept(FloatBits(v.z))) != 0;
 }
 
 struct Quat {
@@ -80,12 +84,11 @@ struct Quat {
 
     // x, y and z zero, w finite (tested on the bits).
     bool NoTurn() const {
-        const auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
-        return (((bits(x) | bits(y) | bits(z)) << 1) == 0) & ((bits(w) & 0x7f800000u) != 0x7f800000u);
+        return ((FloatBits(x) | FloatBits(y) | FloatBits(z)) << 1) == 0 && (FloatBits(w) & 0x7f800000u) != 0x7f800000u;
     }
 
 private:
-    bool LeavesAsIs(Vec3 v) const { return NoTurn() & PassesUnchanged(v); }
+    bool LeavesAsIs(Vec3 v) const { return NoTurn() && PassesUnchanged(v); }
     Vec3 RotateExpanded(Vec3 v) const;
 };
 

@@ -1,8 +1,6 @@
 #include "platform/Transform.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstdint>
 
 #include "platform/GameObject.h"
 
@@ -37,9 +35,8 @@ void Transform::RecomputeRotation() const {
 // position's sum or difference for the points that PassesUnchanged.
 void Transform::UpdatePlain() const {
     const Vec3 s = worldScale_;
-    plain_ = worldRotation_.NoTurn() && std::bit_cast<uint32_t>(s.x) == std::bit_cast<uint32_t>(1.0f) &&
-             std::bit_cast<uint32_t>(s.y) == std::bit_cast<uint32_t>(1.0f) &&
-             std::bit_cast<uint32_t>(s.z) == std::bit_cast<uint32_t>(1.0f);
+    const uint32_t one = FloatBits(1.0f);
+    plain_ = worldRotation_.NoTurn() && FloatBits(s.x) == one && FloatBits(s.y) == one && FloatBits(s.z) == one;
 }
 
 void Transform::SetPosition(Vec3 p) {

@@ -1,7 +1,6 @@
 #include "platform/Tween.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cmath>
 #include <string>
@@ -291,7 +290,9 @@ void TweenManager::Grow() {
     retired_.reserve(total);
     // Highest index first so that the lowest free slot is handed out next.
     for (auto i = static_cast<uint32_t>(total); i-- > first;) free_.push_back(i);
-    ResizeTargets(std::bit_ceil(2 * total));
+    size_t cells = 16;
+    while (cells < 2 * total) cells *= 2;
+    ResizeTargets(cells);
 }
 
 size_t TweenManager::CellOf(const void* target) const {

@@ -3,7 +3,6 @@
 // values the C library gives.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -113,7 +112,7 @@ TEST(MathTest, RotateMatchesTheExpansionToTheBit) {
         const engine::Vec3 t = cross(u, v) * 2.0f;
         return v + t * q.w + cross(u, t);
     };
-    const auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
+    const auto bits = [](float f) { return engine::FloatBits(f); };
     const engine::Quat rotations[] = {{0, 0, 0, 1},  {-0.0f, 0, -0.0f, 1}, {0, 0, 0, 2},     {0, 0, 0, -1},
                                       {0, 0, 0, inf}, {0, 0, 0, nan},       {0, 0, 1e-30f, 1}, engine::Quat::Euler(0, 0, 90)};
     const float values[] = {0.0f, -0.0f, 1.5f, -3.25f, 1e-40f, inf, -inf, nan};

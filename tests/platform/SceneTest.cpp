@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -317,7 +316,7 @@ TEST_F(SceneTest, PointsThroughAPlainParentMatchTheFullFormulasToTheBit) {
     turned.transform().SetLocalScale({2, 1, 1});
     plainChild.transform().SetLocalEulerAngles({0, 0, -30});
     const auto bitsOf = [](Vec3 v) {
-        return std::array<uint32_t, 3>{std::bit_cast<uint32_t>(v.x), std::bit_cast<uint32_t>(v.y), std::bit_cast<uint32_t>(v.z)};
+        return std::array<uint32_t, 3>{engine::FloatBits(v.x), engine::FloatBits(v.y), engine::FloatBits(v.z)};
     };
     const float values[] = {0.0f, -0.0f, 2.5f, -1e-40f, inf, nan};
     for (const Vec3 at : {Vec3{0, 0, 0}, Vec3{-0.0f, 3, 0}, Vec3{1.5f, -2, 4}})
