@@ -1,6 +1,8 @@
 #pragma once
 // Box collider. Boxes stay axis-aligned: the object's rotation is ignored (the game only turns
 // square bodies by quarter turns), its world position and scale are not.
+#include <cstdint>
+
 #include "platform/Collider2D.h"
 
 namespace engine {
@@ -13,7 +15,23 @@ public:
     Vec2 offset{0, 0};
 
     // Centre: world position + offset scaled by the world scale; half size: size × |scale| / 2.
+    // Kept until the object's world placement, the size or the offset changes.
     Box2D worldBox() const override;
+
+private:
+    // What the kept box was worked out from; a copy starts without one.
+    struct Kept {
+        uint64_t version = 0;  // the transform's worldVersion(); 0: nothing kept
+        Vec2 size, offset;
+        Box2D box;
+        Kept() = default;
+        Kept(const Kept&) {}
+        Kept& operator=(const Kept&) {
+            version = 0;
+            return *this;
+        }
+    };
+    mutable Kept kept_;
 };
 
 }  // namespace engine

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 
 #include "platform/CanvasGroup.h"
 #include "platform/Input.h"
@@ -77,8 +79,14 @@ float Canvas::ScaleFactorFor(Vec2 screen, Vec2 reference, float match) {
 }
 
 float Canvas::scaleFactor() const {
-    return ScaleFactorFor({static_cast<float>(Screen::width()), static_cast<float>(Screen::height())},
-                          referenceResolution, matchWidthOrHeight);
+    const Vec2 screen{static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+    const uint32_t key[5] = {FloatBits(screen.x), FloatBits(screen.y), FloatBits(referenceResolution.x),
+                             FloatBits(referenceResolution.y), FloatBits(matchWidthOrHeight)};
+    if (kept_.valid && std::equal(std::begin(key), std::end(key), std::begin(kept_.key))) return kept_.value;
+    kept_.value = ScaleFactorFor(screen, referenceResolution, matchWidthOrHeight);
+    std::copy(std::begin(key), std::end(key), std::begin(kept_.key));
+    kept_.valid = true;
+    return kept_.value;
 }
 
 Vec2 Canvas::size() const {

@@ -10,6 +10,7 @@
 //     pointer routing (UIEventSystem) hits exactly in the reverse of this order.
 // A Canvas below another canvas is laid out and drawn as a plain part of the outer one.
 // CollectDrawables produces that list, ready for a backend to paint.
+#include <cstdint>
 #include <vector>
 
 #include "platform/Component.h"
@@ -41,7 +42,8 @@ public:
     float matchWidthOrHeight = 0.5f;
     int sortingOrder = 0;
 
-    // From Screen::width() and height(), read on every call.
+    // From Screen::width() and height(), read on every call (the factor itself is kept until the
+    // screen, the reference or the match changes).
     float scaleFactor() const;
     static float ScaleFactorFor(Vec2 screenPixels, Vec2 referenceResolution, float matchWidthOrHeight);
     // The screen in canvas units.
@@ -64,6 +66,19 @@ public:
 private:
     void Unlist();
     bool listed_ = false;
+    // The last factor and the bits of what it came from: screen, reference, match.
+    struct KeptFactor {
+        uint32_t key[5] = {};
+        float value = 1;
+        bool valid = false;
+        KeptFactor() = default;
+        KeptFactor(const KeptFactor&) {}  // a copy works its own out
+        KeptFactor& operator=(const KeptFactor&) {
+            valid = false;
+            return *this;
+        }
+    };
+    mutable KeptFactor kept_;
 };
 
 }  // namespace engine

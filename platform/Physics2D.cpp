@@ -25,6 +25,9 @@ struct Live {
     bool trigger;
 };
 
+// Up to this many triggers, each is tested against every box instead of sweeping.
+constexpr size_t kDirectTriggers = 4;
+
 struct Contact {
     Ref<Collider2D> a, b;
     uint64_t serialA, serialB;
@@ -127,33 +130,51 @@ void Physics2D::Step() {
         ~Guard() { flag = false; }
     } guard(w.stepping);
 
-    // Boxes once per collider, sorted by their left edge; a sweep along x then only meets boxes
-    // that overlap in x. Colliders register roughly from left to right as the staircase grows, so
-    // the insertion sort is close to linear. A box with NaN in it overlaps nothing and stays out.
+    // Boxes once per collider. A box with NaN in it overlaps nothing and stays out.
     w.live.clear();
+    size_t triggers = 0;
     for (Collider2D* c : w.colliders) {
         if (!c->isActiveAndEnabled()) continue;
         const Box2D box = c->worldBox();
         const Vec2 lo = box.min(), hi = box.max();
         if (std::isnan(lo.x) || std::isnan(lo.y) || std::isnan(hi.x) || std::isnan(hi.y)) continue;
         w.live.push_back({c, box, lo.x, hi.x, c->serial_, c->isTrigger});
+        if (c->isTrigger) ++triggers;
     }
-    for (size_t i = 1; i < w.live.size(); ++i) {
-        const Live item = w.live[i];
-        size_t j = i;
-        for (; j > 0 && w.live[j - 1].minX > item.minX; --j) w.live[j] = w.live[j - 1];
-        w.live[j] = item;
-    }
+    const auto found = [&w](const Live& a, const Live& b) {
+        if (a.serial < b.serial) w.current.push_back({a.serial, b.serial, a.collider, b.collider});
+        else w.current.push_back({b.serial, a.serial, b.collider, a.collider});
+    };
 
+    // Only pairs with a trigger in them count. A few triggers (the game has one) are each tested
+    // against every box; many are found by a sweep along x over the boxes sorted by their left
+    // edge (colliders register roughly from left to right as the staircase grows, so the
+    // insertion sort is close to linear). Both find every overlapping pair once.
     w.current.clear();
-    for (size_t i = 0; i < w.live.size(); ++i) {
-        const Live& a = w.live[i];
-        for (size_t j = i + 1; j < w.live.size() && w.live[j].minX < a.maxX; ++j) {
-            const Live& b = w.live[j];
-            if (!a.trigger && !b.trigger) continue;
-            if (!a.box.Overlaps(b.box)) continue;
-            if (a.serial < b.serial) w.current.push_back({a.serial, b.serial, a.collider, b.collider});
-            else w.current.push_back({b.serial, a.serial, b.collider, a.collider});
+    if (triggers <= kDirectTriggers) {
+        for (size_t i = 0; i < w.live.size(); ++i) {
+            const Live& a = w.live[i];
+            if (!a.trigger) continue;
+            for (size_t j = 0; j < w.live.size(); ++j) {
+                const Live& b = w.live[j];
+                if (j == i || (b.trigger && j < i)) continue;  // two triggers pair up once
+                if (a.box.Overlaps(b.box)) found(a, b);
+            }
+        }
+    } else {
+        for (size_t i = 1; i < w.live.size(); ++i) {
+            const Live item = w.live[i];
+            size_t j = i;
+            for (; j > 0 && w.live[j - 1].minX > item.minX; --j) w.live[j] = w.live[j - 1];
+            w.live[j] = item;
+        }
+        for (size_t i = 0; i < w.live.size(); ++i) {
+            const Live& a = w.live[i];
+            for (size_t j = i + 1; j < w.live.size() && w.live[j].minX < a.maxX; ++j) {
+                const Live& b = w.live[j];
+                if (!a.trigger && !b.trigger) continue;
+                if (a.box.Overlaps(b.box)) found(a, b);
+            }
         }
     }
     // In (serial, serial) order, so a merge against the previous set finds the new ones, and they

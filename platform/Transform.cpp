@@ -9,6 +9,7 @@ namespace engine {
 const std::shared_ptr<bool>& Transform::AliveToken() const { return owner_->AliveToken(); }
 
 void Transform::RecomputeWorld() const {
+    ++worldVersion_;
     if (parent_) {
         parent_->UpdateWorld();
         worldPosition_ = parent_->TransformPoint(localPosition_);

@@ -68,6 +68,12 @@ public:
         UpdateWorld();
         return worldScale_;
     }
+    // Changes each time the world placement is worked out again, after a change here or above
+    // (brings it up to date): a key for what is derived from the world position and scale.
+    uint64_t worldVersion() const {
+        UpdateWorld();
+        return worldVersion_;
+    }
 
     // A placement that neither turns nor scales (the common case) moves a point only by its
     // position: inline, with exactly the bits the full formulas give.
@@ -133,6 +139,7 @@ private:
     mutable Quat worldRotation_{};
     mutable Vec3 worldScale_ = Vec3::One();
     mutable bool worldDirty_ = true;
+    mutable uint64_t worldVersion_ = 0;  // counts recomputations
     // The world rotation is worked out only when asked for (most moving objects are leaves whose
     // rotation nothing reads during a frame).
     mutable bool rotationValid_ = false;

@@ -48,17 +48,12 @@ float ShortestTurn(float degrees) {
 enum class SlotState : uint8_t { Free, Active, Dead };
 enum class ValueKind : uint8_t { Float, Vec2, Vec3, Color, Euler, Shake };
 
-struct SlotData {
+// The plain part of a slot: cleared by one assignment when the slot is recycled.
+struct SlotValues {
     uint64_t serial = 0;
     SlotState state = SlotState::Free;
     ValueKind kind = ValueKind::Float;
     const void* target = nullptr;
-    AliveFlag alive;
-
-    std::variant<std::monostate, TweenGetter<float>, TweenGetter<Vec2>, TweenGetter<Vec3>, TweenGetter<Color>> getter;
-    std::variant<std::monostate, TweenSetter<float>, TweenSetter<Vec2>, TweenSetter<Vec3>, TweenSetter<Color>> setter;
-    TweenCallback onUpdate;
-    TweenCallback onComplete;
 
     Values start;  // captured at start (or From)
     Values to;     // what the curve heads for (the end, or the shortest-way end of a rotation)
@@ -90,6 +85,26 @@ struct SlotData {
     } shake;
 
     bool backward() const { return loopType == LoopType::Yoyo && std::fmod(cyclesDone, 2.0) == 1.0; }
+};
+
+struct SlotData : SlotValues {
+    AliveFlag alive;
+    std::variant<std::monostate, TweenGetter<float>, TweenGetter<Vec2>, TweenGetter<Vec3>, TweenGetter<Color>> getter;
+    std::variant<std::monostate, TweenSetter<float>, TweenSetter<Vec2>, TweenSetter<Vec3>, TweenSetter<Color>> setter;
+    TweenCallback onUpdate;
+    TweenCallback onComplete;
+
+    // Back to a free slot's state, keeping the serial (stale handles keep failing the check).
+    void Clear() {
+        const uint64_t keep = serial;
+        static_cast<SlotValues&>(*this) = SlotValues{};
+        serial = keep;
+        alive.reset();
+        getter.emplace<std::monostate>();
+        setter.emplace<std::monostate>();
+        onUpdate.reset();
+        onComplete.reset();
+    }
 };
 
 using Slot = SlotData;
@@ -562,10 +577,7 @@ void TweenManager::Retire(uint32_t index) {
 void TweenManager::Collect() {
     std::erase_if(active_, [this](uint32_t index) { return At(index).state != SlotState::Active; });
     for (const uint32_t index : retired_) {
-        Slot& s = At(index);
-        const uint64_t serial = s.serial;
-        static_cast<SlotData&>(s) = SlotData{};
-        s.serial = serial;  // stale handles keep failing the check (state is Free)
+        At(index).Clear();
         free_.push_back(index);
     }
     retired_.clear();

@@ -448,3 +448,38 @@ TEST_F(PhysicsTest, ContactsComeInRegistrationOrderWhateverTheBoxesPlaces) {
     EXPECT_EQ(StepContacts(), (std::vector<std::string>{"C<W", "W<C", "B<W", "W<B", "W<A", "A<W"}));
     EXPECT_THAT(StepContacts(), IsEmpty());
 }
+
+// However many triggers there are (none, one, a few, many: the world pairs them in two ways),
+// every overlapping pair with a trigger in it is reported once, in registration order.
+TEST_F(PhysicsTest, EveryOverlapWithATriggerIsFoundWhateverTheirNumber) {
+    for (int triggers : {0, 1, 3, 12}) {
+        scene.Load([](Scene&) {});
+        uint32_t state = 7u + static_cast<uint32_t>(triggers);
+        const auto next = [&state](int n) {
+            state = state * 1664525u + 1013904223u;
+            return static_cast<float>((state >> 8) % static_cast<uint32_t>(n));
+        };
+        std::vector<BoxCollider2D*> boxes;
+        for (int i = 0; i < 30; ++i) {
+            const std::string name = "b" + std::to_string(i);
+            const Vec2 at{next(24) * 0.5f, next(8) * 0.5f}, size{1 + next(4), 1 + next(3)};
+            BoxCollider2D& b = i % 2 == 0 && i / 2 < triggers ? Trigger(name, at, size) : Box(name, at, size);
+            Record(b, name);
+            boxes.push_back(&b);
+        }
+        std::vector<std::string> expected;
+        for (size_t i = 0; i < boxes.size(); ++i)
+            for (size_t j = i + 1; j < boxes.size(); ++j) {
+                if (!boxes[i]->isTrigger && !boxes[j]->isTrigger) continue;
+                if (!boxes[i]->worldBox().Overlaps(boxes[j]->worldBox())) continue;
+                const std::string a = boxes[i]->gameObject().name, b = boxes[j]->gameObject().name;
+                expected.push_back(a + "<" + b);
+                expected.push_back(b + "<" + a);
+            }
+        if (triggers > 0) {
+            EXPECT_FALSE(expected.empty()) << triggers;
+        }
+        EXPECT_EQ(StepContacts(), expected) << triggers << " triggers";
+        EXPECT_THAT(StepContacts(), IsEmpty()) << triggers << " triggers";
+    }
+}
