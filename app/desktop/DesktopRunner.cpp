@@ -199,8 +199,9 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
 
     // Progress, and the games service's file next to it.
     engine::FileStorePersistence files(dir), gamesFile(dir, "games.json", "games service");
-    // The store's saves go to a writer thread: a diamond pickup's flush never waits on the disk.
-    engine::StoreWriter persistence(files);
+    // The saves of both go to writer threads: a diamond pickup's flush or a score taken by the
+    // games service never waits on the disk.
+    engine::StoreWriter persistence(files), gamesWriter(gamesFile);
     engine::sdl::FixedStepClock clock(replay ? replay->header.dt : kStep);
     const art::ArtPainter painter;
     engine::sdl::SdlRenderDevice device(video.renderer(), video.software(), engine::sdl::TextRenderer::FindFont(), painter);
@@ -229,7 +230,7 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
     parts.renderer = collectStats ? static_cast<engine::RenderDevice*>(&untimedDevice) : &device;
     parts.audio = &audio;
     parts.store = replay ? nullptr : &persistence;
-    parts.gamesFile = replay ? nullptr : &gamesFile;
+    parts.gamesFile = replay ? nullptr : &gamesWriter;
     parts.openUrl = engine::sdl::OpenUrl;
     app::SessionSetup setup;
     setup.seed = seed;
@@ -368,6 +369,7 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
                 if (paused) {
                     live.CancelAll();
                     persistence.Wait();  // in the background the app may be killed: save first
+                    gamesWriter.Wait();
                 }
                 pacer.Reset();
             }
@@ -466,6 +468,7 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
         report.steps = session.steps();
         session.store().Flush();  // a failed save is logged by the store
         persistence.Wait();
+        gamesWriter.Wait();
         if (trace) trace->Write("final", std::move(final));
         // A trace or recording the disk refused fails the run; the statistics are still written.
         if (traceFile.is_open() && !traceFile.flush()) error = "--trace '" + *options.traceFile + "' could not be written";
