@@ -44,6 +44,8 @@ GameObject* HitWalk(GameObject& o, const RectTransform::Frame& f, CanvasGroup::E
     for (size_t i = children.size(); i-- > 0;) {
         GameObject& child = children[i]->gameObject();
         if (!child.activeSelf()) continue;
+        // A leaf that takes no rays cannot be hit: its frame and groups need not be worked out.
+        if (child.transform().children().empty() && !IsTarget(child)) continue;
         if (GameObject* hit = HitWalk(child, RectTransform::ChildFrame(f, child), e, p)) return hit;
     }
     // The rectangle first: it is cheap, and most elements are not under the finger.
