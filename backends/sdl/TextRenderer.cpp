@@ -43,7 +43,7 @@ uint32_t NextCodepoint(std::string_view s, size_t& i) {
 TextRenderer::TextRenderer(SDL_Renderer* renderer, bool software) : renderer_(renderer), software_(software) {}
 
 TextRenderer::~TextRenderer() {
-    for (auto& a : atlases_) SDL_DestroyTexture(a->texture);
+    for (auto& a : atlases_) DestroyTextures(*a);
     for (auto& f : fonts_) TTF_CloseFont(f.font);
     if (!path_.empty()) TTF_Quit();
 }
@@ -134,7 +134,9 @@ bool TextRenderer::AddGlyph(Atlas& a, uint32_t cp, Glyph& g) {
             g.present = false;  // full: drawn as a blank of its width
         } else {
             g.src = {a.penX, a.penY, w, h};
-            SDL_UpdateTexture(a.texture, &g.src, static_cast<uint8_t*>(argb->pixels) + y0 * argb->pitch + x0 * 4, argb->pitch);
+            const void* ink = static_cast<uint8_t*>(argb->pixels) + y0 * argb->pitch + x0 * 4;
+            SDL_UpdateTexture(a.texture, &g.src, ink, argb->pitch);
+            if (a.stretched) SDL_UpdateTexture(a.stretched, &g.src, ink, argb->pitch);
             g.dx = std::min(0, minx) + x0;
             g.dy = y0;
             a.penX += w + 1;
@@ -157,7 +159,7 @@ TextRenderer::Atlas* TextRenderer::AtlasFor(int px, uint32_t tint, int mode) {
     if (!font) return nullptr;
     if (atlases_.size() >= kMaxAtlases) {
         auto oldest = std::min_element(atlases_.begin(), atlases_.end(), [](auto& x, auto& y) { return x->used < y->used; });
-        SDL_DestroyTexture((*oldest)->texture);
+        DestroyTextures(**oldest);
         atlases_.erase(oldest);
     }
     auto a = std::make_unique<Atlas>();
@@ -244,7 +246,7 @@ bool TextRenderer::Grow(Atlas& a) {
         }
         SDL_UnlockTexture(t);
     }
-    SDL_DestroyTexture(a.texture);
+    DestroyTextures(a);  // the stretched copy is made again when needed
     a.texture = t;
     a.height = height;
     if (copied) return true;
@@ -255,6 +257,47 @@ bool TextRenderer::Grow(Atlas& a) {
     for (auto& [cp, g] : a.extra)
         if (g.present) AddGlyph(a, cp, g);
     return true;
+}
+
+bool TextRenderer::ClipScaled(SDL_Rect& src, SDL_FRect& dst) const {
+    SDL_Rect view{0, 0, 0, 0};
+    SDL_RenderGetViewport(renderer_, &view);
+    const float x0 = std::max(dst.x, 0.0f), y0 = std::max(dst.y, 0.0f);
+    const float x1 = std::min(dst.x + dst.w, static_cast<float>(view.w)), y1 = std::min(dst.y + dst.h, static_cast<float>(view.h));
+    if (x1 <= x0 || y1 <= y0) return false;
+    if (x0 == dst.x && y0 == dst.y && x1 == dst.x + dst.w && y1 == dst.y + dst.h) return true;
+    const float kx = static_cast<float>(src.w) / dst.w, ky = static_cast<float>(src.h) / dst.h;
+    const int u0 = src.x + static_cast<int>(std::lround((x0 - dst.x) * kx)), u1 = src.x + static_cast<int>(std::lround((x1 - dst.x) * kx));
+    const int v0 = src.y + static_cast<int>(std::lround((y0 - dst.y) * ky)), v1 = src.y + static_cast<int>(std::lround((y1 - dst.y) * ky));
+    if (u1 <= u0 || v1 <= v0) return false;
+    src = {u0, v0, u1 - u0, v1 - v0};
+    dst = {x0, y0, x1 - x0, y1 - y0};
+    return true;
+}
+
+void TextRenderer::DestroyTextures(Atlas& a) {
+    if (a.texture) SDL_DestroyTexture(a.texture);
+    if (a.stretched) SDL_DestroyTexture(a.stretched);
+    a.texture = a.stretched = nullptr;
+}
+
+SDL_Texture* TextRenderer::StretchedOf(Atlas& a) {
+    if (a.stretched || !software_) return a.stretched;
+    SDL_Texture* t = NewTexture(a.width, a.height);
+    if (!t) return nullptr;
+    void* to = nullptr;
+    void* from = nullptr;
+    int toPitch = 0, fromPitch = 0;
+    if (SDL_LockTexture(t, nullptr, &to, &toPitch) == 0) {
+        if (SDL_LockTexture(a.texture, nullptr, &from, &fromPitch) == 0) {
+            for (int y = 0; y < a.height; ++y)
+                std::memcpy(static_cast<uint8_t*>(to) + y * toPitch, static_cast<uint8_t*>(from) + y * fromPitch, static_cast<size_t>(a.width) * 4);
+            SDL_UnlockTexture(a.texture);
+        }
+        SDL_UnlockTexture(t);
+    }
+    a.stretched = t;
+    return t;
 }
 
 const TextRenderer::Glyph* TextRenderer::GlyphFor(Atlas& a, uint32_t cp) {
@@ -386,12 +429,14 @@ void TextRenderer::Draw(std::string_view text, const SDL_FRect& box, TextAlignme
     if (row == 2) top = box.y + box.h - total;
 
     auto pass = [&](Atlas& at, float ox, float oy, Color tint, Uint8 al) {
-        if (&at == shade && software_) {
-            SDL_SetTextureColorMod(at.texture, 255, 255, 255);
-        } else {
-            SDL_SetTextureColorMod(at.texture, Byte(tint.r), Byte(tint.g), Byte(tint.b));
-        }
-        SDL_SetTextureAlphaMod(at.texture, al);
+        const bool plain = &at == shade && software_;
+        auto modulate = [&](SDL_Texture* t) {
+            if (plain) SDL_SetTextureColorMod(t, 255, 255, 255);
+            else SDL_SetTextureColorMod(t, Byte(tint.r), Byte(tint.g), Byte(tint.b));
+            SDL_SetTextureAlphaMod(t, al);
+        };
+        modulate(at.texture);
+        if (at.stretched) modulate(at.stretched);
         float y = top + oy;
         for (const Line& line : lines_) {
             float x = box.x + ox;
@@ -405,16 +450,34 @@ void TextRenderer::Draw(std::string_view text, const SDL_FRect& box, TextAlignme
                 if (prev) x += static_cast<float>(TTF_GetFontKerningSizeGlyphs32(at.font, prev, cp)) * scale;
                 prev = cp;
                 if (!g) continue;
+                const float penX = x;
+                x += static_cast<float>(g->advance) * scale;
                 if (g->present && g->src.w > 0) {
-                    SDL_FRect dst{x + static_cast<float>(g->dx) * scale, y + static_cast<float>(g->dy) * scale,
+                    SDL_FRect dst{penX + static_cast<float>(g->dx) * scale, y + static_cast<float>(g->dy) * scale,
                                   static_cast<float>(g->src.w) * scale, static_cast<float>(g->src.h) * scale};
+                    SDL_Texture* texture = at.texture;
                     if (scale == 1.0f) {
                         dst.x = std::round(dst.x);
                         dst.y = std::round(dst.y);
+                    } else if (software_) {
+                        // Whole pixels, so the copy's kind is known here: a glyph that comes out
+                        // at its own size is copied from the atlas, one scaled from its copy.
+                        const float x0 = std::round(dst.x), y0 = std::round(dst.y);
+                        dst = {x0, y0, std::round(dst.x + dst.w) - x0, std::round(dst.y + dst.h) - y0};
+                        if (dst.w != static_cast<float>(g->src.w) || dst.h != static_cast<float>(g->src.h)) {
+                            if (!at.stretched && StretchedOf(at)) modulate(at.stretched);
+                            if (at.stretched) texture = at.stretched;
+                            // Clipped to the target here: SDL scales a copy that crosses its edge
+                            // through a temporary surface (allocations on every copy).
+                            SDL_Rect src = g->src;
+                            if (!ClipScaled(src, dst)) continue;
+                            if (static_cast<float>(src.w) == dst.w && static_cast<float>(src.h) == dst.h) texture = at.texture;
+                            SDL_RenderCopyF(renderer_, texture, &src, &dst);
+                            continue;
+                        }
                     }
-                    SDL_RenderCopyF(renderer_, at.texture, &g->src, &dst);
+                    SDL_RenderCopyF(renderer_, texture, &g->src, &dst);
                 }
-                x += static_cast<float>(g->advance) * scale;
             }
             y += lineHeight;
         }

@@ -66,6 +66,10 @@ private:
         int mode = 0;
         TTF_Font* font = nullptr;
         SDL_Texture* texture = nullptr;
+        // Software renderer: the same pixels for the glyphs copied at another size. SDL rebuilds a
+        // texture's blit set-up (with allocations) each time its copies switch between scaled and
+        // not, and a text a little larger than its atlas has glyphs of both kinds.
+        SDL_Texture* stretched = nullptr;
         int width = 0, height = 0, penX = 0, penY = 0, rowHeight = 0;
         int maxHeight = 0;  // it grows to this as glyphs come
         int ascent = 0, lineSkip = 0;
@@ -89,6 +93,11 @@ private:
     SDL_Texture* NewTexture(int width, int height);
     // Doubles the atlas's height (up to its most), keeping its glyphs; false when it cannot.
     bool Grow(Atlas& a);
+    // The atlas's `stretched` texture, made from its pixels when first needed (nullptr: none).
+    SDL_Texture* StretchedOf(Atlas& a);
+    static void DestroyTextures(Atlas& a);
+    // A scaled copy of `src` onto `dst` (whole pixels) cut to the target; false when none of it shows.
+    bool ClipScaled(SDL_Rect& src, SDL_FRect& dst) const;
     float Advance(Atlas& a, std::string_view text, size_t from, size_t to, float scale);
 
     SDL_Renderer* renderer_;
