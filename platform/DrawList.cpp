@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/AdService.h"
+#include "platform/ComponentCast.h"
 #include "platform/GameObject.h"
 #include "platform/Renderers.h"
 #include "platform/Scene.h"
@@ -155,9 +156,9 @@ void DrawListBuilder::BuildWorld(const Scene& scene, DrawList& out) {
         for (const auto& c : o->components()) {
             ++k;
             if (!c->enabled()) continue;
-            if (const auto* s = dynamic_cast<const SpriteRenderer*>(c.get())) {
+            if (const auto* s = ComponentAs<SpriteRenderer>(c.get())) {
                 if (s->sprite && s->color.a > 0) world_.push_back({s->sortingOrder, sequence * 16 + k, s, false});
-            } else if (const auto* m = dynamic_cast<const MeshRenderer*>(c.get())) {
+            } else if (const auto* m = ComponentAs<MeshRenderer>(c.get())) {
                 if (m->material().mainTexture && m->material().color.a > 0) world_.push_back({m->sortingOrder, sequence * 16 + k, m, true});
             }
         }
