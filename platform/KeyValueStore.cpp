@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/JsonRead.h"
 #include "platform/Log.h"
 
 namespace engine {
@@ -384,7 +385,7 @@ std::string KeyValueStore::Decode(std::string_view bytes, Entries& out) {
     out.clear();
     Json doc;
     try {
-        doc = Json::parse(bytes.begin(), bytes.end());
+        doc = ReadJson(bytes, true);
     } catch (const Json::exception& e) {
         return "is not valid JSON (" + Shorten(e.what()) + ")";
     } catch (const std::exception& e) {

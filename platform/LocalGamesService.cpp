@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/Input.h"
+#include "platform/JsonRead.h"
 #include "platform/Log.h"
 
 namespace engine {
@@ -47,7 +48,7 @@ void LocalGamesService::Advance(double realDelta) {
 
 std::string LocalGamesService::Decode(std::string_view bytes, std::string& playerId, std::string& playerName,
                                       std::vector<Board>& boards) {
-    const json doc = json::parse(bytes.begin(), bytes.end(), nullptr, false);
+    const json doc = ReadJson(bytes, false);
     if (doc.is_discarded()) return "is not valid JSON";
     if (!doc.is_object()) return "is not a JSON object";
     if (!doc.contains("version") || doc["version"] != 1) return "has no version 1";
