@@ -33,9 +33,58 @@ hs_stage_package(CLI11 CLI11::CLI11 2)
 # The store's recovery and the command-line parser need exceptions: the wasm ones are the smallest.
 add_compile_options(-fwasm-exceptions)
 add_link_options(-fwasm-exceptions)
+# Bulk memory: copies of draw items and texts become one instruction instead of a call into the
+# C library's byte loop. Every browser with wasm exceptions has it.
+add_compile_options(-mbulk-memory)
+add_link_options(-mbulk-memory)
 # clang 14 with libc++'s <experimental/coroutine> (see platform/Coroutine.h).
 include(CheckCXXCompilerFlag)
 check_cxx_compiler_flag(-Wno-deprecated-experimental-coroutine HS_HAVE_WNO_EXPERIMENTAL_COROUTINE)
 if(HS_HAVE_WNO_EXPERIMENTAL_COROUTINE)
   add_compile_options(-Wno-deprecated-experimental-coroutine)
 endif()
+
+# Three levels. The preset builds at -Os (with inlining: any -Os/-Oz on an emcc command line
+# otherwise turns off inlining of functions not marked inline, whatever -O follows it, which
+# costs both speed and size). The engine files that do most of a frame's work (the draw list,
+# transforms and their maths, the scene's passes, the UI walk) are built at -O2: most are no
+# larger for it. The code that runs a few times per run (building the scene, painting pictures,
+# the store's documents, the services, the game's components, the page's own glue) is built at
+# -Oz with link-time optimisation; the rest of the engine stays out of that, since at the link
+# one level applies to all of it.
+#
+# Exceptions are thrown and caught only inside the store's files (its documents, the file store
+# and its writer) and the command line: the rest of the page is built without exception tables,
+# which the store's errors never pass through.
+set(HS_WEB_SPEED_ENGINE_FILES
+  AudioMixer BoxCollider2D Canvas Component DrawList GameLoop GameObject Input Math RectTransform
+  Renderers Routine Scene Transform TweenShortcuts)
+set(HS_WEB_SIZE_TARGETS hs_components hs_scene hs_app_common hs_sim hs_web hopscale-web hopscale-sim transform-hash)
+set(HS_WEB_SIZE_ENGINE_FILES
+  Application AudioClip AudioSource AudioSourceComponent Button EngineState FileCalls FileStorePersistence
+  KeyValueStore LocalAdService LocalGamesService Log NumberText ServiceScreens StoreWriter)
+set(HS_WEB_NO_EXCEPTION_TARGETS hs_platform hs_components hs_scene hs_app_common hs_web hopscale-web)
+set(HS_WEB_EXCEPTION_ENGINE_FILES FileStorePersistence KeyValueStore StoreWriter)
+set(HS_WEB_SIZE_FLAGS -Oz -finline-functions -flto CACHE STRING "Compile options of the code built for size")
+set(HS_WEB_SPEED_FLAGS -O2 CACHE STRING "Compile options of the engine's frame code")
+function(hs_web_optimise_for_size)
+  foreach(t ${HS_WEB_NO_EXCEPTION_TARGETS})
+    target_compile_options(${t} PRIVATE -fno-exceptions)
+  endforeach()
+  foreach(t ${HS_WEB_SIZE_TARGETS})
+    if(TARGET ${t})
+      target_compile_options(${t} PRIVATE ${HS_WEB_SIZE_FLAGS})
+    endif()
+  endforeach()
+  foreach(f ${HS_WEB_SPEED_ENGINE_FILES})
+    set_source_files_properties(${CMAKE_SOURCE_DIR}/platform/${f}.cpp DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTIES COMPILE_OPTIONS "${HS_WEB_SPEED_FLAGS}")
+  endforeach()
+  foreach(f ${HS_WEB_SIZE_ENGINE_FILES})
+    set(options ${HS_WEB_SIZE_FLAGS})
+    if(f IN_LIST HS_WEB_EXCEPTION_ENGINE_FILES)
+      list(APPEND options -fexceptions)
+    endif()
+    set_source_files_properties(${CMAKE_SOURCE_DIR}/platform/${f}.cpp DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTIES COMPILE_OPTIONS "${options}")
+  endforeach()
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/app/common/CommandLine.cpp TARGET_DIRECTORY hs_app_common PROPERTIES COMPILE_OPTIONS -fexceptions)
+endfunction()
