@@ -3,8 +3,8 @@
 //   2. the first frame after navigation start in headless Chromium, median of fresh loads
 //      (an emulated phone, 390 x 844 at device pixel ratio 3; at most 300 ms);
 //   3. a frame's game work in the browser against the native build, side by side in one run
-//      (web/bench/GameWork.cpp built both ways; at most 2x).
-// Usage: node web/tests/figures.mjs [--loads N]   (after the headless and web presets are built)
+//      (web/bench/GameWork.cpp built both ways, taken in turns; at most 2x).
+// Usage: node web/tests/figures.mjs [--loads N] [--turns N]   (after the headless and web presets are built)
 import { readFileSync, writeFileSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
 import { join } from 'node:path';
@@ -12,6 +12,7 @@ import { gzipSync } from 'node:zlib';
 import { serve, launch, phone, pageDir, root } from './harness.mjs';
 
 const loads = Number(process.argv[process.argv.indexOf('--loads') + 1]) || 10;
+const rounds = Number(process.argv[process.argv.indexOf('--turns') + 1]) || 5;
 const limits = { gzipKB: 200, firstFrameMs: 300, workRatio: 2 };
 const out = {};
 
@@ -45,22 +46,35 @@ try {
   console.log(`first frame after navigation start, ${loads} fresh loads: median ${out.firstFrameMs.toFixed(0)} ms` +
               ` (min ${times[0].toFixed(0)}, max ${times[times.length - 1].toFixed(0)}; limit ${limits.firstFrameMs} ms)\n`);
 
-  // 3. Game work per frame: native, then the same program in the browser.
+  // 3. Game work per frame: native and the same program in the browser, taken in turns (each
+  // turn is a fraction of a second, so a burst of load on the shared machine would otherwise
+  // decide the figure); the medians of the turns are compared.
   const frames = 3000;  // game-work's own default, native and in the browser
-  const native = JSON.parse(execFileSync(join(root, 'build/headless/web/bench/game-work')).toString());
   const bench = await serve(join(root, 'build/web/bench'));
   try {
     const context = await browser.newContext();
     const tab = await context.newPage();
-    const line = new Promise((ok) => tab.on('console', (m) => { if (m.text().startsWith('{"frames"')) ok(JSON.parse(m.text())); }));
-    await tab.goto(bench.url);
-    const web = await Promise.race([line, new Promise((_, no) => setTimeout(() => no(new Error('no result from the browser')), 120000))]);
+    const nativeNs = [], webNs = [];
+    for (let turn = 0; turn < rounds; ++turn) {
+      nativeNs.push(JSON.parse(execFileSync(join(root, 'build/headless/web/bench/game-work')).toString()).ns_per_frame);
+      const line = new Promise((ok) => {
+        const seen = (m) => { if (m.text().startsWith('{"frames"')) { tab.off('console', seen); ok(JSON.parse(m.text())); } };
+        tab.on('console', seen);
+      });
+      await tab.goto(bench.url + '?turn=' + turn);
+      const web = await Promise.race([line, new Promise((_, no) => setTimeout(() => no(new Error('no result from the browser')), 120000))]);
+      webNs.push(web.ns_per_frame);
+    }
     await context.close();
-    out.nativeNsPerFrame = native.ns_per_frame;
-    out.browserNsPerFrame = web.ns_per_frame;
-    out.workRatio = web.ns_per_frame / native.ns_per_frame;
-    console.log(`a frame's game work (${frames} frames, a bot playing): native ${(native.ns_per_frame / 1000).toFixed(1)} us,` +
-                ` browser ${(web.ns_per_frame / 1000).toFixed(1)} us: ${out.workRatio.toFixed(2)}x (limit ${limits.workRatio}x)`);
+    const median = (a) => [...a].sort((x, y) => x - y)[Math.floor(a.length / 2)];
+    const us = (ns) => (ns / 1000).toFixed(1);
+    out.nativeNsPerFrame = median(nativeNs);
+    out.browserNsPerFrame = median(webNs);
+    out.workRatio = out.browserNsPerFrame / out.nativeNsPerFrame;
+    out.workTurns = nativeNs.map((n, i) => ({ nativeNs: n, browserNs: webNs[i] }));
+    console.log(`a frame's game work (${frames} frames, a bot playing), median of ${rounds} turns each: native ${us(out.nativeNsPerFrame)} us,` +
+                ` browser ${us(out.browserNsPerFrame)} us: ${out.workRatio.toFixed(2)}x (limit ${limits.workRatio}x)`);
+    console.log(`  turns (native / browser, us): ${nativeNs.map((n, i) => `${us(n)}/${us(webNs[i])}`).join('  ')}`);
   } finally {
     bench.stop();
   }
