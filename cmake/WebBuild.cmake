@@ -55,7 +55,9 @@ endif()
 #
 # Exceptions are thrown and caught only inside the store's files (its documents, the file store
 # and its writer) and the command line: the rest of the page is built without exception tables,
-# which the store's errors never pass through.
+# which the store's errors never pass through. Every file that parses JSON is built with them,
+# though: the parser's code is shared between files, and the linker keeps one copy of it, which
+# must be the one that throws for the store to catch a damaged document.
 set(HS_WEB_SPEED_ENGINE_FILES
   AudioMixer BoxCollider2D Canvas Component DrawList GameLoop GameObject Input Math RectTransform
   Renderers Routine Scene Transform TweenShortcuts)
@@ -64,7 +66,7 @@ set(HS_WEB_SIZE_ENGINE_FILES
   Application AudioClip AudioSource AudioSourceComponent Button EngineState FileCalls FileStorePersistence
   KeyValueStore LocalAdService LocalGamesService Log NumberText ServiceScreens StoreWriter)
 set(HS_WEB_NO_EXCEPTION_TARGETS hs_platform hs_components hs_scene hs_app_common hs_web hopscale-web)
-set(HS_WEB_EXCEPTION_ENGINE_FILES FileStorePersistence KeyValueStore StoreWriter)
+set(HS_WEB_EXCEPTION_ENGINE_FILES FileStorePersistence KeyValueStore LocalGamesService StoreWriter)
 set(HS_WEB_SIZE_FLAGS -Oz -finline-functions -flto CACHE STRING "Compile options of the code built for size")
 set(HS_WEB_SPEED_FLAGS -O2 CACHE STRING "Compile options of the engine's frame code")
 function(hs_web_optimise_for_size)
@@ -86,5 +88,7 @@ function(hs_web_optimise_for_size)
     endif()
     set_source_files_properties(${CMAKE_SOURCE_DIR}/platform/${f}.cpp DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTIES COMPILE_OPTIONS "${options}")
   endforeach()
-  set_source_files_properties(${CMAKE_SOURCE_DIR}/app/common/CommandLine.cpp TARGET_DIRECTORY hs_app_common PROPERTIES COMPILE_OPTIONS -fexceptions)
+  foreach(f CommandLine Replay ScriptedInput)
+    set_source_files_properties(${CMAKE_SOURCE_DIR}/app/common/${f}.cpp TARGET_DIRECTORY hs_app_common PROPERTIES COMPILE_OPTIONS -fexceptions)
+  endforeach()
 endfunction()
