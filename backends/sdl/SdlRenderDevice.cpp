@@ -109,7 +109,10 @@ void SdlRenderDevice::Draw(const DrawList& frame) {
     stats_.culled = frame.culled;
     SetScales(frame);
     target_ = nullptr;
-    if (software_ && !SDL_GetRenderTarget(renderer_)) {
+    float scaleX = 1, scaleY = 1;
+    SDL_RenderGetScale(renderer_, &scaleX, &scaleY);
+    // Our own writes know nothing of a render target or of the renderer's scale.
+    if (software_ && !SDL_GetRenderTarget(renderer_) && scaleX == 1.0f && scaleY == 1.0f) {
         SDL_Surface* t = surface_;
         if (!t)
             if (SDL_Window* window = SDL_RenderGetWindow(renderer_)) t = SDL_GetWindowSurface(window);
