@@ -45,10 +45,11 @@ void BuildHills(Scene& s, GameObject* camera, float halfHeight, const char* name
         part.transform().SetLocalPosition({-width + width * static_cast<float>(i), -halfHeight, 0});
         AddSprite(part, sprite, order, tint);
     }
+    // Scaled first, so that the loop sees this frame's zoom when it checks the strip's ends.
+    layer.AddComponent<ZoomWithCamera>().designSize = halfHeight;
     auto& loop = layer.AddComponent<Parallaxing>();
     loop.isLooping = true;
     loop.smoothing = smoothing;
-    layer.AddComponent<ZoomWithCamera>().designSize = halfHeight;
 }
 
 }  // namespace

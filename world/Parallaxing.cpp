@@ -63,6 +63,19 @@ void Parallaxing::Update() {
             first->SetPosition({last->position().x + lastBounds.size().x, camPos.y - c->orthographicSize, z});
             // Rotate the strip by one: no allocation, the list keeps its size.
             std::rotate(backgroundPart.begin(), backgroundPart.begin() + 1, backgroundPart.end());
+        } else if (backgroundPart.size() > 1 && RendererBounds(first->gameObject(), firstBounds)) {
+            // The layer scales about its own origin, which has drifted from the camera's centre,
+            // so a zoom out can open the view left of the strip: then the rightmost part, out of
+            // view, goes to the left end.
+            engine::Bounds before = firstBounds;
+            before.center.x -= firstBounds.size().x;
+            engine::Transform* last = backgroundPart.back();
+            if (RendererExtensions::IsVisibleFrom(before, *c) && RendererBounds(last->gameObject(), lastBounds) &&
+                !RendererExtensions::IsVisibleFrom(lastBounds, *c)) {
+                const float z = last->position().z;
+                last->SetPosition({first->position().x - firstBounds.size().x, camPos.y - c->orthographicSize, z});
+                std::rotate(backgroundPart.rbegin(), backgroundPart.rbegin() + 1, backgroundPart.rend());
+            }
         }
     }
 

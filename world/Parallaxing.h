@@ -1,7 +1,8 @@
 #pragma once
 // A looping background layer: its children form a strip. Every frame the layer is shifted against
 // the camera's horizontal movement, and the leftmost part, once it is behind the camera and out of
-// view, is moved to the right end of the strip (one part a frame at most).
+// view, is moved to the right end of the strip; when a zoom out opens the view left of the strip,
+// the rightmost part, out of view, is moved to its left end instead (one part a frame at most).
 #include <vector>
 
 #include "core/MonoBehaviorHelper.h"

@@ -275,33 +275,47 @@ TEST(WorldParallax, LoopingLayerShiftsAgainstTheCamerasHorizontalMove) {
     EXPECT_NEAR(layer.transform().position().x, 2 - 100 * 1.5f * t, 1e-5f);
 }
 
-// The scene's own layers keep the view covered from side to side, however far the camera goes.
-TEST(WorldParallax, SceneLayersKeepTheViewCoveredAsTheCameraClimbs) {
+// The scene's own layers keep the view covered from side to side, however far the camera goes,
+// and when it zooms out far from where it started (the layers have drifted from its centre by then,
+// so a wider view opens on their left).
+TEST(WorldParallax, SceneLayersKeepTheViewCoveredAsTheCameraClimbsAndZooms) {
     World w;
     w.Frame();
     engine::Camera& c = w.camera();
     std::vector<Parallaxing*> layers;
     w.scene().FindAll(layers);
     ASSERT_GE(layers.size(), 1u);
-    for (int hop = 0; hop < 60; ++hop) {
+    auto covered = [&](const std::string& when) {
+        const View v = ViewOf(c);
+        for (Parallaxing* l : layers) {
+            ASSERT_TRUE(l->isLooping);
+            ASSERT_GE(l->backgroundPart.size(), 2u);
+            const Bounds first = l->backgroundPart.front()->gameObject().GetComponent<engine::SpriteRenderer>()->bounds();
+            const Bounds last = l->backgroundPart.back()->gameObject().GetComponent<engine::SpriteRenderer>()->bounds();
+            ASSERT_LE(first.min().x, v.cx - v.w / 2) << l->gameObject().name << " " << when;
+            ASSERT_GE(last.max().x, v.cx + v.w / 2) << l->gameObject().name << " " << when;
+            for (size_t i = 1; i < l->backgroundPart.size(); ++i) {
+                const Bounds a = l->backgroundPart[i - 1]->gameObject().GetComponent<engine::SpriteRenderer>()->bounds();
+                const Bounds b = l->backgroundPart[i]->gameObject().GetComponent<engine::SpriteRenderer>()->bounds();
+                ASSERT_NEAR(a.max().x, b.min().x, 1e-2f) << "parts end to end";
+            }
+        }
+    };
+    const float size = c.orthographicSize;
+    for (int hop = 0; hop < 240; ++hop) {
         c.transform().SetPosition(c.transform().position() + Vec3(3, 2, 0));
         for (int f = 0; f < 8; ++f) {
             w.Frame();
-            const View v = ViewOf(c);
-            for (Parallaxing* l : layers) {
-                ASSERT_TRUE(l->isLooping);
-                ASSERT_GE(l->backgroundPart.size(), 2u);
-                const Bounds first = l->backgroundPart.front()->gameObject().GetComponent<engine::SpriteRenderer>()->bounds();
-                const Bounds last = l->backgroundPart.back()->gameObject().GetComponent<engine::SpriteRenderer>()->bounds();
-                ASSERT_LE(first.min().x, v.cx - v.w / 2) << l->gameObject().name << " hop " << hop;
-                ASSERT_GE(last.max().x, v.cx + v.w / 2) << l->gameObject().name << " hop " << hop;
-                for (size_t i = 1; i < l->backgroundPart.size(); ++i) {
-                    const Bounds a = l->backgroundPart[i - 1]->gameObject().GetComponent<engine::SpriteRenderer>()->bounds();
-                    const Bounds b = l->backgroundPart[i]->gameObject().GetComponent<engine::SpriteRenderer>()->bounds();
-                    ASSERT_NEAR(a.max().x, b.min().x, 1e-2f) << "parts end to end";
-                }
-            }
+            covered("hop " + std::to_string(hop));
         }
+        // Now and then the view widens as for a game over, over a second, and comes back.
+        if (hop % 40 != 39) continue;
+        for (int f = 1; f <= 60; ++f) {
+            c.orthographicSize = size * (1 + 0.8f * static_cast<float>(f) / 60);
+            w.Frame();
+            covered("zooming out after hop " + std::to_string(hop));
+        }
+        c.orthographicSize = size;
     }
 }
 
