@@ -23,6 +23,7 @@ namespace {
 constexpr const char* kRestart = "ButtonRestartGameOver";
 constexpr const char* kContinueWithLife = "ButtonContinueWithLife";
 constexpr const char* kContinueWithDiamond = "ButtonContinueWithDiamond";
+constexpr const char* kRateLater = "ButtonRateLater";
 // After a press, how long the bot lets the screen answer before it looks for a button again.
 constexpr double kPressWait = 3.0;
 
@@ -207,13 +208,15 @@ void Bot::GameOver(double now, std::vector<engine::Touch>& out) {
         if (!button) return;  // gone meanwhile: look again
         Tap(button->GetComponent<engine::RectTransform>()->ScreenCenter(), out);
         if (planButton_ == kRestart) ++restarts_;
-        else ++continues_;
+        else if (planButton_ != kRateLater) ++continues_;
         pressWait_ = now + kPressWait;
         return;
     }
     if (now + 1e-9 < pressWait_) return;
-    const char* target = nullptr;
-    if (settings_.continueRuns) {
+    // The rate prompt, when it is up, covers the screen's buttons: answered "later", as a player
+    // who plays on would.
+    const char* target = ShownButton(kRateLater) ? kRateLater : nullptr;
+    if (!target && settings_.continueRuns) {
         for (const char* name : {kContinueWithLife, kContinueWithDiamond})
             if (!target && ShownButton(name)) target = name;
     }

@@ -14,7 +14,8 @@
 // turned round with that chance.
 //
 // Buttons: after a game over it waits until the screen has faded in, then (a reaction delay
-// later) presses a continue that is offered when `continueRuns` is set, else the restart. A
+// later) answers the rate prompt "later" if it is up, then presses a continue that is offered
+// when `continueRuns` is set, else the restart. A
 // button is pressed only while it is active, interactable, fully shown, inside the screen and
 // the top-most thing under its centre; a hop tap lands where no button is. A full-screen ad that
 // waits for a person (viewer=person) is closed with its close control once that can be used (a

@@ -2,6 +2,8 @@
 // by itself, with the statistics of that play.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -98,6 +100,24 @@ TEST(BotTest, OptionsAreCheckedBeforeAnythingRuns) {
         EXPECT_FALSE(hop::sim::ParseCommandLine(static_cast<int>(argv.size()), argv.data(), options, error, help));
         EXPECT_NE(error.find(bad.says), std::string::npos) << error;
     }
+}
+
+// The rate prompt comes up over the game-over screen after many games; the bot answers it and
+// plays on instead of waiting on it for ever.
+TEST(BotTest, PlaysOnPastTheRatePrompt) {
+    auto run = hop::test::RunSimWithStats({"--bot", "--bot-miss", "0.3", "--bot-restarts", "40", "--seed", "5", "--seconds", "900"});
+    EXPECT_EQ(run.stats["restarts"], 40);
+    EXPECT_EQ(run.stats["continues"], 0);
+    // The count of games reached the prompt's 30, and "later" set it back to 0.
+    int most = 0;
+    bool answered = false;
+    for (const json& l : run.lines) {
+        if (l["kind"] != "store" || l["key"] != "NUMOFLEVELPLAYED" || l["op"] != "set_int") continue;
+        const int n = l["value"];
+        most = std::max(most, n);
+        answered = answered || (most >= 30 && n == 0);
+    }
+    EXPECT_TRUE(answered) << "most games counted: " << most;
 }
 
 // A play the bot ends by itself: its restarts and continues through the game-over screen, taps
