@@ -554,21 +554,6 @@ const TextureLevel* SpriteTextures::Exact(const DrawPicture& sprite, int w, int 
     return &slot->level;
 }
 
-bool SpriteTextures::Steady(std::array<Entry::Asked, 8>& asked, uint64_t key, uint64_t frames) {
-    size_t oldest = 0;
-    for (size_t i = 0; i < asked.size(); ++i) {
-        auto& a = asked[i];
-        if (a.key == key) {
-            if (a.last + 1 < frame_) a.first = frame_;
-            a.last = frame_;
-            return frame_ - a.first >= frames - 1;
-        }
-        if (a.last < asked[oldest].last) oldest = i;
-    }
-    asked[oldest] = {key, frame_, frame_};
-    return false;
-}
-
 SpriteTextures::ExactSlot* SpriteTextures::FreeSlot(std::vector<ExactSlot>& slots, size_t max) {
     if (slots.size() < max) {
         slots.emplace_back();

@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "backends/sdl/SteadyAsks.h"
 #include "platform/Math.h"
 #include "platform/DrawList.h"
 #include "platform/PicturePainter.h"
@@ -149,10 +150,7 @@ private:
         PictureLook look;
         std::vector<ExactSlot> exact;
         uint64_t growFirst = 0, growLast = 0;  // frames in a row that wanted a larger picture
-        struct Asked {
-            uint64_t key = 0, first = 0, last = 0;  // asked for in every frame from `first` to `last`
-        };
-        std::array<Asked, 8> asked{};
+        SteadyAsks asked;
         std::vector<TextureLevel> levels;  // largest first
         std::vector<PictureImage> images;  // CPU copies of each level (software: for tinting)
         std::vector<std::array<TintSlot, 4>> tints;        // per level
@@ -164,9 +162,9 @@ private:
             uint64_t used;
         };
         std::vector<Pieces> pieces;  // by corner size (and tint, software)
-        std::array<Asked, 8> pieceAsked{};  // corner << 32 | tint
+        SteadyAsks pieceAsked;  // corner << 32 | tint
         std::vector<ExactSlot> composed;    // whole looks (ComposedPieces)
-        std::array<Asked, 8> composedAsked{};
+        SteadyAsks composedAsked;
         bool draft = false;  // shown from a draft while it is painted at its size
     };
     struct Hash {
@@ -176,7 +174,7 @@ private:
 
     Entry& EntryFor(std::string_view name);
     // Whether `key` has been asked for in each of the last four frames (noting it in `asked`).
-    bool Steady(std::array<Entry::Asked, 8>& asked, uint64_t key, uint64_t frames = 4);
+    bool Steady(SteadyAsks& asked, uint64_t key, uint64_t frames = 4) { return asked.Ask(key, frame_, frames); }
     // `image` into `slot`'s textures (kept when at least as large as the image and minW × minH,
     // else made at that size), with its opaque inside and strips; false when no texture could be made.
     bool FillSlot(ExactSlot& slot, const PictureImage& image, int minW, int minH);

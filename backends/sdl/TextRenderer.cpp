@@ -344,18 +344,7 @@ int TextRenderer::SizeFor(float pixelSize, bool steady) {
         if (a->px == px) return px;
     // A size of its own only once it has been asked for in a few frames in a row: a text whose
     // box is animated (a pop, a slide in) says it is steady while its size changes every frame.
-    size_t oldest = 0;
-    for (size_t i = 0; i < asked_.size(); ++i) {
-        Asked& a = asked_[i];
-        if (a.px == px) {
-            if (a.last + 1 < frame_) a.first = frame_;
-            a.last = frame_;
-            return frame_ - a.first >= kSteadyFrames ? px : BucketFor(pixelSize);
-        }
-        if (a.last < asked_[oldest].last) oldest = i;
-    }
-    asked_[oldest] = {px, frame_, frame_};
-    return BucketFor(pixelSize);
+    return asked_.Ask(static_cast<uint64_t>(px), frame_, kSteadyFrames) ? px : BucketFor(pixelSize);
 }
 
 float TextRenderer::MeasureLine(std::string_view text, float pixelSize) {

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "backends/sdl/SteadyAsks.h"
 #include "platform/Math.h"
 #include "platform/UIText.h"
 
@@ -108,12 +109,8 @@ private:
     std::vector<std::unique_ptr<Atlas>> atlases_;
     uint64_t frame_ = 1;
     long atlasesMade_ = 0, glyphsMade_ = 0;
-    struct Asked {
-        int px = 0;
-        uint64_t first = 0, last = 0;  // asked for in every frame from `first` to `last`
-    };
-    std::array<Asked, 8> asked_{};
-    static constexpr uint64_t kSteadyFrames = 4;
+    SteadyAsks asked_;
+    static constexpr uint64_t kSteadyFrames = 5;  // frames in a row
     struct Line {
         size_t from, to;
         float width;
