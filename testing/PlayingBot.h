@@ -4,15 +4,15 @@
 #include <cmath>
 #include <vector>
 
-#include "core/GameManager.h"
-#include "core/PlatformLogic.h"
-#include "platform/Input.h"
-#include "platform/Scene.h"
-#include "player/PlayerManager.h"
-#include "platform/Button.h"
-#include "platform/RectTransform.h"
-#include "ui/CanvasManager.h"
-#include "ui/RateUsManager.h"
+#include "engine/input/Input.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
+#include "game/player/PlayerManager.h"
+#include "game/run/GameManager.h"
+#include "game/run/PlatformLogic.h"
+#include "game/ui/CanvasManager.h"
+#include "game/ui/RateUsManager.h"
 
 namespace hop::test {
 

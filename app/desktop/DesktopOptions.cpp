@@ -1,12 +1,12 @@
 #include "app/desktop/DesktopOptions.h"
 
-#include "app/common/CommandLine.h"
+#include "app/tools/CommandLine.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <limits>
 
-#include "platform/NumberText.h"
+#include "engine/base/NumberText.h"
 
 namespace hop::desktop {
 

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "app/common/Bot.h"
-#include "app/common/Replay.h"
-#include "app/common/ScriptedInput.h"
-#include "platform/LocalAdService.h"
-#include "platform/LocalGamesService.h"
-#include "app/common/Stats.h"
+#include "app/tools/Bot.h"
+#include "app/tools/Replay.h"
+#include "app/tools/ScriptedInput.h"
+#include "app/tools/Stats.h"
+#include "engine/services/LocalAdService.h"
+#include "engine/services/LocalGamesService.h"
 
 namespace hop::desktop {
 

@@ -1,6 +1,6 @@
 #include "app/sim/SimOptions.h"
 
-#include "app/common/CommandLine.h"
+#include "app/tools/CommandLine.h"
 
 #include <CLI/CLI.hpp>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "platform/NumberText.h"
+#include "engine/base/NumberText.h"
 
 namespace hop::sim {
 

@@ -6,11 +6,11 @@
 #include <utility>
 #include <vector>
 
-#include "app/common/Bot.h"
-#include "app/common/Replay.h"
-#include "app/common/ScriptedInput.h"
-#include "app/common/Stats.h"
 #include "app/sim/ServiceSettings.h"
+#include "app/tools/Bot.h"
+#include "app/tools/Replay.h"
+#include "app/tools/ScriptedInput.h"
+#include "app/tools/Stats.h"
 
 namespace hop::sim {
 
@@ -32,7 +32,7 @@ struct SimOptions {
     std::optional<std::string> traceFile;  // "-" for standard output
     // The local ad and games services (--ads, --games; app/sim/ServiceSettings.h).
     SimServiceOptions services;
-    // The wall clock at start; it then follows the frames (app/common/Replay.h).
+    // The wall clock at start; it then follows the frames (app/tools/Replay.h).
     std::string clock = "2026-01-01T12:00:00";
     std::optional<app::BotSettings> bot;     // --bot and its options
     std::optional<std::string> statsFile;    // --stats, "-" for standard output

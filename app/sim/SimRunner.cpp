@@ -7,18 +7,18 @@
 #include <optional>
 #include <filesystem>
 
-#include "app/common/Bot.h"
-#include "app/common/GameSession.h"
-#include "app/common/Replay.h"
-#include "app/common/RunTrace.h"
-#include "app/common/ScriptedInput.h"
-#include "app/common/Stats.h"
-#include "app/common/TouchSources.h"
+#include "app/session/GameSession.h"
+#include "app/session/RunTrace.h"
+#include "app/session/TouchSources.h"
+#include "app/tools/Bot.h"
+#include "app/tools/Replay.h"
+#include "app/tools/ScriptedInput.h"
+#include "app/tools/Stats.h"
 #include "backends/headless/FixedStepClock.h"
 #include "backends/headless/RecordingUrlOpener.h"
-#include "platform/FileStorePersistence.h"
-#include "platform/Input.h"
-#include "scene/MainScene.h"
+#include "engine/input/Input.h"
+#include "engine/store/FileStorePersistence.h"
+#include "game/scene/MainScene.h"
 
 namespace hop::sim {
 

@@ -1,6 +1,6 @@
 #pragma once
-// The simulator writes the trace shared with the desktop game (app/common/RunTrace.h).
-#include "app/common/RunTrace.h"
+// The simulator writes the trace shared with the desktop game (app/session/RunTrace.h).
+#include "app/session/RunTrace.h"
 
 namespace hop::sim {
 

@@ -8,20 +8,20 @@
 #include <string>
 #include <vector>
 
-#include "app/common/GameSession.h"
-#include "app/common/RunTrace.h"
-#include "core/PlatformLogic.h"
+#include "app/session/GameSession.h"
+#include "app/session/RunTrace.h"
 #include "backends/web/WebAudioDevice.h"
 #include "backends/web/WebFrameClock.h"
 #include "backends/web/WebRenderDevice.h"
 #include "backends/web/WebStorePersistence.h"
 #include "backends/web/WebTouchSource.h"
-#include "platform/Input.h"
-#include "platform/Log.h"
-#include "platform/RectTransform.h"
-#include "platform/Time.h"
-#include "scene/ArtPaint.h"
-#include "scene/Sounds.h"
+#include "engine/base/Log.h"
+#include "engine/base/Time.h"
+#include "engine/input/Input.h"
+#include "engine/ui/RectTransform.h"
+#include "game/run/PlatformLogic.h"
+#include "game/scene/ArtPaint.h"
+#include "game/scene/Sounds.h"
 
 namespace {
 

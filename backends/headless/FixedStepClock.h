@@ -1,7 +1,7 @@
 #pragma once
 // Frame clock of the headless backend: every frame lasts exactly the same, so a run is
 // reproducible from its seed and its touches.
-#include "platform/FrameClock.h"
+#include "engine/base/FrameClock.h"
 
 namespace engine::headless {
 

@@ -5,8 +5,8 @@
 #include <limits>
 #include <string>
 
-#include "platform/AudioMixer.h"
-#include "platform/Log.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/base/Log.h"
 
 namespace engine::headless {
 namespace {

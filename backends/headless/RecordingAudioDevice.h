@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/AudioDevice.h"
+#include "engine/audio/AudioDevice.h"
 
 namespace engine::headless {
 

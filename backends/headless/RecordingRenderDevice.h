@@ -8,8 +8,8 @@
 //   const engine::DrawList& frame = device.last();  // items in drawing order
 #include <cstdint>
 
-#include "platform/DrawList.h"
-#include "platform/RenderDevice.h"
+#include "engine/render/DrawList.h"
+#include "engine/render/RenderDevice.h"
 
 namespace engine::headless {
 

@@ -3,7 +3,7 @@
 // seconds since start) and then moves, stays or ends as scripted. Positions are pixels.
 #include <vector>
 
-#include "platform/Input.h"
+#include "engine/input/Input.h"
 
 namespace engine::headless {
 

@@ -3,7 +3,7 @@
 // seed and touches), and the pacer decides how many steps each shown frame runs to keep up with
 // the real clock: usually one, several after a slow frame (up to a bound, beyond which the lost
 // time is dropped: the game slows down rather than racing), none when the display runs faster.
-#include "platform/FrameClock.h"
+#include "engine/base/FrameClock.h"
 
 namespace engine::sdl {
 

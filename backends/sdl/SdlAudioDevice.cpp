@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/AudioMixer.h"
-#include "platform/Log.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/base/Log.h"
 
 namespace engine::sdl {
 

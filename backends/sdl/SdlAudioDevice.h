@@ -4,7 +4,7 @@
 // (Lock/Unlock, SDL's device lock) while a frame of the game runs.
 #include <SDL.h>
 
-#include "platform/AudioDevice.h"
+#include "engine/audio/AudioDevice.h"
 
 namespace engine::sdl {
 

@@ -1,5 +1,5 @@
 #pragma once
-// Rasterises a frame's draw list (platform/DrawList.h) with SDL's 2D renderer: the clear colour
+// Rasterises a frame's draw list (engine/render/DrawList.h) with SDL's 2D renderer: the clear colour
 // (or the backdrop's gradient, in bands), then every item in order: world quads with their
 // rotation, mirroring and tint, UI and overlay images (pictures, panels, pills, plain fills) and
 // texts. Pictures are painted by the host's painter (PicturePainter.h) into textures.
@@ -15,9 +15,9 @@
 
 #include "backends/sdl/SpriteTextures.h"
 #include "backends/sdl/TextRenderer.h"
-#include "platform/DrawList.h"
-#include "platform/PicturePainter.h"
-#include "platform/RenderDevice.h"
+#include "engine/render/DrawList.h"
+#include "engine/render/PicturePainter.h"
+#include "engine/render/RenderDevice.h"
 
 namespace engine::sdl {
 

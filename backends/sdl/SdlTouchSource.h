@@ -8,8 +8,8 @@
 
 #include <vector>
 
-#include "platform/FingerTracker.h"
-#include "platform/Input.h"
+#include "engine/input/FingerTracker.h"
+#include "engine/input/Input.h"
 
 namespace engine::sdl {
 

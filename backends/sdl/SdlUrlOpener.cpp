@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "platform/Log.h"
+#include "engine/base/Log.h"
 
 extern char** environ;
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <thread>
 
-#include "platform/Log.h"
+#include "engine/base/Log.h"
 
 namespace engine::sdl {
 

@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "backends/sdl/SteadyAsks.h"
-#include "platform/Math.h"
-#include "platform/DrawList.h"
-#include "platform/PicturePainter.h"
+#include "engine/base/Math.h"
+#include "engine/render/DrawList.h"
+#include "engine/render/PicturePainter.h"
 
 namespace engine::sdl {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/Log.h"
+#include "engine/base/Log.h"
 
 namespace engine::sdl {
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "backends/sdl/SteadyAsks.h"
-#include "platform/Math.h"
-#include "platform/UIText.h"
+#include "engine/base/Math.h"
+#include "engine/ui/UIText.h"
 
 namespace engine::sdl {
 

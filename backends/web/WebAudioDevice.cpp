@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "platform/AudioMixer.h"
-#include "platform/Log.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/base/Log.h"
 
 namespace engine::web {
 

@@ -5,7 +5,7 @@
 // suspended and nothing is mixed. Without Web Audio or worklets the game runs silently.
 #include <vector>
 
-#include "platform/AudioDevice.h"
+#include "engine/audio/AudioDevice.h"
 
 namespace engine::web {
 

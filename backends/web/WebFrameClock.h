@@ -2,7 +2,7 @@
 // The browser's frame clock: the time of each animation frame, as the page gives it. A page that
 // was hidden gets no frames; when it shows again the game goes on from where it was, as if one
 // frame had passed (the clock does not jump over the time away).
-#include "platform/FrameClock.h"
+#include "engine/base/FrameClock.h"
 
 namespace engine::web {
 

@@ -13,9 +13,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/DrawList.h"
-#include "platform/PicturePainter.h"
-#include "platform/RenderDevice.h"
+#include "engine/render/DrawList.h"
+#include "engine/render/PicturePainter.h"
+#include "engine/render/RenderDevice.h"
 
 namespace engine::web {
 

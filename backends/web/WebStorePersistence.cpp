@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "platform/Log.h"
+#include "engine/base/Log.h"
 
 namespace engine::web {
 

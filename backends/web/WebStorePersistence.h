@@ -6,7 +6,7 @@
 // full is reported and the game goes on without saving.
 #include <string>
 
-#include "platform/StorePersistence.h"
+#include "engine/store/StorePersistence.h"
 
 namespace engine::web {
 

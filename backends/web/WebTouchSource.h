@@ -6,8 +6,8 @@
 // still make a tap that begins in one frame and ends in the next.
 #include <vector>
 
-#include "platform/FingerTracker.h"
-#include "platform/Input.h"
+#include "engine/input/FingerTracker.h"
+#include "engine/input/Input.h"
 
 namespace engine::web {
 

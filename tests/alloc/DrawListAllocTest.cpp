@@ -5,12 +5,12 @@
 
 #include <optional>
 
-#include "app/common/GameSession.h"
+#include "app/session/GameSession.h"
 #include "backends/headless/FixedStepClock.h"
 #include "backends/headless/RecordingRenderDevice.h"
-#include "core/GameManager.h"
-#include "platform/Log.h"
-#include "services/AdManager.h"
+#include "engine/base/Log.h"
+#include "game/run/GameManager.h"
+#include "game/services/AdManager.h"
 #include "testing/CountingAllocator.h"
 #include "testing/PlayingBot.h"
 

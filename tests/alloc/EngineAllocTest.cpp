@@ -5,17 +5,17 @@
 #include <vector>
 
 #include "backends/headless/FixedStepClock.h"
-#include "platform/BoxCollider2D.h"
-#include "platform/Event.h"
-#include "platform/GameLoop.h"
-#include "platform/Input.h"
-#include "platform/Physics2D.h"
-#include "platform/Random.h"
-#include "platform/Renderers.h"
-#include "platform/Scene.h"
-#include "platform/Time.h"
-#include "platform/Tween.h"
-#include "platform/TweenShortcuts.h"
+#include "engine/anim/Tween.h"
+#include "engine/anim/TweenShortcuts.h"
+#include "engine/base/Event.h"
+#include "engine/base/Random.h"
+#include "engine/base/Time.h"
+#include "engine/input/Input.h"
+#include "engine/loop/GameLoop.h"
+#include "engine/physics/BoxCollider2D.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/render/Renderers.h"
+#include "engine/scene/Scene.h"
 #include "testing/CountingAllocator.h"
 
 using namespace engine;

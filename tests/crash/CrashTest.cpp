@@ -27,19 +27,19 @@
 #include <string_view>
 #include <vector>
 
-#include "app/common/GameSession.h"
+#include "app/session/GameSession.h"
 #include "backends/headless/FixedStepClock.h"
-#include "core/GameManager.h"
-#include "platform/FileCalls.h"
-#include "platform/FileStorePersistence.h"
-#include "platform/KeyValueStore.h"
-#include "platform/LocalGamesService.h"
-#include "platform/Log.h"
-#include "platform/MemoryStorePersistence.h"
-#include "platform/Scene.h"
-#include "platform/StoreWriter.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Scene.h"
+#include "engine/services/LocalGamesService.h"
+#include "engine/store/FileCalls.h"
+#include "engine/store/FileStorePersistence.h"
+#include "engine/store/KeyValueStore.h"
+#include "engine/store/MemoryStorePersistence.h"
+#include "engine/store/StoreWriter.h"
+#include "game/run/GameManager.h"
+#include "game/ui/MaskIcon.h"
 #include "testing/PlayingBot.h"
-#include "ui/MaskIcon.h"
 
 namespace {
 

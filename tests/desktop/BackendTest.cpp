@@ -12,7 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/EngineState.h"
 #include "backends/sdl/FramePacer.h"
 #include "backends/sdl/Png.h"
 #include "backends/sdl/SdlRenderDevice.h"
@@ -20,16 +19,17 @@
 #include "backends/sdl/SdlUrlOpener.h"
 #include "backends/sdl/SdlVideo.h"
 #include "backends/sdl/TextRenderer.h"
-#include "platform/Canvas.h"
-#include "platform/DrawList.h"
-#include "platform/GameObject.h"
-#include "platform/Log.h"
-#include "platform/RectTransform.h"
-#include "platform/Renderers.h"
-#include "platform/Scene.h"
-#include "platform/UIImage.h"
-#include "platform/UIText.h"
-#include "scene/ArtPaint.h"
+#include "engine/base/Log.h"
+#include "engine/loop/DrawListBuilder.h"
+#include "engine/render/Renderers.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/state/EngineState.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UIImage.h"
+#include "engine/ui/UIText.h"
+#include "game/scene/ArtPaint.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/common/GameSession.h"
-#include "app/common/ScriptedInput.h"
+#include "app/session/GameSession.h"
 #include "app/sim/SimOptions.h"
+#include "app/tools/ScriptedInput.h"
 #include "backends/headless/FixedStepClock.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "core/PlayerPrefsX.h"
-#include "platform/KeyValueStore.h"
-#include "platform/Log.h"
-#include "platform/MemoryStorePersistence.h"
+#include "engine/base/Log.h"
+#include "engine/store/KeyValueStore.h"
+#include "engine/store/MemoryStorePersistence.h"
+#include "game/run/PlayerPrefsX.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static engine::MemoryStorePersistence memory;

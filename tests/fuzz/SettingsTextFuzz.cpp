@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/LocalAdService.h"
-#include "platform/LocalGamesService.h"
+#include "engine/services/LocalAdService.h"
+#include "engine/services/LocalGamesService.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "app/common/Bot.h"
-#include "app/common/Replay.h"
-#include "core/GameManager.h"
-#include "core/PlatformLogic.h"
+#include "app/tools/Bot.h"
+#include "app/tools/Replay.h"
+#include "game/run/GameManager.h"
+#include "game/run/PlatformLogic.h"
 #include "tests/game/GameHarness.h"
 #include "tests/game/SimRun.h"
 

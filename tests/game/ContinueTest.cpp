@@ -5,11 +5,11 @@
 #include <cmath>
 #include <string>
 
-#include "core/PlatformLogic.h"
-#include "platform/Renderers.h"
+#include "engine/render/Renderers.h"
+#include "game/run/PlatformLogic.h"
+#include "game/world/ContinuousMove.h"
+#include "game/world/MainCameraManager.h"
 #include "tests/game/UiHarness.h"
-#include "world/ContinuousMove.h"
-#include "world/MainCameraManager.h"
 
 using engine::Vec3;
 using hop::uitest::UiHarness;

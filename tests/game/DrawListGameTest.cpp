@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "app/common/GameSession.h"
+#include "app/session/GameSession.h"
 #include "backends/headless/FixedStepClock.h"
 #include "backends/headless/RecordingRenderDevice.h"
-#include "platform/DrawList.h"
-#include "services/AdManager.h"
+#include "engine/render/DrawList.h"
+#include "game/services/AdManager.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 // flying to its counter, the new-best banner and sparkles (once a run), the death flash.
 #include <gtest/gtest.h>
 
-#include "core/GameManager.h"
-#include "platform/CanvasGroup.h"
-#include "platform/ParticleSystem.h"
-#include "platform/UIImage.h"
-#include "player/LandingFeedback.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/UIImage.h"
+#include "game/player/LandingFeedback.h"
+#include "game/run/GameManager.h"
+#include "game/ui/HudFeedback.h"
 #include "tests/game/UiHarness.h"
-#include "ui/HudFeedback.h"
 
 namespace hop::uitest {
 namespace {

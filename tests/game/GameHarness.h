@@ -6,16 +6,16 @@
 #include <utility>
 #include <vector>
 
-#include "app/common/GameSession.h"
+#include "app/session/GameSession.h"
 #include "backends/headless/FixedStepClock.h"
-#include "core/GameManager.h"
-#include "platform/Event.h"
-#include "platform/Input.h"
-#include "platform/KeyValueStore.h"
-#include "platform/Log.h"
-#include "platform/MemoryStorePersistence.h"
-#include "platform/Time.h"
-#include "player/PlayerManager.h"
+#include "engine/base/Event.h"
+#include "engine/base/Log.h"
+#include "engine/base/Time.h"
+#include "engine/input/Input.h"
+#include "engine/store/KeyValueStore.h"
+#include "engine/store/MemoryStorePersistence.h"
+#include "game/player/PlayerManager.h"
+#include "game/run/GameManager.h"
 
 namespace hop::test {
 

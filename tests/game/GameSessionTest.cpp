@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "app/common/GameSession.h"
-#include "app/common/RunTrace.h"
+#include "app/session/GameSession.h"
+#include "app/session/RunTrace.h"
 #include "backends/headless/FixedStepClock.h"
-#include "platform/AdService.h"
-#include "platform/AudioDevice.h"
-#include "platform/Event.h"
-#include "platform/GamesService.h"
-#include "platform/KeyValueStore.h"
-#include "platform/MemoryStorePersistence.h"
-#include "platform/Scene.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/base/Event.h"
+#include "engine/scene/Scene.h"
+#include "engine/services/AdService.h"
+#include "engine/services/GamesService.h"
+#include "engine/store/KeyValueStore.h"
+#include "engine/store/MemoryStorePersistence.h"
 
 using hop::app::GameSession;
 using hop::app::SessionParts;

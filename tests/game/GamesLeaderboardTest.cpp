@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "services/GamesSetup.h"
+#include "game/services/GamesSetup.h"
 #include "tests/game/ServicesHarness.h"
 
 namespace hop::test {

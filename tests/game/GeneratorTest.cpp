@@ -3,8 +3,8 @@
 
 #include <map>
 
-#include "core/DiamondLogic.h"
-#include "core/PlatformLogic.h"
+#include "game/run/DiamondLogic.h"
+#include "game/run/PlatformLogic.h"
 #include "tests/game/GameHarness.h"
 
 using hop::test::GameHarness;

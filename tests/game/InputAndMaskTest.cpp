@@ -1,9 +1,9 @@
 // Touch classification and the worn mask.
 #include <gtest/gtest.h>
 
-#include "platform/KeyValueStore.h"
-#include "player/InputTouch.h"
-#include "scene/Art.h"
+#include "engine/store/KeyValueStore.h"
+#include "game/player/InputTouch.h"
+#include "game/scene/Art.h"
 #include "tests/game/GameHarness.h"
 
 using hop::test::GameHarness;

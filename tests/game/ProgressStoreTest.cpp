@@ -4,12 +4,12 @@
 #include <limits>
 #include <vector>
 
-#include "core/Item.h"
-#include "core/PlayerPrefsX.h"
-#include "core/Score.h"
-#include "platform/KeyValueStore.h"
-#include "platform/Log.h"
-#include "platform/MemoryStorePersistence.h"
+#include "engine/base/Log.h"
+#include "engine/store/KeyValueStore.h"
+#include "engine/store/MemoryStorePersistence.h"
+#include "game/run/Item.h"
+#include "game/run/PlayerPrefsX.h"
+#include "game/run/Score.h"
 
 using engine::Color;
 using hop::PlayerPrefsX;

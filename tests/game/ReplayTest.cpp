@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/common/Replay.h"
+#include "app/tools/Replay.h"
 #include "tests/game/SimRun.h"
 
 using nlohmann::json;

@@ -3,13 +3,13 @@
 
 #include <limits>
 
-#include "audio/SoundManager.h"
-#include "core/DiamondLogic.h"
-#include "core/Item.h"
-#include "core/PlatformLogic.h"
+#include "game/audio/SoundManager.h"
+#include "game/run/DiamondLogic.h"
+#include "game/run/Item.h"
+#include "game/run/PlatformLogic.h"
+#include "game/ui/CanvasManager.h"
+#include "game/world/ContinuousMove.h"
 #include "tests/game/GameHarness.h"
-#include "ui/CanvasManager.h"
-#include "world/ContinuousMove.h"
 
 using hop::test::GameHarness;
 using engine::Vec3;

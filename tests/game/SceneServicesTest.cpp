@@ -1,10 +1,10 @@
 // The scene-service base: lazy, cached look-ups that go empty when their service dies.
 #include <gtest/gtest.h>
 
-#include "core/GameManager.h"
-#include "core/MonoBehaviorHelper.h"
-#include "platform/Scene.h"
-#include "player/PlayerManager.h"
+#include "engine/scene/Scene.h"
+#include "game/player/PlayerManager.h"
+#include "game/run/GameManager.h"
+#include "game/run/MonoBehaviorHelper.h"
 
 namespace {
 

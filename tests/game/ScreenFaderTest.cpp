@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "backends/headless/FixedStepClock.h"
-#include "platform/CanvasGroup.h"
-#include "platform/EngineState.h"
-#include "platform/GameLoop.h"
-#include "platform/Scene.h"
-#include "ui/ScreenFader.h"
+#include "engine/loop/GameLoop.h"
+#include "engine/scene/Scene.h"
+#include "engine/state/EngineState.h"
+#include "engine/ui/CanvasGroup.h"
+#include "game/ui/ScreenFader.h"
 
 using hop::ScreenFader;
 

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "app/common/ScriptedInput.h"
-#include "platform/Scene.h"
+#include "app/tools/ScriptedInput.h"
+#include "engine/scene/Scene.h"
 
 namespace {
 

@@ -10,20 +10,20 @@
 #include <utility>
 #include <vector>
 
-#include "app/common/GameSession.h"
+#include "app/session/GameSession.h"
 #include "backends/headless/FixedStepClock.h"
 #include "backends/headless/RecordingUrlOpener.h"
-#include "core/GameManager.h"
-#include "platform/AdService.h"
-#include "platform/Event.h"
-#include "platform/GamesService.h"
-#include "platform/KeyValueStore.h"
-#include "platform/LocalAdService.h"
-#include "platform/LocalGamesService.h"
-#include "platform/Log.h"
-#include "platform/MemoryStorePersistence.h"
-#include "platform/Time.h"
-#include "services/AdManager.h"
+#include "engine/base/Event.h"
+#include "engine/base/Log.h"
+#include "engine/base/Time.h"
+#include "engine/services/AdService.h"
+#include "engine/services/GamesService.h"
+#include "engine/services/LocalAdService.h"
+#include "engine/services/LocalGamesService.h"
+#include "engine/store/KeyValueStore.h"
+#include "engine/store/MemoryStorePersistence.h"
+#include "game/run/GameManager.h"
+#include "game/services/AdManager.h"
 
 namespace hop::test {
 

@@ -13,10 +13,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/common/GameSession.h"
+#include "app/session/GameSession.h"
 #include "backends/headless/FixedStepClock.h"
-#include "platform/FileStorePersistence.h"
-#include "platform/StoreWriter.h"
+#include "engine/store/FileStorePersistence.h"
+#include "engine/store/StoreWriter.h"
 #include "testing/PlayingBot.h"
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/AudioMixer.h"
-#include "platform/AudioSourceComponent.h"
-#include "scene/Sounds.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/audio/AudioSourceComponent.h"
+#include "game/scene/Sounds.h"
 #include "tests/game/UiHarness.h"
 
 using hop::uitest::UiHarness;

@@ -2,13 +2,13 @@
 // press feedback, on the real scene.
 #include <gtest/gtest.h>
 
-#include "platform/Time.h"
+#include "engine/base/Time.h"
+#include "game/run/GameManager.h"
+#include "game/ui/AnimButtonHierarchy.h"
+#include "game/ui/AnimationTextTuto.h"
+#include "game/ui/AnimationTransition.h"
+#include "game/ui/ButtonAnimation.h"
 #include "tests/game/UiHarness.h"
-#include "core/GameManager.h"
-#include "ui/AnimButtonHierarchy.h"
-#include "ui/AnimationTextTuto.h"
-#include "ui/AnimationTransition.h"
-#include "ui/ButtonAnimation.h"
 
 using hop::uitest::UiHarness;
 

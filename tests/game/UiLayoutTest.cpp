@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Canvas.h"
+#include "engine/ui/Canvas.h"
+#include "game/ui/RateUsManager.h"
 #include "tests/game/UiHarness.h"
-#include "ui/RateUsManager.h"
 
 using hop::uitest::UiHarness;
 

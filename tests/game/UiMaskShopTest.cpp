@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
+#include "game/ui/MaskIcon.h"
+#include "game/ui/SelectMaskLogic.h"
 #include "tests/game/UiHarness.h"
-#include "ui/MaskIcon.h"
-#include "ui/SelectMaskLogic.h"
 
 using hop::uitest::UiHarness;
 

@@ -1,8 +1,8 @@
 // The rate prompt: counting game overs, the prompt past the threshold and its three answers.
 #include <gtest/gtest.h>
 
+#include "game/ui/RateUsManager.h"
 #include "tests/game/UiHarness.h"
-#include "ui/RateUsManager.h"
 
 using hop::uitest::UiHarness;
 

@@ -4,12 +4,12 @@
 
 #include <algorithm>
 
-#include "core/PlayerPrefsX.h"
-#include "platform/Renderers.h"
-#include "platform/TweenShortcuts.h"
-#include "platform/UIImage.h"
+#include "engine/anim/TweenShortcuts.h"
+#include "engine/render/Renderers.h"
+#include "engine/ui/UIImage.h"
+#include "game/run/PlayerPrefsX.h"
+#include "game/ui/LinkNotice.h"
 #include "tests/game/UiHarness.h"
-#include "ui/LinkNotice.h"
 
 using hop::uitest::UiHarness;
 

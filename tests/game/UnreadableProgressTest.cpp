@@ -10,12 +10,12 @@
 #include <iterator>
 #include <string>
 
-#include "app/common/GameSession.h"
+#include "app/session/GameSession.h"
 #include "backends/headless/FixedStepClock.h"
-#include "platform/FileCalls.h"
-#include "platform/FileStorePersistence.h"
-#include "platform/Scene.h"
-#include "platform/UIText.h"
+#include "engine/scene/Scene.h"
+#include "engine/store/FileCalls.h"
+#include "engine/store/FileStorePersistence.h"
+#include "engine/ui/UIText.h"
 
 namespace {
 

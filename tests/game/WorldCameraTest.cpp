@@ -6,8 +6,8 @@
 #include <cmath>
 #include <functional>
 
+#include "game/world/CameraShake.h"
 #include "tests/game/WorldHarness.h"
-#include "world/CameraShake.h"
 
 namespace hop::worldtest {
 namespace {

@@ -7,11 +7,11 @@
 #include <utility>
 #include <vector>
 
-#include "core/PlayerPrefsX.h"
+#include "game/run/PlayerPrefsX.h"
+#include "game/world/ColorManager.h"
+#include "game/world/UpdateSpriteColor.h"
 #include "tests/game/GameHarness.h"
 #include "tests/game/WorldHarness.h"
-#include "world/ColorManager.h"
-#include "world/UpdateSpriteColor.h"
 
 namespace hop::worldtest {
 namespace {

@@ -8,20 +8,20 @@
 #include <string>
 #include <vector>
 
-#include "ui/AnimationTransitionManager.h"
-#include "app/common/GameSession.h"
+#include "app/session/GameSession.h"
 #include "backends/headless/FixedStepClock.h"
-#include "core/GameManager.h"
-#include "platform/Event.h"
-#include "platform/MemoryStorePersistence.h"
-#include "platform/Renderers.h"
-#include "platform/Scene.h"
-#include "platform/Time.h"
-#include "player/PlayerManager.h"
-#include "scene/SceneParts.h"
-#include "ui/CanvasManager.h"
-#include "world/ContinuousMove.h"
-#include "world/MainCameraManager.h"
+#include "engine/base/Event.h"
+#include "engine/base/Time.h"
+#include "engine/render/Renderers.h"
+#include "engine/scene/Scene.h"
+#include "engine/store/MemoryStorePersistence.h"
+#include "game/player/PlayerManager.h"
+#include "game/run/GameManager.h"
+#include "game/scene/SceneParts.h"
+#include "game/ui/AnimationTransitionManager.h"
+#include "game/ui/CanvasManager.h"
+#include "game/world/ContinuousMove.h"
+#include "game/world/MainCameraManager.h"
 
 namespace hop::worldtest {
 

@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/Renderers.h"
-#include "scene/Art.h"
+#include "engine/render/Renderers.h"
+#include "game/scene/Art.h"
+#include "game/world/ParallaxSprite.h"
+#include "game/world/Parallaxing.h"
+#include "game/world/RendererExtensions.h"
+#include "game/world/ResizeBackgroundSize.h"
 #include "tests/game/WorldHarness.h"
-#include "world/ParallaxSprite.h"
-#include "world/Parallaxing.h"
-#include "world/RendererExtensions.h"
-#include "world/ResizeBackgroundSize.h"
 
 namespace hop::worldtest {
 namespace {

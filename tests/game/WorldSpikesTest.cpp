@@ -4,10 +4,10 @@
 
 #include <cmath>
 
-#include "core/PlatformLogic.h"
-#include "platform/BoxCollider2D.h"
+#include "engine/physics/BoxCollider2D.h"
+#include "game/run/PlatformLogic.h"
+#include "game/world/ObstacleDestroyer.h"
 #include "tests/game/WorldHarness.h"
-#include "world/ObstacleDestroyer.h"
 
 namespace hop::worldtest {
 namespace {

@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/common/GameSession.h"
+#include "app/session/GameSession.h"
 #include "backends/headless/FixedStepClock.h"
-#include "platform/DrawList.h"
-#include "platform/RenderDevice.h"
+#include "engine/render/DrawList.h"
+#include "engine/render/RenderDevice.h"
 #include "testing/PlayingBot.h"
 
 namespace {

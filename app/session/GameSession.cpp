@@ -1,0 +1,138 @@
+#include "app/session/GameSession.h"
+
+#include "app/session/RunTrace.h"
+#include "app/session/ServicesTrace.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/audio/AudioSourceComponent.h"
+#include "engine/services/AdService.h"
+#include "engine/services/GamesService.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UIText.h"
+#include "game/scene/Art.h"
+#include "game/scene/MainScene.h"
+
+namespace hop::app {
+
+namespace {
+
+// A line at the top of the screen for the whole session (it survives reloads): the stored
+// progress could not be read, and the game will not save over it.
+void ShowProgressNotice(engine::Scene& scene) {
+    engine::GameObject& root = scene.CreateObject("ProgressNotice");
+    auto& canvas = root.AddComponent<engine::Canvas>();
+    canvas.referenceResolution = {1080, 1920};
+    canvas.matchWidthOrHeight = 1;
+    canvas.sortingOrder = 20;
+    engine::GameObject& line = scene.CreateObject("ProgressNoticeText", &root);
+    auto& rect = line.AddComponent<engine::RectTransform>();
+    rect.SetAnchors({0.5f, 1}, {0.5f, 1});
+    rect.pivot = {0.5f, 1};
+    rect.sizeDelta = {1000, 56};
+    rect.SetAnchoredPosition({0, -12});
+    auto& text = line.AddComponent<engine::UIText>();
+    text.text = kProgressNotice;
+    text.fontSize = 34;
+    text.color = {1, 0.92f, 0.7f, 1};
+    text.shrinkToFit = true;
+    text.raycastTarget = false;
+    scene.DontDestroyOnLoad(root);
+}
+
+}  // namespace
+
+engine::LocalAdSettings GameAdSettings(engine::LocalAdSettings s, uint64_t seed) {
+    s.seed = seed;
+    s.art = art::Character();  // the character with its face, as on the store page
+    s.title = "Hopscale";
+    s.line = "Hop higher, outrun the spikes!";
+    return s;
+}
+
+GameSession::EarlyLog::EarlyLog(const SessionSetup& setup) {
+    engine::LogSink host = engine::Log::SetSink(nullptr);
+    base = setup.log ? setup.log : host;
+    if (!setup.trace) {
+        engine::Log::SetSink(base);
+        return;
+    }
+    Trace* trace = setup.trace;
+    engine::LogSink echo = setup.echoLog ? base : engine::LogSink{};
+    engine::Log::SetSink([trace, echo](engine::LogLevel level, std::string_view text) {
+        trace->Write("log", {{"level", engine::LogLevelName(level)}, {"text", text}});
+        if (echo) echo(level, text);
+    });
+}
+
+GameSession::GameSession(const SessionParts& parts, SessionSetup setup)
+    : state_(setup.seed, setup.width, setup.height),
+      setup_(std::move(setup)),
+      log_(setup_),
+      store_(parts.store ? *parts.store : memoryStore_),
+      audio_(parts.audio) {
+    for (auto& [k, v] : setup_.prefs) store_.SetInt(k, v);
+    for (auto& [k, v] : setup_.prefTexts) store_.SetString(k, v);
+    engine::KeyValueStore::SetMain(&store_);
+
+    // The services outlive the scene: it holds their ads and views until it unloads.
+    if (setup_.trace) servicesTrace_ = std::make_unique<ServicesTrace>(*setup_.trace);
+    if (setup_.ads) {
+        ads_.emplace(*setup_.ads);
+        if (servicesTrace_) ads_->SetObserver(servicesTrace_.get());
+    }
+    if (setup_.games) {
+        games_.emplace(parts.gamesFile ? *parts.gamesFile : memoryGamesFile_, *setup_.games);
+        if (servicesTrace_) games_->SetObserver(servicesTrace_.get());
+    }
+    engine::AdService::SetMain(ads());
+    engine::GamesService::SetMain(games());
+
+    scene_ = std::make_unique<engine::Scene>();
+    if (setup_.trace) {
+        // The trace's hooks chain on the run's own sink, not on the early one they replace.
+        engine::Log::SetSink(log_.base);
+        hooks_ = std::make_unique<TraceHooks>(*setup_.trace, store_, *scene_, parts.openUrl, setup_.echoLog);
+    } else {
+        engine::Application::SetUrlOpener(parts.openUrl);
+    }
+    if (setup_.beforeLoad) setup_.beforeLoad(*this);
+    scene_->Load(setup_.build ? setup_.build : engine::Scene::Builder(BuildMainScene));
+    if (store_.loadStatus() == engine::LoadStatus::Unavailable) ShowProgressNotice(*scene_);
+    loop_ = std::make_unique<engine::GameLoop>(*scene_, *parts.clock, parts.touches, parts.renderer);
+}
+
+GameSession::~GameSession() {
+    if (audioOpen_) audio_->Close();
+    loop_.reset();
+    hooks_.reset();
+    scene_.reset();
+    engine::GamesService::SetMain(nullptr);
+    engine::AdService::SetMain(nullptr);
+    games_.reset();
+    ads_.reset();
+    engine::KeyValueStore::SetMain(nullptr);
+}
+
+bool GameSession::Step() {
+    if (audioOpen_) audio_->Lock();
+    const bool more = loop_->Frame();
+    if (audioOpen_) audio_->Unlock();
+    ++steps_;
+    return more;
+}
+
+void GameSession::Quit() {
+    if (audioOpen_) audio_->Lock();
+    loop_->Quit();
+    if (audioOpen_) audio_->Unlock();
+}
+
+bool GameSession::StartAudio(int sampleRate, int channels) {
+    if (!audio_) return false;
+    audioOpen_ = audio_->Open(engine::MainMixer(), sampleRate, channels);
+    return audioOpen_;
+}
+
+void GameSession::SetTouches(engine::TouchSource* touches) { loop_->SetTouchSource(touches); }
+
+}  // namespace hop::app

@@ -1,0 +1,139 @@
+#pragma once
+// One run of the game, the same for every host: the desktop game, the simulator, the browser page,
+// the benchmarks and the test harnesses. A host gives the backend's parts and a few settings, then
+// calls Step() once per frame it wants; everything else is here, with its lifetime:
+//
+//   engine state   reset at the start, every process-wide pointer put back at the end
+//   store          on the host's persistence (or in memory), prefilled, installed as the main one
+//   services       the local ad and games services, when asked for, installed as the main ones
+//   links          the host's URL opener behind Application::OpenURL
+//   trace          when given: log lines, store writes, audio, events, slots, loads, ad and games
+//                  activity (app/session/RunTrace.h)
+//   scene, loop    the main scene (or another builder) and the engine's game loop
+//
+// Step() runs exactly one frame and never blocks, so a browser's animation-frame callback is one
+// call of it. Built and destroyed on one thread; only one session at a time.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/base/Application.h"
+#include "engine/base/Log.h"
+#include "engine/loop/GameLoop.h"
+#include "engine/scene/Scene.h"
+#include "engine/services/LocalAdService.h"
+#include "engine/services/LocalGamesService.h"
+#include "engine/state/EngineState.h"
+#include "engine/store/KeyValueStore.h"
+#include "engine/store/MemoryStorePersistence.h"
+
+namespace engine {
+class AudioDevice;
+class FrameClock;
+class RenderDevice;
+class StorePersistence;
+class TouchSource;
+}  // namespace engine
+
+namespace hop::app {
+
+class Trace;
+class TraceHooks;
+class ServicesTrace;
+
+// What a backend gives a session. Not owned: each must outlive the session.
+struct SessionParts {
+    engine::FrameClock* clock = nullptr;        // required: the real length of each frame
+    engine::TouchSource* touches = nullptr;     // null: no touches (GameSession::SetTouches later)
+    engine::RenderDevice* renderer = nullptr;   // null: nothing is drawn
+    engine::AudioDevice* audio = nullptr;       // opened by StartAudio; its lock is held around frames
+    engine::StorePersistence* store = nullptr;  // the player's progress; null: kept in memory
+    engine::StorePersistence* gamesFile = nullptr;  // the games service's state; null: in memory
+    engine::UrlOpener openUrl;                  // what opening a link does; empty: nothing opens
+};
+
+struct SessionSetup {
+    uint64_t seed = 1;
+    int width = 1080, height = 1920;  // screen size in pixels
+    // Written to the store before anything sees it (neither traced nor observed).
+    std::vector<std::pair<std::string, int>> prefs = {};
+    std::vector<std::pair<std::string, std::string>> prefTexts = {};
+    // The local services; none: the game runs without that service.
+    std::optional<engine::LocalAdSettings> ads = {};
+    std::optional<engine::LocalGamesSettings> games = {};
+    // The trace of the run, from before the store is read; log lines also reach the host's sink
+    // when `echoLog`. Not owned.
+    Trace* trace = nullptr;
+    bool echoLog = false;
+    // The log sink of the run (installed first); empty: the host's.
+    engine::LogSink log = {};
+    // Runs once the store, the services and the hooks are in place, before the scene is built
+    // (observers, wall clock, store contents).
+    std::function<void(class GameSession&)> beforeLoad = {};
+    // The scene; empty: the game's main scene.
+    engine::Scene::Builder build = {};
+};
+
+// Shown on screen for the whole session when the stored progress could not be read (it is left
+// as it was and not saved over).
+inline constexpr const char* kProgressNotice = "Progress could not be read; it will not be overwritten";
+
+// The game's own look of the local ad service's overlays, and its seed.
+engine::LocalAdSettings GameAdSettings(engine::LocalAdSettings settings, uint64_t seed);
+
+class GameSession {
+public:
+    GameSession(const SessionParts& parts, SessionSetup setup);
+    // Closes the audio device, unloads the scene (without the quit steps unless Quit() ran) and
+    // puts every process-wide pointer back as it was.
+    ~GameSession();
+    GameSession(const GameSession&) = delete;
+    GameSession& operator=(const GameSession&) = delete;
+
+    // One frame of the game; false once the game has quit (its quit steps have run).
+    bool Step();
+    // The application's quit steps, once; the scene is unloaded after them.
+    void Quit();
+    // Opens the audio device on the engine's mixer (after the scene is built, so the device only
+    // ever sees the scene's sources). False when there is no device or it cannot open.
+    bool StartAudio(int sampleRate, int channels);
+    // A touch source that needs the scene is made after the session.
+    void SetTouches(engine::TouchSource* touches);
+
+    engine::Scene& scene() { return *scene_; }
+    engine::GameLoop& loop() { return *loop_; }
+    engine::KeyValueStore& store() { return store_; }
+    // Null when the setup asked for no such service.
+    engine::LocalAdService* ads() { return ads_ ? &*ads_ : nullptr; }
+    engine::LocalGamesService* games() { return games_ ? &*games_ : nullptr; }
+    uint64_t steps() const { return steps_; }
+
+private:
+    // Installs the run's log sink before anything else is made, so a store that cannot be read
+    // is reported where the run's lines go.
+    struct EarlyLog {
+        explicit EarlyLog(const SessionSetup& setup);
+        engine::LogSink base;  // the run's own sink, or the host's
+    };
+
+    engine::EngineStateScope state_;
+    SessionSetup setup_;
+    EarlyLog log_;
+    engine::MemoryStorePersistence memoryStore_, memoryGamesFile_;
+    engine::KeyValueStore store_;
+    std::unique_ptr<ServicesTrace> servicesTrace_;
+    std::optional<engine::LocalAdService> ads_;
+    std::optional<engine::LocalGamesService> games_;
+    std::unique_ptr<engine::Scene> scene_;
+    std::unique_ptr<TraceHooks> hooks_;
+    std::unique_ptr<engine::GameLoop> loop_;
+    engine::AudioDevice* audio_ = nullptr;
+    bool audioOpen_ = false;
+    uint64_t steps_ = 0;
+};
+
+}  // namespace hop::app

@@ -1,0 +1,48 @@
+#include "game/ui/MaskEntryLook.h"
+
+#include "engine/scene/CloneMap.h"
+#include "game/player/PlayerManager.h"
+#include "game/run/GameManager.h"
+#include "game/ui/MaskIcon.h"
+
+namespace hop {
+
+void MaskEntryLook::RemapRefs(const engine::CloneMap& map) {
+    map.Remap(icon);
+    map.Remap(buttonImage);
+    map.Remap(caption);
+    map.Remap(wornCaption);
+}
+
+void MaskEntryLook::Update() {
+    MaskIcon* m = icon.get();
+    if (!m) return;
+    // The lock is what the mask logic shows for a locked mask; reading it keeps this look from
+    // touching the store.
+    const engine::GameObject* lock = m->lockImage.get();
+    const bool locked = lock && lock->activeSelf();
+    bool worn = false;
+    if (!locked) {
+        const PlayerManager* pm = playerManager();
+        const engine::SpriteRenderer* on = pm ? pm->mask.get() : nullptr;
+        const engine::UIImage* mine = m->spriteMask.get();
+        const engine::SpriteRef wearing = on ? on->sprite : nullptr;
+        worn = mine ? (wearing && wearing == mine->sprite) : !wearing;
+    }
+    GameManager* gm = gameManager();
+    const bool affordable = gm && gm->diamond() >= m->price;
+    engine::Color button = kSelect;
+    float captionAlpha = 1;
+    if (worn) {
+        button = kWorn;
+        captionAlpha = 0;
+    } else if (locked) {
+        button = affordable ? kAffordable : kTooDear;
+        captionAlpha = affordable ? 1.0f : 0.6f;
+    }
+    if (engine::UIImage* b = buttonImage.get()) b->color = button;
+    if (engine::UIText* c = caption.get()) c->color.a = captionAlpha;
+    if (engine::UIText* w = wornCaption.get()) w->color.a = worn ? 1.0f : 0.0f;
+}
+
+}  // namespace hop

@@ -1,0 +1,31 @@
+#pragma once
+// How one mask of the shop shows where the player stands with it: the mask being worn says
+// "WORN" on a quiet button, an unlocked one offers "SELECT", a locked one shows its price on a
+// gold button when the diamonds suffice and on a grey one, its price dimmed, when they do not.
+// It only colours what the mask's own logic has set up.
+#include "engine/ui/UIImage.h"
+#include "engine/ui/UIText.h"
+#include "game/run/MonoBehaviorHelper.h"
+
+namespace hop {
+
+class MaskIcon;
+
+class MaskEntryLook : public MonoBehaviorHelper {
+    HS_COMPONENT(MaskEntryLook)
+public:
+    engine::Ref<MaskIcon> icon;
+    engine::Ref<engine::UIImage> buttonImage;
+    engine::Ref<engine::UIText> caption;      // the mask logic's caption ("SELECT", "UNLOCK 250")
+    engine::Ref<engine::UIText> wornCaption;  // shown instead of it on the worn mask
+
+    static constexpr engine::Color kSelect = engine::Color::Hex(0x2BB673);
+    static constexpr engine::Color kWorn = engine::Color::Hex(0x4F6172);
+    static constexpr engine::Color kAffordable = engine::Color::Hex(0xF5B82E);
+    static constexpr engine::Color kTooDear = engine::Color::Hex(0x6B7280);
+
+    void Update() override;
+    void RemapRefs(const engine::CloneMap& map) override;
+};
+
+}  // namespace hop

@@ -1,9 +1,0 @@
-#include "platform/Event.h"
-
-namespace engine {
-namespace {
-EventRaiseHook g_hook = nullptr;
-}
-void SetEventRaiseHook(EventRaiseHook hook) { g_hook = hook; }
-EventRaiseHook GetEventRaiseHook() { return g_hook; }
-}  // namespace engine
