@@ -248,6 +248,13 @@ void PlayerManager::ChangePlayerMask() {
     }
 }
 
+engine::SpriteRef PlayerManager::ChosenMask() const {
+    const auto* store = engine::KeyValueStore::Main();
+    const int index = store ? store->GetInt("MASK", 0) : 0;
+    if (index < 0 || index >= static_cast<int>(listMask.size())) return nullptr;
+    return listMask[static_cast<size_t>(index)];
+}
+
 void PlayerManager::SetMask(const engine::SpriteRef& s) {
     auto* store = engine::KeyValueStore::Main();
     if (!s) {

@@ -45,6 +45,9 @@ public:
     void LaunchGameOver();
     void Continue();
     void SetMask(const engine::SpriteRef& s);
+    // The mask the store has chosen for the next run (empty for none or a stored index outside
+    // the list): what the shop marks as worn, although the character shows it from the next load.
+    engine::SpriteRef ChosenMask() const;
     PlayerState state() const { return state_; }
 
     float GetFinalPosX(bool isSmall);

@@ -23,11 +23,11 @@ void MaskEntryLook::Update() {
     const bool locked = lock && lock->activeSelf();
     bool worn = false;
     if (!locked) {
+        // The store's choice, not the character's look: a purchase or a selection shows at once.
         const PlayerManager* pm = playerManager();
-        const engine::SpriteRenderer* on = pm ? pm->mask.get() : nullptr;
         const engine::UIImage* mine = m->spriteMask.get();
-        const engine::SpriteRef wearing = on ? on->sprite : nullptr;
-        worn = mine ? (wearing && wearing == mine->sprite) : !wearing;
+        const engine::SpriteRef chosen = pm ? pm->ChosenMask() : nullptr;
+        worn = mine ? (chosen && mine->sprite && chosen->name == mine->sprite->name) : !chosen;
     }
     GameManager* gm = gameManager();
     const bool affordable = gm && gm->diamond() >= m->price;

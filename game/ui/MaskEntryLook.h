@@ -1,5 +1,5 @@
 #pragma once
-// How one mask of the shop shows where the player stands with it: the mask being worn says
+// How one mask of the shop shows where the player stands with it: the mask the store has chosen says
 // "WORN" on a quiet button, an unlocked one offers "SELECT", a locked one shows its price on a
 // gold button when the diamonds suffice and on a grey one, its price dimmed, when they do not.
 // It only colours what the mask's own logic has set up.

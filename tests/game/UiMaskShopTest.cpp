@@ -215,3 +215,26 @@ TEST(UiMaskShopTest, TheFreeMaskAlreadyStoredIsNeitherWrittenNorFlushedAgain) {
     EXPECT_EQ(h.Count("store", "set_int mask_none=1"), 0);
     EXPECT_EQ(h.Count("store", "flush"), 0);
 }
+
+TEST(UiMaskShopTest, TheWornMarkFollowsTheStoredChoiceAtOnce) {
+    UiHarness h({.prefs = {{"DIAMOND", 300}, {"mask_ninja", 1}}});
+    OpenShop(h);
+    auto worn = [&](int i) { return h.get<engine::UIText>("WornCaption" + std::to_string(i)).color.a > 0.5f; };
+    auto offered = [&](int i) { return h.get<engine::UIText>("SelectCaption" + std::to_string(i)).color.a > 0.5f; };
+    EXPECT_TRUE(worn(0));
+    EXPECT_FALSE(offered(0));
+    // Buying selects: the bought mask is the worn one, the old one is offered again.
+    h.ClickNow("ButtonSelect1");
+    h.Frame();
+    ASSERT_EQ(h.store.GetInt("MASK"), 1);
+    EXPECT_TRUE(worn(1));
+    EXPECT_FALSE(offered(1));
+    EXPECT_FALSE(worn(0));
+    EXPECT_TRUE(offered(0));
+    // Selecting an unlocked mask moves the mark back.
+    h.ClickNow("ButtonSelect0");
+    h.Frame();
+    EXPECT_EQ(h.store.GetInt("MASK"), 0);
+    EXPECT_TRUE(worn(0));
+    EXPECT_FALSE(worn(1));
+}
