@@ -196,6 +196,8 @@ void CanvasManager::RemoveListener() {
 }
 
 void CanvasManager::OnGameOverEnded() {
+    // Takes presses again (a continue or a restart switched it off as it left).
+    if (engine::CanvasGroup* g = canvasGroupGameOver.get()) g->interactable = true;
     ButtonLogic();
     gameOverFade_.Show(canvasGroupGameOver.get(), timeAlphaAnim, [this] { GameOverFadedIn(); });
 }
@@ -207,7 +209,9 @@ void CanvasManager::GameOverFadedIn() {
 
 void CanvasManager::SetCanvasGroupGameOverAlpha(float fromA, float toA) {
     // Stops a fade-in still running, which would otherwise turn the buttons back on as the screen
-    // leaves.
+    // leaves. A screen that is leaving takes no press, its round buttons included: a touch there
+    // is a hop.
+    if (engine::CanvasGroup* g = canvasGroupGameOver.get(); g && toA < fromA) g->interactable = false;
     gameOverFade_.Fade(canvasGroupGameOver.get(), fromA, toA, timeAlphaAnim, [this] { AddButtonListener(); });
 }
 
@@ -300,6 +304,8 @@ void CanvasManager::OnClickedRestart() {
     if (restarting_) return;
     RemoveListener();
     restarting_ = true;
+    // Nothing opens under the closing wipe (the leaderboard would hold the reload up).
+    if (engine::CanvasGroup* g = canvasGroupGameOver.get()) g->interactable = false;
     engine::TweenManager::Main().KillAll();
     // The button groups slide out under the closing wipe (started after the kill, so they move).
     std::vector<AnimButtonHierarchy*> groups;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/ui/RectTransform.h"
+#include "game/player/PlayerManager.h"
 #include "game/services/GamesSetup.h"
 #include "tests/game/ServicesHarness.h"
 
@@ -190,6 +192,30 @@ TEST(GamesLeaderboardTest, ASignInAnswerAfterAReloadOnlyReachesTheControllerThat
     EXPECT_FALSE(h.gm()->authenticated);  // that answer was for the old controller
     h.Seconds(0.5);
     EXPECT_TRUE(h.gm()->authenticated);
+}
+
+
+TEST(GamesLeaderboardTest, TheLeaderboardCannotBeOpenedUnderTheRestartsClosingWipe) {
+    ServicesHarness h(WithBest(30));
+    auto press = [&](const char* name) {
+        engine::GameObject* o = h.scene.FindObject(name);
+        ASSERT_NE(o, nullptr) << name;
+        h.TouchAt(engine::RectTransform::ScreenRectOf(*o).center());
+        h.Frame(2);
+    };
+    h.Seconds(1);  // signed in
+    h.TouchAt({270, 960});
+    h.Seconds(0.5);
+    h.scene.FindFirstActive<hop::PlayerManager>()->LaunchGameOver();
+    h.Seconds(2.5);  // the game-over screen is up
+    press("ButtonRestartGameOver");
+    h.Seconds(0.3);  // the press has played: the wipe closes, the round buttons still in their row
+    press("ButtonLeaderboard");
+    EXPECT_EQ(h.CountOp("show_leaderboard"), 0);
+    EXPECT_FALSE(h.games.Active());
+    // The reload goes ahead on time.
+    h.Seconds(1.5);
+    EXPECT_FALSE(h.scene.FindFirstActive<hop::PlayerManager>()->isGameOver);
 }
 
 }  // namespace

@@ -140,6 +140,31 @@ TEST(UiScreensTest, ContinueWithALifeSpendsItAndTheScreenLeavesWithEveryButtonOf
     EXPECT_TRUE(h.get<engine::Button>("ButtonRestartGameOver").interactable);
 }
 
+TEST(UiScreensTest, TheRoundButtonsOfALeavingGameOverScreenTakeNoPressAndATouchThereIsAHop) {
+    UiHarness h({.prefs = {{"LIFE", 2}}});
+    h.Frame();
+    h.GameOver();
+    h.ClickNow("ButtonContinueWithLife");
+    h.Seconds(0.3);
+    ASSERT_TRUE(h.active("GameOverScreen")) << "still fading out";
+    h.Forget();
+    // The shop on the left half, the sound switch on the right: each a hop, not a press.
+    h.ClickNow("ButtonMask");
+    h.Seconds(0.3);
+    EXPECT_FALSE(h.active("MaskShopScreen")) << "the shop opened over play";
+    EXPECT_EQ(h.Count("event", "InputTouch.OnTouchLeft"), 1);
+    h.ClickNow("ButtonSound");
+    h.Seconds(0.3);
+    EXPECT_FALSE(h.store.HasKey("SoundOff")) << "the sound was switched";
+    EXPECT_EQ(h.Count("event", "InputTouch.OnTouchRight"), 1);
+    // The next game over takes presses again.
+    h.pm().LaunchGameOver();
+    h.Seconds(2.2);
+    h.ClickNow("ButtonMask");
+    h.Seconds(0.2);
+    EXPECT_TRUE(h.active("MaskShopScreen"));
+}
+
 TEST(UiScreensTest, ContinueWithDiamondsSpendsOneHundredAndPlaysTheDiamondSound) {
     UiHarness h({.prefs = {{"LIFE", 0}, {"DIAMOND", 100}}});
     h.Frame();
