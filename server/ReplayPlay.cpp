@@ -1,0 +1,125 @@
+#include "server/ReplayPlay.h"
+
+#include <nlohmann/json.hpp>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+
+#include "app/common/GameSession.h"
+#include "backends/headless/FixedStepClock.h"
+#include "core/GameManager.h"
+#include "platform/LocalAdService.h"
+#include "platform/LocalGamesService.h"
+#include "player/PlayerManager.h"
+#include "server/RunRules.h"
+
+namespace hop::server {
+
+PlayResult PlayReplay(const app::Replay& replay) {
+    const auto& h = replay.header;
+    // Read over the services' own defaults, as the simulator reads a replay's header.
+    engine::LocalAdSettings ads;
+    engine::LocalGamesSettings games;
+    std::string why;
+    engine::LocalAdService::ParseSettings(h.ads, ads, why);
+    engine::LocalGamesService::ParseSettings(h.games, games, why);
+    int64_t wallClock = 0;
+    app::ParseWallClock(h.clock, wallClock);
+
+    engine::headless::FixedStepClock clock(h.dt);
+    app::SessionParts parts;
+    parts.clock = &clock;
+    app::SessionSetup setup;
+    setup.seed = h.seed;
+    setup.width = h.width;
+    setup.height = h.height;
+    for (const auto& [k, v] : h.store) {
+        if (auto* i = std::get_if<int>(&v)) setup.prefs.emplace_back(k, *i);
+        else setup.prefTexts.emplace_back(k, std::get<std::string>(v));
+    }
+    setup.ads = app::GameAdSettings(ads, h.seed);
+    setup.games = games;
+    setup.log = [](engine::LogLevel, std::string_view) {};
+    setup.beforeLoad = [&](app::GameSession&) { app::UseSteppedWallClock(wallClock); };
+    app::GameSession session(parts, std::move(setup));
+    app::ReplayTouchSource touches(replay);
+    session.SetTouches(&touches);
+
+    PlayResult result;
+    while (result.frames < replay.frames) {
+        const bool running = session.Step();
+        ++result.frames;
+        if (session.scene().loadCount() > 1) {
+            result.restarted = true;
+            break;
+        }
+        if (!running) break;
+    }
+    if (auto* gm = session.scene().FindFirstActive<GameManager>()) result.points = gm->GetPoint();
+    if (auto* pm = session.scene().FindFirstActive<PlayerManager>()) result.gameOver = pm->isGameOver;
+    result.store = StoreJson(session.store().All());
+    return result;
+}
+
+bool WriteFrame(int fd, const std::string& bytes) {
+    const uint32_t n = static_cast<uint32_t>(bytes.size());
+    unsigned char head[4] = {static_cast<unsigned char>(n), static_cast<unsigned char>(n >> 8),
+                             static_cast<unsigned char>(n >> 16), static_cast<unsigned char>(n >> 24)};
+    std::string all(reinterpret_cast<char*>(head), 4);
+    all += bytes;
+    size_t done = 0;
+    while (done < all.size()) {
+        const ssize_t w = write(fd, all.data() + done, all.size() - done);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        done += static_cast<size_t>(w);
+    }
+    return true;
+}
+
+namespace {
+bool ReadAll(int fd, char* p, size_t n) {
+    while (n > 0) {
+        const ssize_t r = read(fd, p, n);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        p += r;
+        n -= static_cast<size_t>(r);
+    }
+    return true;
+}
+}  // namespace
+
+bool ReadFrame(int fd, std::string& bytes, size_t max) {
+    unsigned char head[4];
+    if (!ReadAll(fd, reinterpret_cast<char*>(head), 4)) return false;
+    const size_t n = head[0] | head[1] << 8 | head[2] << 16 | static_cast<size_t>(head[3]) << 24;
+    if (n > max) return false;
+    bytes.resize(n);
+    return ReadAll(fd, bytes.data(), n);
+}
+
+int RunVerifyWorker(int in, int out) {
+    // The worker dies with its server, and leaves stopping to it.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    std::signal(SIGINT, SIG_IGN);
+    std::signal(SIGTERM, SIG_IGN);
+    std::string request;
+    while (ReadFrame(in, request, 64u << 20)) {
+        nlohmann::json answer;
+        auto parsed = app::ParseReplay(request);
+        if (!parsed.replay) {
+            answer = {{"error", parsed.error}};
+        } else {
+            const PlayResult r = PlayReplay(*parsed.replay);
+            answer = {{"points", r.points}, {"game_over", r.gameOver}, {"restarted", r.restarted}, {"frames", r.frames},
+                      {"store", nlohmann::json::parse(r.store)}};
+        }
+        if (!WriteFrame(out, answer.dump())) return 1;
+    }
+    return 0;
+}
+
+}  // namespace hop::server

@@ -1,0 +1,47 @@
+#pragma once
+// What a posted run must be before it is played again: the checks on its ticket, its size and its
+// replay's header, and the time between the ticket and the post. Each refusal has its reason
+// code (server/README.md) and a message for the player.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/common/Replay.h"
+#include "server/Storage.h"
+
+namespace hop::server {
+
+struct Refusal {
+    std::string reason, message;
+};
+
+struct RunLimits {
+    uint64_t maxFrames = 108000;  // 30 minutes at 60 frames a second
+    size_t maxTouchesPerFrame = 20;
+    size_t maxTouchLines = 200000;
+    size_t maxScreens = 64;
+    int minSide = 240, maxSide = 8192;
+    double earlySlackSeconds = 2;   // clocks and the first frame
+    double lateSlackSeconds = 60;   // the network, a ticket taken before the scene loads
+    double lateFactor = 0.05;       // frames the device was slow to run
+};
+
+inline constexpr double kRunDt = 1.0 / 60.0;
+inline constexpr int64_t kTicketLifeMs = 35 * 60 * 1000;
+// The ad settings a ranked run is played with: no ad ever loads, so none buys anything.
+inline constexpr const char* kRankedAds = "init=fail";
+
+// The header's store as the JSON object the ticket keeps, and back.
+std::string StoreJson(const engine::KeyValueStore::Entries& entries);
+bool SameStore(const engine::KeyValueStore::Entries& entries, std::string_view json);
+
+// The ticket's time: nullopt when the post may go on to the replay's checks.
+std::optional<Refusal> CheckTicketTime(const TicketRow& ticket, int64_t nowMs);
+// A replay's text that is not of this format version (read from its first line), before parsing.
+std::optional<Refusal> CheckVersion(std::string_view text);
+// The parsed replay against its ticket, the limits and the time of the post.
+std::optional<Refusal> CheckReplay(const app::Replay& replay, const TicketRow& ticket, int64_t nowMs,
+                                   const RunLimits& limits = {});
+
+}  // namespace hop::server

@@ -1,0 +1,126 @@
+#pragma once
+// Everything the server keeps, behind one interface with two databases under it: SQLite (the
+// default, a file in the data folder) and PostgreSQL (several server processes on one board).
+// Every method is one transaction and may be called from any thread; a method that cannot reach
+// or use its database throws StorageError (the request is answered 503, nothing half-written).
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace hop::server {
+
+struct StorageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct PlayerRow {
+    int64_t id = 0;
+    std::string name;
+    std::string store = "{}";  // the progress a best run starts from (JSON object)
+    int64_t ledgerVersion = 0;  // counts the accepted best runs that set `store`
+};
+
+struct TicketRow {
+    std::string runId;
+    int64_t player = 0;
+    std::string board;
+    uint64_t seed = 0;
+    int64_t issuedMs = 0, expiresMs = 0;
+    int64_t ledgerVersion = 0;  // the player's, when the ticket was issued
+    std::string store = "{}";   // what the run must start from
+    bool used = false;
+};
+
+// A verified run to rank. `newStore`: the player's progress after it (best runs only).
+struct AcceptedRun {
+    std::string runId;
+    int64_t player = 0;
+    std::string board;
+    int score = 0;
+    int64_t verifiedMs = 0;
+    int64_t day = 0, week = 0;
+    std::string replay;
+    std::optional<std::string> newStore;
+    int64_t ledgerVersion = 0;  // the ticket's: the store must not have moved since
+};
+
+// One row of a board and period: "all", "w<week>" or "d<day>".
+struct BestEntry {
+    std::string board, period;
+    int64_t player = 0;
+    int score = 0;
+    int64_t seq = 0;  // the order of verification: equal scores rank the smaller first
+};
+
+struct RunEvent {
+    int64_t seq = 0;
+    std::string board;
+    int64_t player = 0;
+    int score = 0;
+    int64_t day = 0, week = 0;
+};
+
+struct NameEvent {
+    int64_t seq = 0;
+    int64_t player = 0;
+    std::string name;
+};
+
+// The boards of the periods asked for and every player's name, at one moment (`seq`).
+struct BoardSnapshot {
+    int64_t seq = 0;
+    std::vector<BestEntry> entries;
+    std::vector<NameEvent> names;
+};
+
+// What changed after a moment: runs accepted, players made or renamed, in order.
+struct Changes {
+    int64_t seq = 0;  // the moment they bring the reader to
+    std::vector<RunEvent> runs;
+    std::vector<NameEvent> names;
+};
+
+class Storage {
+public:
+    virtual ~Storage() = default;
+
+    // Brings the schema to the current version (several processes may start at once).
+    virtual void Migrate() = 0;
+    virtual int SchemaVersion() = 0;
+    virtual bool Ping() = 0;
+
+    virtual PlayerRow CreatePlayer(const std::string& tokenHash, const std::string& name, int64_t nowMs) = 0;
+    virtual std::optional<PlayerRow> PlayerByToken(const std::string& tokenHash) = 0;
+    virtual std::optional<PlayerRow> Player(int64_t id) = 0;
+    virtual bool Rename(int64_t id, const std::string& name) = 0;
+    // Players whose lower-cased name begins with `prefix` (lower case, name characters only).
+    virtual std::vector<NameEvent> FindPlayers(const std::string& prefix, int limit) = 0;
+
+    enum class Issue { Issued, DailyLimit };
+    // Keeps a ticket; a daily one counts towards the player's attempts of `day`.
+    virtual Issue IssueTicket(const TicketRow& ticket, int dailyLimit, int64_t day) = 0;
+
+    enum class Claim { Claimed, Unknown, Used, NotYours };
+    // Marks the ticket used, once: the first claim by its player gets Claimed and the row.
+    virtual Claim ClaimTicket(const std::string& runId, int64_t player, TicketRow& out) = 0;
+
+    enum class Accept { Accepted, StaleStore };
+    // Ranks a verified run: its row, its bests, the player's new store, in one transaction.
+    virtual Accept AcceptRun(const AcceptedRun& run, int64_t& seq) = 0;
+
+    virtual BoardSnapshot LoadBoards(int64_t day, int64_t week) = 0;
+    virtual Changes ChangesSince(int64_t seq, int limit) = 0;
+    virtual std::optional<std::string> Replay(const std::string& runId) = 0;
+    virtual std::optional<std::string> RunIdAt(int64_t seq) = 0;
+    // Every accepted run's id and score (tests and tools; not for a request).
+    virtual std::vector<std::pair<std::string, int>> AllRuns() = 0;
+};
+
+// "sqlite:PATH" or "postgresql://..." (also "postgres://"); throws StorageError on a bad URL or a
+// database that cannot be opened. `threads`: how many connections may be open at once.
+std::unique_ptr<Storage> OpenStorage(const std::string& url, int threads);
+
+}  // namespace hop::server
