@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "app/common/CommandLine.h"
+#include "app/tools/CommandLine.h"
 
 namespace hop::server {
 

@@ -7,12 +7,12 @@
 #include <cerrno>
 #include <csignal>
 
-#include "app/common/GameSession.h"
+#include "app/session/GameSession.h"
 #include "backends/headless/FixedStepClock.h"
-#include "core/GameManager.h"
-#include "platform/LocalAdService.h"
-#include "platform/LocalGamesService.h"
-#include "player/PlayerManager.h"
+#include "game/run/GameManager.h"
+#include "engine/services/LocalAdService.h"
+#include "engine/services/LocalGamesService.h"
+#include "game/player/PlayerManager.h"
 #include "server/RunRules.h"
 
 namespace hop::server {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/common/Replay.h"
+#include "app/tools/Replay.h"
 
 namespace hop::server {
 

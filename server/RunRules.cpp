@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "platform/LocalAdService.h"
-#include "platform/LocalGamesService.h"
+#include "engine/services/LocalAdService.h"
+#include "engine/services/LocalGamesService.h"
 #include "server/Periods.h"
 
 namespace hop::server {

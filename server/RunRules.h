@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/common/Replay.h"
+#include "app/tools/Replay.h"
 #include "server/Storage.h"
 
 namespace hop::server {

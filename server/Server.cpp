@@ -213,8 +213,9 @@ private:
             const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             metrics_.Request(route, res.status, seconds);
             char line[256];
-            std::snprintf(line, sizeof line, "%s %s %s %d %.2fms", req.remote_addr.c_str(), req.method.c_str(),
-                          name.c_str(), res.status, seconds * 1000);
+            // The path, never the query or the headers: no token or ticket reaches the log.
+            std::snprintf(line, sizeof line, "%s %s %.120s %d %.2fms", req.remote_addr.c_str(), req.method.c_str(),
+                          req.path.c_str(), res.status, seconds * 1000);
             Log(line);
         };
     }

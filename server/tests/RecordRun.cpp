@@ -1,0 +1,88 @@
+#include "server/tests/RecordRun.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "app/session/GameSession.h"
+#include "app/tools/Replay.h"
+#include "backends/headless/FixedStepClock.h"
+#include "engine/services/LocalAdService.h"
+#include "engine/services/LocalGamesService.h"
+#include "game/player/PlayerManager.h"
+#include "game/run/GameManager.h"
+
+namespace hop::server::test {
+
+RecordedRun RecordRun(const RecordSetup& s) {
+    char path[] = "/tmp/hs-record-XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0) throw std::runtime_error("no temporary file");
+    close(fd);
+    engine::LocalAdSettings ads;
+    engine::LocalGamesSettings games;
+    std::string why;
+    engine::LocalAdService::ParseSettings(s.ads, ads, why);
+    int64_t wall = 0;
+    app::ParseWallClock(s.clock, wall);
+    const double dt = 1.0 / 60.0;
+
+    RecordedRun out;
+    {
+        app::ReplayWriter writer;
+        if (!writer.Open(path, why)) throw std::runtime_error(why);
+        engine::headless::FixedStepClock clock(dt);
+        app::SessionParts parts;
+        parts.clock = &clock;
+        app::SessionSetup setup;
+        setup.seed = s.seed;
+        for (const auto& [k, v] : s.store) {
+            if (auto* i = std::get_if<int>(&v)) setup.prefs.emplace_back(k, *i);
+            else setup.prefTexts.emplace_back(k, std::get<std::string>(v));
+        }
+        setup.ads = app::GameAdSettings(ads, s.seed);
+        setup.games = games;
+        setup.log = [](engine::LogLevel, std::string_view) {};
+        setup.beforeLoad = [&](app::GameSession& session) {
+            app::UseSteppedWallClock(wall);
+            app::ReplayHeader h;
+            h.host = "sim";
+            h.seed = s.seed;
+            h.dt = dt;
+            h.width = 1080;
+            h.height = 1920;
+            h.clock = app::FormatWallClock(wall);
+            h.ads = app::FormatAdSettings(ads);
+            h.games = app::FormatGamesSettings(games);
+            h.store = session.store().All();
+            writer.Begin(h);
+        };
+        app::GameSession session(parts, std::move(setup));
+        app::Bot bot(session.scene(), s.bot, s.seed, session.ads(), 1000);
+        app::RecordingTouchSource recorder(bot, writer);
+        session.SetTouches(&recorder);
+        const auto limit = static_cast<uint64_t>(std::llround(s.maxSeconds / dt));
+        uint64_t after = 0;
+        const auto tail = static_cast<uint64_t>(std::llround(s.secondsAfterGameOver / dt));
+        while (out.frames < limit) {
+            session.Step();
+            ++out.frames;
+            if (bot.finished() && ++after >= tail) break;
+        }
+        if (auto* gm = session.scene().FindFirstActive<GameManager>()) out.points = gm->GetPoint();
+        if (auto* pm = session.scene().FindFirstActive<PlayerManager>()) out.gameOver = pm->isGameOver;
+        if (!writer.Finish(out.frames)) throw std::runtime_error("the replay could not be written");
+    }
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    out.replay = text.str();
+    std::remove(path);
+    return out;
+}
+
+}  // namespace hop::server::test

@@ -1,0 +1,37 @@
+#pragma once
+// Real runs for the server's tests: the bot plays the game headless from a given start (seed,
+// wall clock, store, ad settings) and the play is recorded in the game's replay format, exactly
+// as the simulator's --record writes it.
+#include <cstdint>
+#include <string>
+
+#include "app/tools/Bot.h"
+#include "engine/store/KeyValueStore.h"
+
+namespace hop::server::test {
+
+struct RecordedRun {
+    std::string replay;  // the file's text
+    int points = 0;      // at the last frame
+    bool gameOver = false;
+    uint64_t frames = 0;
+};
+
+struct RecordSetup {
+    uint64_t seed = 1;
+    std::string clock = "2026-01-01T12:00:00";
+    engine::KeyValueStore::Entries store;
+    std::string ads = "init=fail";
+    app::BotSettings bot = [] {
+        app::BotSettings b;
+        b.rate = 2.5;
+        b.restarts = 0;  // stop at the first restart: one run, ending at its game over
+        return b;
+    }();
+    double maxSeconds = 120;
+    double secondsAfterGameOver = 0.5;  // frames kept after the bot is done
+};
+
+RecordedRun RecordRun(const RecordSetup& setup);
+
+}  // namespace hop::server::test

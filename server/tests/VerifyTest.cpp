@@ -1,0 +1,246 @@
+// Posted runs against the real server: honest runs recorded by the bot are accepted with the
+// score that playing them again reaches; every kind of forgery is refused with its reason, and
+// nothing refused reaches the board or the player's progress.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "server/tests/ReplayEdit.h"
+#include "server/tests/TestServer.h"
+
+namespace hop::server::test {
+namespace {
+
+// A good bot: runs of a minute or more, hundreds of points.
+RecordSetup GoodBot() {
+    RecordSetup s;
+    s.bot.rate = 3;
+    s.maxSeconds = 600;
+    return s;
+}
+
+TEST(Verify, HonestRunIsAcceptedRankedAndMovesTheProgress) {
+    TestServer server;
+    const PlayerKey p = server.NewPlayer();
+    const json ticket = server.Ticket(p);
+    EXPECT_EQ(ticket["replay"]["store"], json::object());
+    EXPECT_EQ(ticket["replay"]["ads"], "init=fail");
+    const RecordedRun run = server.Play(ticket, GoodBot());
+    ASSERT_TRUE(run.gameOver);
+    ASSERT_GT(run.points, 10);
+
+    const Answer a = server.PostRun(p, ticket, run.points, run.replay);
+    ASSERT_EQ(a.status, 200) << a.text;
+    EXPECT_EQ(a.body["status"], "accepted");
+    EXPECT_EQ(a.body["score"], run.points);
+    EXPECT_EQ(a.body["rank"], (json{{"all", 1}, {"week", 1}, {"day", 1}}));
+
+    const Answer board = server.Get("/v1/boards/best?period=day");
+    ASSERT_EQ(board.body["rows"].size(), 1u);
+    EXPECT_EQ(board.body["rows"][0]["player_id"], p.id);
+    EXPECT_EQ(board.body["rows"][0]["score"], run.points);
+    EXPECT_EQ(server.Get("/v1/runs/" + ticket["run_id"].get<std::string>() + "/replay").text, run.replay);
+
+    // The next run starts from the progress this one ended with.
+    const Answer me = server.Get("/v1/players/me", p.token);
+    EXPECT_NE(me.body["store"], json::object());
+    EXPECT_EQ(server.Ticket(p)["replay"]["store"], me.body["store"]);
+}
+
+struct Case {
+    const char* name;
+    const char* reason;
+    // Makes the post from a fresh ticket: the replay, the claimed score and how long to wait.
+    std::function<void(TestServer&, const json& ticket, std::string& replay, int& score, int64_t& waitMs)> make;
+};
+
+int64_t LengthMs(const std::string& replay) {
+    const auto lines = Lines(replay);
+    return static_cast<int64_t>(json::parse(lines.back())["frames"].get<double>() * 1000.0 / 60.0);
+}
+
+TEST(Verify, ForgeriesAreRefusedWithTheirReasonAndRankNothing) {
+    TestServer server;
+    const PlayerKey p = server.NewPlayer();
+    const auto honest = [](TestServer& s, const json& t, std::string& replay, int& score, int64_t& wait) {
+        const RecordedRun run = s.Play(t, GoodBot());
+        ASSERT_TRUE(run.gameOver);
+        ASSERT_GT(run.points, 10);
+        replay = run.replay;
+        score = run.points;
+        wait = LengthMs(replay) + 500;
+    };
+    const std::vector<Case> cases = {
+        {"edited score", "mismatch",
+         [&](TestServer& s, const json& t, std::string& r, int& score, int64_t& w) { honest(s, t, r, score, w), score += 5; }},
+        {"edited touches, checksum made again", "mismatch",
+         [&](TestServer& s, const json& t, std::string& r, int& score, int64_t& w) {
+             honest(s, t, r, score, w);
+             auto lines = Lines(r);
+             const uint64_t frames = json::parse(lines.back())["frames"];
+             // Only the first tap is left: the run starts and ends within a hop or two.
+             std::vector<std::string> body(lines.begin() + 1, lines.begin() + 3);
+             r = Reseal(lines.front(), body, frames);
+         }},
+        {"edited touches, checksum left", "bad_replay",
+         [&](TestServer& s, const json& t, std::string& r, int& score, int64_t& w) {
+             honest(s, t, r, score, w);
+             const auto at = r.find("\"x\":", r.find('\n'));
+             r[at + 4] = r[at + 4] == '1' ? '2' : '1';
+         }},
+        {"wrong seed", "wrong_seed",
+         [&](TestServer& s, const json& t, std::string& r, int& score, int64_t& w) {
+             json other = t;
+             other["seed"] = t["seed"].get<uint64_t>() + 1;
+             const RecordedRun run = s.Play(other, GoodBot());
+             r = run.replay, score = run.points, w = LengthMs(r) + 500;
+         }},
+        {"forged store", "forged_store",
+         [&](TestServer& s, const json& t, std::string& r, int& score, int64_t& w) {
+             json rich = t;
+             rich["replay"]["store"] = {{"LIFE", 50}, {"DIAMOND", 5000}};
+             RecordSetup setup = GoodBot();
+             setup.bot.continueRuns = true;
+             const RecordedRun run = s.Play(rich, setup);
+             r = run.replay, score = run.points, w = LengthMs(r) + 500;
+         }},
+        {"ads that could pay for continues", "bad_settings",
+         [&](TestServer& s, const json& t, std::string& r, int& score, int64_t& w) {
+             RecordSetup setup = GoodBot();
+             setup.ads = "init=ok,fill=1,latency=0.5,rewarded=watch,viewer=auto";
+             setup.bot.continueRuns = true;
+             const RecordedRun run = s.Play(t, setup);
+             r = run.replay, score = run.points, w = LengthMs(r) + 500;
+         }},
+        {"posted too soon after its ticket", "too_fast",
+         [&](TestServer& s, const json& t, std::string& r, int& score, int64_t& w) { honest(s, t, r, score, w), w = 1000; }},
+        {"posted long after it ended", "too_slow",
+         [&](TestServer& s, const json& t, std::string& r, int& score, int64_t& w) {
+             honest(s, t, r, score, w), w = w * 2 + 120000;
+         }},
+        {"expired ticket", "expired",
+         [&](TestServer& s, const json& t, std::string& r, int& score, int64_t& w) {
+             honest(s, t, r, score, w), w = 36 * 60 * 1000;
+         }},
+        {"cut short", "bad_replay",
+         [&](TestServer& s, const json& t, std::string& r, int& score, int64_t& w) {
+             honest(s, t, r, score, w), r.resize(r.size() / 2);
+         }},
+        {"another version", "bad_version",
+         [&](TestServer& s, const json& t, std::string& r, int& score, int64_t& w) {
+             honest(s, t, r, score, w);
+             r.replace(r.find("\"version\":1"), 11, "\"version\":2");
+         }},
+        {"not at a game over", "not_over",
+         [&](TestServer& s, const json& t, std::string& r, int& score, int64_t& w) {
+             honest(s, t, r, score, w);
+             auto lines = Lines(r);
+             // The first few taps and half a second after them: the run is still going.
+             std::vector<std::string> body(lines.begin() + 1, lines.begin() + 9);
+             const uint64_t lastFrame = json::parse(body.back())["frame"];
+             r = Reseal(lines.front(), body, lastFrame + 30);
+             score = 0;
+             w = LengthMs(r) + 500;
+         }},
+        {"two runs in one replay", "restarted",
+         [&](TestServer& s, const json& t, std::string& r, int& score, int64_t& w) {
+             RecordSetup setup;  // a weak bot, quick runs
+             setup.bot.rate = 2;
+             setup.bot.restarts = 1;
+             const RecordedRun run = s.Play(t, setup);
+             r = run.replay, score = run.points, w = LengthMs(r) + 500;
+         }},
+        {"a run longer than allowed", "too_long",
+         [&](TestServer& s, const json& t, std::string& r, int& score, int64_t& w) {
+             honest(s, t, r, score, w);
+             auto lines = Lines(r);
+             r = Reseal(lines.front(), std::vector<std::string>(lines.begin() + 1, lines.end() - 1), 200000);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const json ticket = server.Ticket(p);
+        std::string replay;
+        int score = 0;
+        int64_t wait = 0;
+        c.make(server, ticket, replay, score, wait);
+        server.now += wait;
+        const Answer a = server.PostRun(p, ticket, score, replay, false);
+        EXPECT_EQ(a.status, 422) << a.text;
+        EXPECT_EQ(a.body.value("error", ""), "refused");
+        EXPECT_EQ(a.body.value("reason", ""), c.reason) << a.text;
+    }
+    EXPECT_EQ(server.Get("/v1/boards/best").body["entries"], 0);
+    EXPECT_EQ(server.Get("/v1/players/me", p.token).body["store"], json::object());
+}
+
+TEST(Verify, TicketsAreUsedOnceByTheirOwnPlayer) {
+    TestServer server;
+    const PlayerKey p = server.NewPlayer(), other = server.NewPlayer();
+    const json ticket = server.Ticket(p);
+    RecordSetup quick;
+    quick.bot.rate = 2.5;
+    const RecordedRun run = server.Play(ticket, quick);
+    ASSERT_TRUE(run.gameOver);
+
+    json forged = ticket;
+    std::string text = ticket["ticket"];
+    text.back() = text.back() == '0' ? '1' : '0';
+    forged["ticket"] = text;
+    EXPECT_EQ(server.PostRun(p, forged, run.points, run.replay).body["reason"], "bad_ticket");
+    EXPECT_EQ(server.PostRun(other, ticket, run.points, run.replay).body["reason"], "bad_ticket");
+    const Answer first = server.PostRun(p, ticket, run.points, run.replay);
+    EXPECT_EQ(first.status, 200) << first.text;
+    const Answer again = server.PostRun(p, ticket, run.points, run.replay);
+    EXPECT_EQ(again.body["reason"], "reused_ticket");
+    EXPECT_EQ(server.Get("/v1/boards/best").body["entries"], 1);
+}
+
+TEST(Verify, ProgressSpentByOneRunCannotBeSpentAgain) {
+    TestServer server;
+    const PlayerKey p = server.NewPlayer();
+    // The first run sets some progress; two tickets are then taken from it.
+    const json t0 = server.Ticket(p);
+    const RecordedRun r0 = server.Play(t0, GoodBot());
+    ASSERT_EQ(server.PostRun(p, t0, r0.points, r0.replay).status, 200);
+    const json a = server.Ticket(p), b = server.Ticket(p);
+    ASSERT_EQ(a["replay"]["store"], b["replay"]["store"]);
+    const RecordedRun ra = server.Play(a, GoodBot()), rb = server.Play(b, GoodBot());
+    EXPECT_EQ(server.PostRun(p, a, ra.points, ra.replay).status, 200);
+    server.now = b["issued_at"].get<int64_t>() + LengthMs(rb.replay) + 500;
+    const Answer second = server.PostRun(p, b, rb.points, rb.replay, false);
+    EXPECT_EQ(second.body["reason"], "stale_store") << second.text;
+}
+
+TEST(Verify, DailyClimbSharesOneSeedAndLimitsAttempts) {
+    TestServer server({}, [](ServerConfig& c) { c.dailyAttempts = 2; });
+    const PlayerKey p = server.NewPlayer(), q = server.NewPlayer();
+    const Answer daily = server.Get("/v1/daily");
+    ASSERT_EQ(daily.status, 200);
+    EXPECT_EQ(daily.body["best_run_id"], nullptr);
+    const json tp = server.Ticket(p, "daily"), tq = server.Ticket(q, "daily");
+    EXPECT_EQ(tp["seed"], daily.body["seed"]);
+    EXPECT_EQ(tq["seed"], daily.body["seed"]);
+    EXPECT_EQ(tp["replay"]["store"], json::object());
+    server.Ticket(p, "daily");
+    const Answer third = server.Post("/v1/runs", R"({"board":"daily"})", p.token);
+    EXPECT_EQ(third.status, 409);
+    EXPECT_EQ(third.body["error"], "daily_limit");
+
+    const RecordedRun run = server.Play(tp, GoodBot());
+    const Answer a = server.PostRun(p, tp, run.points, run.replay);
+    ASSERT_EQ(a.status, 200) << a.text;
+    EXPECT_EQ(a.body["rank"], (json{{"day", 1}}));
+    EXPECT_EQ(server.Get("/v1/daily").body["best_run_id"], tp["run_id"]);
+    EXPECT_EQ(server.Get("/v1/boards/daily").body["rows"][0]["score"], run.points);
+    // A daily run is not the player's best-board progress nor on the best board.
+    EXPECT_EQ(server.Get("/v1/boards/best").body["entries"], 0);
+    EXPECT_EQ(server.Get("/v1/players/me", p.token).body["store"], json::object());
+    // The next day has another seed and new attempts.
+    server.now += 86400000;
+    EXPECT_NE(server.Get("/v1/daily").body["seed"], daily.body["seed"]);
+    EXPECT_EQ(server.Post("/v1/runs", R"({"board":"daily"})", p.token).status, 201);
+}
+
+}  // namespace
+}  // namespace hop::server::test
