@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks that every include points down the layers (README.md), then
-# builds and runs every test: once plainly, once under the sanitizers, then the desktop game's
+# builds and runs every test: once plainly, once under the sanitizers (the server's with a
+# throwaway PostgreSQL, scripts/with-postgres.sh), then the desktop game's
 # tests (they need no display: SDL's offscreen driver, software renderer), then the fuzz targets
 # for a fixed time each (clang 14's libFuzzer), then the web build's (emscripten): wasm against
 # native under node, and the page in headless Chromium.
@@ -14,7 +15,8 @@ for preset in headless headless-asan; do
   echo "== $preset"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
-  ctest --preset "$preset" -j "$jobs"
+  # The server's tests need a real PostgreSQL: a throwaway cluster lives as long as this ctest.
+  ./scripts/with-postgres.sh ctest --preset "$preset" -j "$jobs"
 done
 echo "== desktop"
 cmake --preset desktop >/dev/null
