@@ -64,7 +64,8 @@ set(HS_WEB_SPEED_ENGINE_FILES
 set(HS_WEB_SIZE_TARGETS hs_game hs_session hs_tools hs_sim hs_web hopscale-web hopscale-sim transform-hash)
 set(HS_WEB_SIZE_ENGINE_FILES
   Application AudioClip AudioSource AudioSourceComponent Button EngineState FileCalls FileStorePersistence
-  KeyValueStore LocalAdService LocalGamesService Log NumberText ServiceScreens StoreWriter)
+  KeyValueStore LocalAdService LocalGamesService Log NumberText ServiceScreens StoreWriter
+  Backdrop NineSlice TextLayout)
 set(HS_WEB_NO_EXCEPTION_TARGETS hs_engine hs_game hs_session hs_tools hs_web hopscale-web)
 set(HS_WEB_EXCEPTION_ENGINE_FILES FileStorePersistence KeyValueStore LocalGamesService StoreWriter)
 set(HS_WEB_SIZE_FLAGS -Oz -finline-functions -flto CACHE STRING "Compile options of the code built for size")

@@ -7,6 +7,10 @@
 #include <emmintrin.h>
 #endif
 
+#include "engine/render/Backdrop.h"
+#include "engine/render/NineSlice.h"
+#include "engine/render/TextLayout.h"
+
 namespace engine::sdl {
 
 namespace {
@@ -215,21 +219,15 @@ void SdlRenderDevice::Clip(const DrawItem& item) {
     SDL_RenderSetClipRect(renderer_, &r);
 }
 
-// The backdrop is a vertical gradient: drawn as opaque bands of its exact colours it costs a fill,
-// not a screen of blended pixels. Its colours run on past its edges, as a texture clamped at its
-// borders would, so a camera zoomed out past it never shows its rim.
+// The backdrop (engine/render/Backdrop.h) as opaque bands of its exact colours: it costs a fill,
+// not a screen of blended pixels.
 bool SdlRenderDevice::DrawBackdrop(const DrawItem& item, Color background) {
-    if (item.kind != DrawKind::Quad || item.flipY || item.clipped || !painter_.IsBackdrop(item.picture.name)) return false;
-    if (std::fabs(item.angle) > 0.01f) return false;
+    if (!IsBackdropItem(item, painter_)) return false;
     const float top = item.rect.y, bottom = item.rect.y + item.rect.height;
     const Color tint = item.color;
     auto colourAt = [&](int y) {
-        float c[4];
-        painter_.BackdropTint(item.picture.name, (static_cast<float>(y) + 0.5f - top) / std::max(1.0f, bottom - top), c);
-        const float a = c[3] * tint.a;
-        auto mix = [a](float under, float over) { return under * (1 - a) + over * a; };
-        return (uint32_t{Byte(mix(background.r, c[0] * tint.r))} << 16) | (uint32_t{Byte(mix(background.g, c[1] * tint.g))} << 8) |
-               Byte(mix(background.b, c[2] * tint.b));
+        const Color c = BackdropColour(item, painter_, background, (static_cast<float>(y) + 0.5f - top) / std::max(1.0f, bottom - top));
+        return (uint32_t{Byte(c.r)} << 16) | (uint32_t{Byte(c.g)} << 8) | Byte(c.b);
     };
     // The rows' colours are worked out again only when the backdrop moves or changes colour (it
     // rides on the camera, so most frames reuse them).
@@ -667,11 +665,9 @@ void SdlRenderDevice::DrawText(const DrawItem& item) {
     float size = item.fontPixels;
     bool steady = item.steadySize;
     if (item.shrinkToFit) {
-        const float width = texts_.MeasureLine(item.text, size);
-        if (width > dst.w && width > 0) {
-            size *= dst.w / width * 0.97f;  // glyphs of another atlas size may come out a little wider
-            steady = false;
-        }
+        const float fitted = FitPixels(size, texts_.MeasureLine(item.text, size), dst.w);
+        if (fitted != size) steady = false;
+        size = fitted;
     }
     texts_.Draw(item.text, dst, item.alignment, size, item.color, steady);
 }
@@ -693,19 +689,17 @@ void SdlRenderDevice::DrawImage(const DrawItem& item) {
         CopyPicture(item.picture, true, dst, 0, {0, 0}, SDL_FLIP_NONE, item.color);
         return;
     }
-    DrawPieces(item.picture.name, item.color, dst, look.layout, look.border * item.pixelsPerUnit);
+    DrawPieces(item.picture.name, item.color, item.rect, look.layout, look.border * item.pixelsPerUnit);
 }
 
-// A Panel keeps its corners' size and stretches edges and middle; a Pill keeps round ends as tall
-// as the rectangle and stretches its middle.
-void SdlRenderDevice::DrawPieces(std::string_view name, Color color, const SDL_FRect& dst, PictureLayout layout, float border) {
-    const float x0 = std::round(dst.x), y0 = std::round(dst.y), x3 = std::round(dst.x + dst.w), y3 = std::round(dst.y + dst.h);
-    const float w = x3 - x0, h = y3 - y0;
-    if (w < 1 || h < 1) return;
-    const bool pill = layout == PictureLayout::Pill;
-    const float corner = pill ? std::min(h, w) * 0.5f : std::min(border, std::min(w, h) * 0.5f);
+// A Panel's or Pill's pieces where engine/render/NineSlice.h puts them.
+void SdlRenderDevice::DrawPieces(std::string_view name, Color color, const Rect& rect, PictureLayout layout, float border) {
+    NineSlice slice = NineSliceFor(rect, layout, border);
+    if (slice.empty()) return;
+    const float x0 = slice.x0, y0 = slice.y0, w = slice.width(), h = slice.height();
+    const bool pill = slice.pill;
     bool baked = false;
-    const PieceSource* src = textures_.Pieces(name, corner, color, baked);
+    const PieceSource* src = textures_.Pieces(name, slice.corner, color, baked);
     if (!src) return;
     for (SDL_Texture* t : {src->texture, src->stretched}) {
         if (!t) continue;
@@ -713,12 +707,11 @@ void SdlRenderDevice::DrawPieces(std::string_view name, Color color, const SDL_F
         else SDL_SetTextureColorMod(t, Byte(color.r), Byte(color.g), Byte(color.b));
         SDL_SetTextureAlphaMod(t, Byte(color.a));
     }
-    const float sw = static_cast<float>(src->width), sh = static_cast<float>(src->height);
-    const float sx[4] = {0, static_cast<float>(src->insets.left), sw - static_cast<float>(src->insets.right), sw};
-    const float sy[4] = {0, static_cast<float>(src->insets.top), sh - static_cast<float>(src->insets.bottom), sh};
-    const float dl = std::round(corner), dt = pill ? 0 : std::round(corner);
-    const float dx[4] = {x0, x0 + dl, x3 - dl, x3};
-    const float dy[4] = {y0, y0 + dt, y3 - dt, y3};
+    slice.CutFrom(src->width, src->height, src->insets);
+    const float* sx = slice.sx;
+    const float* sy = slice.sy;
+    const float* dx = slice.dx;
+    const float* dy = slice.dy;
     if (software_) {
         // Steady (most frames of a screen): the look composed whole at its size, copied 1:1 with an
         // opaque inside, instead of stretched pieces through SDL's scaled blend.
@@ -738,7 +731,7 @@ void SdlRenderDevice::DrawPieces(std::string_view name, Color color, const SDL_F
     }
     for (int r = 0; r < 3; ++r) {
         for (int c = 0; c < 3; ++c) {
-            if (dx[c + 1] <= dx[c] || dy[r + 1] <= dy[r] || sx[c + 1] <= sx[c] || sy[r + 1] <= sy[r]) continue;
+            if (!slice.Has(r, c)) continue;
             const SDL_FRect s{sx[c], sy[r], sx[c + 1] - sx[c], sy[r + 1] - sy[r]};
             const SDL_FRect d{dx[c], dy[r], dx[c + 1] - dx[c], dy[r + 1] - dy[r]};
             if (!pill && r == 1 && c == 1) {

@@ -81,7 +81,7 @@ private:
     void FindDims(const std::vector<DrawItem>& items);
     void CopyPicture(const engine::DrawPicture& picture, bool ui, const SDL_FRect& dst, float angle, SDL_FPoint center, SDL_RendererFlip flip,
                      Color color);
-    void DrawPieces(std::string_view name, Color color, const SDL_FRect& dst, PictureLayout layout, float border);
+    void DrawPieces(std::string_view name, Color color, const Rect& rect, PictureLayout layout, float border);
     void FillRect(const SDL_FRect& dst, Color color);
     // Software renderer: a copy of `src` (texture pixels) onto `dst` (screen pixels) clipped to the
     // screen, scaled in whole pixels.

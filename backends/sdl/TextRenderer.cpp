@@ -360,9 +360,7 @@ void TextRenderer::Draw(std::string_view text, const SDL_FRect& box, TextAlignme
     if (!ready() || text.empty() || pixelSize < 1 || color.a <= 0) return;
     const int px = SizeFor(pixelSize, steady);
     const float scale = pixelSize / static_cast<float>(px);
-    // Light text gets a soft dark drop so it reads on every background colour.
-    const float luminance = 0.299f * color.r + 0.587f * color.g + 0.114f * color.b;
-    const bool shadow = luminance > 0.6f;
+    const TextShadow shadow = ShadowFor(color, pixelSize);
     // One atlas per size, white, tinted as it is copied: an atlas per colour (to spare the
     // software renderer its modulated blit) made every colour of a tween a new atlas.
     // SDL's software renderer rebuilds a texture's blit set-up (with allocations) whenever its
@@ -373,49 +371,19 @@ void TextRenderer::Draw(std::string_view text, const SDL_FRect& box, TextAlignme
     const int mode = software_ ? (tinted ? 1 : 0) | (alpha != 255 ? 2 : 0) | (px != pixelSize ? 4 : 0) : 0;
     Atlas* atlas = AtlasFor(px, 0xFFFFFFFF, mode);
     if (!atlas) return;
-    Atlas* shade = shadow ? AtlasFor(px, software_ ? 0x55000000 : 0xFFFFFFFF, mode & 6) : nullptr;
+    // The software renderer's shadow atlas has the shadow's opacity in its glyphs.
+    const Uint8 shadowByte = static_cast<Uint8>(std::lround(shadow.opacity * 255));
+    Atlas* shade = shadow.on ? AtlasFor(px, software_ ? uint32_t{shadowByte} << 24 : 0xFFFFFFFF, mode & 6) : nullptr;
     // Every glyph in place before anything is drawn: an atlas that grows gets a new texture.
     if (shade) Advance(*shade, text, 0, text.size(), 1);
 
-    // Lines: explicit breaks, then wrapping at spaces. A line a little wider than its box stays
-    // whole: layouts are made with one font and drawn with another.
-    lines_.clear();
-    const float maxWidth = box.w * 1.1f + 0.5f;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        size_t lineStart = start;
-        while (true) {
-            float width = Advance(*atlas, text, lineStart, end, scale);
-            if (width <= maxWidth) {
-                lines_.push_back({lineStart, end, width});
-                break;
-            }
-            // The last space that keeps the line inside the box.
-            size_t cut = std::string_view::npos;
-            for (size_t s = text.find(' ', lineStart); s != std::string_view::npos && s < end; s = text.find(' ', s + 1)) {
-                if (Advance(*atlas, text, lineStart, s, scale) > maxWidth) break;
-                cut = s;
-            }
-            if (cut == std::string_view::npos || cut == lineStart) {
-                lines_.push_back({lineStart, end, width});
-                break;
-            }
-            lines_.push_back({lineStart, cut, Advance(*atlas, text, lineStart, cut, scale)});
-            lineStart = cut + 1;
-        }
-        if (end == text.size()) break;
-        start = end + 1;
-    }
+    AtlasMeasure measure(*this, *atlas, scale);
+    BreakLines(text, box.w, measure, lines_);
 
     const float lineHeight = static_cast<float>(atlas->lineSkip) * scale;
     const float total = lineHeight * static_cast<float>(lines_.size());
-    const int a = static_cast<int>(alignment);
-    const int column = a % 3, row = a / 3;  // 0 left/upper, 1 centre/middle, 2 right/lower
-    float top = box.y;
-    if (row == 1) top = box.y + (box.h - total) * 0.5f;
-    if (row == 2) top = box.y + box.h - total;
+    const Rect area{box.x, box.y, box.w, box.h};
+    const float top = TextTop(area, alignment, total);
 
     auto pass = [&](Atlas& at, float ox, float oy, Color tint, Uint8 al) {
         const bool plain = &at == shade && software_;
@@ -427,10 +395,8 @@ void TextRenderer::Draw(std::string_view text, const SDL_FRect& box, TextAlignme
         modulate(at.texture);
         if (at.stretched) modulate(at.stretched);
         float y = top + oy;
-        for (const Line& line : lines_) {
-            float x = box.x + ox;
-            if (column == 1) x += (box.w - line.width) * 0.5f;
-            if (column == 2) x += box.w - line.width;
+        for (const TextLine& line : lines_) {
+            float x = LineLeft(area, alignment, line.width) + ox;
             uint32_t prev = 0;
             for (size_t i = line.from; i < line.to;) {
                 const uint32_t cp = NextCodepoint(text, i);
@@ -472,9 +438,8 @@ void TextRenderer::Draw(std::string_view text, const SDL_FRect& box, TextAlignme
         }
     };
     if (shade) {
-        const float drop = std::max(1.0f, pixelSize * 0.06f);
-        const Uint8 shadeAlpha = software_ ? alpha : static_cast<Uint8>(std::lround(alpha * (85.0f / 255.0f)));
-        pass(*shade, 0, drop, Color{0, 0, 0, 1}, shadeAlpha);
+        const Uint8 shadeAlpha = software_ ? alpha : static_cast<Uint8>(std::lround(alpha * shadow.opacity));
+        pass(*shade, 0, shadow.drop, Color{0, 0, 0, 1}, shadeAlpha);
     }
     pass(*atlas, 0, 0, color, alpha);
 }

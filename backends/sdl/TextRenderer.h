@@ -15,6 +15,7 @@
 
 #include "backends/sdl/SteadyAsks.h"
 #include "engine/base/Math.h"
+#include "engine/render/TextLayout.h"
 #include "engine/ui/UIText.h"
 
 namespace engine::sdl {
@@ -32,8 +33,8 @@ public:
     bool Open(const std::string& path);
     bool ready() const { return !path_.empty(); }
 
-    // Draws `text` inside `box` (pixels, top-left origin) with an em of `pixelSize` pixels, wrapping
-    // at spaces when a line is wider than the box (by more than a tenth). `steady` says the size is the text's usual one
+    // Draws `text` inside `box` (pixels, top-left origin) with an em of `pixelSize` pixels, laid out
+    // as engine/render/TextLayout.h says. `steady` says the size is the text's usual one
     // (not mid-animation): it then gets an atlas of exactly that size.
     void Draw(std::string_view text, const SDL_FRect& box, TextAlignment alignment, float pixelSize, Color color, bool steady);
     // Width in pixels of one line of `text` at `pixelSize` (no wrapping).
@@ -111,11 +112,15 @@ private:
     long atlasesMade_ = 0, glyphsMade_ = 0;
     SteadyAsks asked_;
     static constexpr uint64_t kSteadyFrames = 5;  // frames in a row
-    struct Line {
-        size_t from, to;
-        float width;
+    // An atlas's glyphs at `scale` as the text layout's measure.
+    struct AtlasMeasure final : TextMeasure {
+        AtlasMeasure(TextRenderer& r, Atlas& a, float s) : renderer(r), atlas(a), scale(s) {}
+        float Width(std::string_view line) override { return renderer.Advance(atlas, line, 0, line.size(), scale); }
+        TextRenderer& renderer;
+        Atlas& atlas;
+        float scale;
     };
-    std::vector<Line> lines_;
+    std::vector<TextLine> lines_;
 };
 
 // Next code point of UTF-8 `s` at `i` (advanced past it); U+FFFD for a broken sequence.

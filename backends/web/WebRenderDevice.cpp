@@ -10,14 +10,18 @@ namespace engine::web {
 
 namespace {
 
-EM_JS(void, hs_canvas_upload, (int id, int w, int h, const uint8_t* rgba, int l, int r, int t, int b),
-      { Module.hsCanvas.upload(id, w, h, rgba, l, r, t, b); });
+EM_JS(void, hs_canvas_upload, (int id, int w, int h, const uint8_t* rgba), { Module.hsCanvas.upload(id, w, h, rgba); });
 EM_JS(void, hs_canvas_draw, (const uint32_t* words, int count), { Module.hsCanvas.draw(words, count); });
+EM_JS(double, hs_canvas_measure, (const char* text, int length, float px), { return Module.hsCanvas.measure(text, length, px); });
 
 // One item's record; web-backend.js reads the same offsets.
 constexpr size_t kRecordWords = 24;
 constexpr int kBackdropStops = 24;
 constexpr int kMostPixels = 2048;
+// A record of a part of a picture (source pixels in words 18 to 21) copied onto its rectangle.
+constexpr uint32_t kPieceRecord = 3;
+// The page's font: a line's height per pixel of em.
+constexpr float kLineHeight = 1.17f;
 
 uint32_t F(float v) {
     uint32_t u;  // std::bit_cast is not in the web build's libc++
@@ -31,6 +35,15 @@ uint64_t Key(std::string_view name, int w, int h, int corner) {
     for (int v : {w, h, corner}) k = (k ^ static_cast<uint32_t>(v)) * 1099511628211ULL;
     return k;
 }
+
+// The page's font at one size, measured by the browser.
+struct PageMeasure final : TextMeasure {
+    explicit PageMeasure(float px) : pixels(px) {}
+    float Width(std::string_view line) override {
+        return static_cast<float>(hs_canvas_measure(line.data(), static_cast<int>(line.size()), pixels));
+    }
+    float pixels;
+};
 
 }  // namespace
 
@@ -82,13 +95,14 @@ int WebRenderDevice::PictureId(std::string_view name, int width, int height, int
         rgba_[4 * i + 2] = static_cast<uint8_t>(p);
         rgba_[4 * i + 3] = static_cast<uint8_t>(p >> 24);
     }
-    hs_canvas_upload(id, image_.width, image_.height, rgba_.data(), insets.left, insets.right, insets.top, insets.bottom);
+    hs_canvas_upload(id, image_.width, image_.height, rgba_.data());
     pictures_.emplace(key, Picture{std::string(name), width, height, corner, id});
+    uploads_.push_back({image_.width, image_.height, insets});
     return id;
 }
 
-// The backdrop's colours, sampled down its height and laid over the clear colour as the desktop
-// does; the canvas spreads them as one gradient and carries the end colours on past its edges.
+// The backdrop's colours (engine/render/Backdrop.h) sampled down its height; the canvas spreads
+// them as one gradient and carries the end colours on past its edges.
 void WebRenderDevice::Backdrop(const DrawItem& item, Color background) {
     const float top = item.rect.y, height = std::max(1.0f, item.rect.height);
     words_[4] = kBackdropStops;
@@ -96,21 +110,72 @@ void WebRenderDevice::Backdrop(const DrawItem& item, Color background) {
     words_[6] = F(top + height);
     for (int i = 0; i < kBackdropStops; ++i) {
         const float v = static_cast<float>(i) / (kBackdropStops - 1);
-        float c[4];
-        painter_.BackdropTint(item.picture.name, v, c);
-        const float a = c[3] * item.color.a;
-        auto mix = [a](float under, float over) { return under * (1 - a) + over * a; };
-        words_.insert(words_.end(), {F(v), F(mix(background.r, c[0] * item.color.r)), F(mix(background.g, c[1] * item.color.g)),
-                                     F(mix(background.b, c[2] * item.color.b))});
+        const Color c = BackdropColour(item, painter_, background, v);
+        words_.insert(words_.end(), {F(v), F(c.r), F(c.g), F(c.b)});
     }
 }
 
-void WebRenderDevice::Record(const DrawItem& item) {
+// A Panel or Pill goes as its pieces (engine/render/NineSlice.h), each a part of its piece source
+// copied onto a rectangle; with corners under half a pixel, as a flat fill.
+int WebRenderDevice::RecordPieces(const DrawItem& item, const PictureLook& look) {
+    NineSlice slice = NineSliceFor(item.rect, look.layout, look.border * item.pixelsPerUnit);
+    const int id = slice.corner >= 0.5f ? Pick(item.picture.name, 0, 0, std::max(2, Level(slice.corner))) : -1;
+    DrawItem piece = item;
+    piece.picture.name = {};
+    if (id < 0) {
+        Record(piece);
+        return 1;
+    }
+    const Upload& source = uploads_[static_cast<size_t>(id)];
+    slice.CutFrom(source.width, source.height, source.insets);
+    int count = 0;
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col) {
+            if (!slice.Has(row, col)) continue;
+            piece.rect = {slice.dx[col], slice.dy[row], slice.dx[col + 1] - slice.dx[col], slice.dy[row + 1] - slice.dy[row]};
+            uint32_t* w = Record(piece);
+            w[0] = kPieceRecord;
+            w[1] = static_cast<uint32_t>(id);
+            w[18] = F(slice.sx[col]), w[19] = F(slice.sy[row]);
+            w[20] = F(slice.sx[col + 1] - slice.sx[col]), w[21] = F(slice.sy[row + 1] - slice.sy[row]);
+            ++count;
+        }
+    }
+    return count;
+}
+
+// A text goes as one record per line, each placed where the layout puts it, with its shadow.
+int WebRenderDevice::RecordText(const DrawItem& item) {
+    const Rect& box = item.rect;
+    if (item.text.empty() || item.fontPixels <= 0 || box.width <= 0 || box.height <= 0) return 0;
+    float px = item.fontPixels;
+    if (item.shrinkToFit) {
+        PageMeasure whole(px);
+        px = FitPixels(px, whole.Width(item.text), box.width);
+    }
+    PageMeasure measure(px);
+    BreakLines(item.text, box.width, measure, lines_);
+    const float lineHeight = px * kLineHeight;
+    float top = TextTop(box, item.alignment, lineHeight * static_cast<float>(lines_.size()));
+    const TextShadow shadow = ShadowFor(item.color, px);
+    DrawItem line = item;
+    line.fontPixels = px;
+    for (const TextLine& l : lines_) {
+        line.rect = {LineLeft(box, item.alignment, l.width), top, l.width, lineHeight};
+        line.text = std::string_view(item.text.data() + l.from, l.to - l.from);
+        uint32_t* w = Record(line);
+        w[10] = F(shadow.on ? shadow.opacity : 0.0f);
+        w[11] = F(shadow.drop);
+        top += lineHeight;
+    }
+    return static_cast<int>(lines_.size());
+}
+
+uint32_t* WebRenderDevice::Record(const DrawItem& item) {
     const size_t at = words_.size();
     words_.resize(at + kRecordWords, 0);
     uint32_t* w = words_.data() + at;
     int id = -1, look = 0;
-    float corner = 0;
     const Rect& r = item.rect;
     if (item.kind == DrawKind::Quad) {
         if (!item.picture.name.empty()) id = Pick(item.picture.name, Level(r.width), Level(r.height), 0);
@@ -119,12 +184,6 @@ void WebRenderDevice::Record(const DrawItem& item) {
         look = static_cast<int>(l.layout);
         if (l.layout == PictureLayout::Picture) {
             id = Pick(item.picture.name, Level(r.width), Level(r.height), 0);
-        } else if (l.layout == PictureLayout::Panel || l.layout == PictureLayout::Pill) {
-            const float w0 = std::round(r.x + r.width) - std::round(r.x), h0 = std::round(r.y + r.height) - std::round(r.y);
-            corner = l.layout == PictureLayout::Pill ? std::min(w0, h0) * 0.5f
-                                                    : std::min(l.border * item.pixelsPerUnit, std::min(w0, h0) * 0.5f);
-            if (corner >= 0.5f) id = Pick(item.picture.name, 0, 0, std::max(2, Level(corner)));
-            else look = static_cast<int>(PictureLayout::Flat);
         }
     }
     w[0] = static_cast<uint32_t>(item.kind);
@@ -139,7 +198,7 @@ void WebRenderDevice::Record(const DrawItem& item) {
     w[20] = F(item.fontPixels);
     w[21] = static_cast<uint32_t>(item.alignment);
     w[22] = static_cast<uint32_t>(look);
-    w[23] = F(corner);
+    return w;
 }
 
 void WebRenderDevice::Draw(const DrawList& frame) {
@@ -151,15 +210,27 @@ void WebRenderDevice::Draw(const DrawList& frame) {
     words_[0] = F(frame.clearColor.r), words_[1] = F(frame.clearColor.g), words_[2] = F(frame.clearColor.b), words_[3] = F(1);
     const std::vector<DrawItem>& items = frame.items();
     size_t first = 0;
-    if (!items.empty()) {
-        const DrawItem& b = items.front();
-        if (b.kind == DrawKind::Quad && !b.flipY && !b.clipped && std::fabs(b.angle) <= 0.01f && painter_.IsBackdrop(b.picture.name)) {
-            Backdrop(b, frame.clearColor);
-            first = 1;
-        }
+    if (!items.empty() && IsBackdropItem(items.front(), painter_)) {
+        Backdrop(items.front(), frame.clearColor);
+        first = 1;
     }
     int count = 0;
-    for (size_t i = first; i < items.size(); ++i, ++count) Record(items[i]);
+    for (size_t i = first; i < items.size(); ++i) {
+        const DrawItem& item = items[i];
+        if (item.kind == DrawKind::Text) {
+            count += RecordText(item);
+            continue;
+        }
+        if (item.kind == DrawKind::Image && !item.picture.name.empty()) {
+            const PictureLook look = painter_.LookOf(item.picture.name);
+            if (look.layout == PictureLayout::Panel || look.layout == PictureLayout::Pill) {
+                count += RecordPieces(item, look);
+                continue;
+            }
+        }
+        Record(item);
+        ++count;
+    }
     hs_canvas_draw(words_.data(), count);
 }
 

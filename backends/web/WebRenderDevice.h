@@ -2,7 +2,8 @@
 // The draw list on the page's canvas 2D. This side picks each item's picture at a size, paints it
 // once through the painter and uploads it (each name and size once); then it writes the frame as
 // one block of 32-bit words that backends/web/web-backend.js rasterises in a single call. The
-// backdrop goes as one vertical gradient, texts are laid out and drawn by the browser.
+// backdrop goes as one vertical gradient; texts are laid out here (engine/render/TextLayout.h),
+// measured and drawn line by line by the browser.
 //
 // Painting is the costly part of a first frame (a phone's screen has millions of pixels), so a
 // picture is first drawn from a draft a quarter of its size, and painted at its size in later
@@ -13,9 +14,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/render/Backdrop.h"
 #include "engine/render/DrawList.h"
+#include "engine/render/NineSlice.h"
 #include "engine/render/PicturePainter.h"
 #include "engine/render/RenderDevice.h"
+#include "engine/render/TextLayout.h"
 
 namespace engine::web {
 
@@ -53,11 +57,23 @@ private:
     int Pick(std::string_view name, int width, int height, int corner);
     int Find(uint64_t key, std::string_view name, int width, int height, int corner) const;
     void Backdrop(const DrawItem& item, Color background);
-    void Record(const DrawItem& item);
+    // Appends the item's record; returns its words (valid until the next one).
+    uint32_t* Record(const DrawItem& item);
+    // Appends a Panel's or Pill's pieces as records; returns how many.
+    int RecordPieces(const DrawItem& item, const PictureLook& look);
+    // Appends a text's lines as records; returns how many.
+    int RecordText(const DrawItem& item);
 
     const PicturePainter& painter_;
     std::unordered_multimap<uint64_t, Picture> pictures_;
+    // Each upload's size and piece insets, by id.
+    struct Upload {
+        int width, height;
+        PictureInsets insets;
+    };
+    std::vector<Upload> uploads_;
     std::vector<uint32_t> words_;
+    std::vector<TextLine> lines_;
     PictureImage image_;
     std::vector<uint8_t> rgba_;
     int framesDrawn_ = 0, drafts_ = 0;

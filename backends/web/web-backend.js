@@ -11,7 +11,7 @@
 // of their own, which start afresh when full.
 Module.hsCanvas = (() => {
   const kRecordWords = 24, kAtlas = 1024, kGap = 2;
-  const pictures = [];  // id -> {src, sx, sy, w, h, insets: [l, r, t, b]}
+  const pictures = [];  // id -> {src, sx, sy, w, h}
   const timing = { uploadMs: 0, drawMs: 0, uploads: 0 };  // for the figures
   let ctx = null, frame = 0;
 
@@ -56,11 +56,11 @@ Module.hsCanvas = (() => {
   const uploads = packer(), tints = packer();
   let tinted = new Map();  // 'id:r,g,b' -> placed copy
 
-  function upload(id, w, h, rgba, l, r, t, b) {
+  function upload(id, w, h, rgba) {
     const u0 = performance.now();
     const at = uploads.place(w, h);
     at.g.putImageData(new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, w * h * 4).slice(), w, h), at.sx, at.sy);
-    pictures[id] = { src: at.src, sx: at.sx, sy: at.sy, w, h, insets: [l, r, t, b] };
+    pictures[id] = { src: at.src, sx: at.sx, sy: at.sy, w, h };
     timing.uploadMs += performance.now() - u0;
     ++timing.uploads;
   }
@@ -89,62 +89,32 @@ Module.hsCanvas = (() => {
       x.globalCompositeOperation = 'destination-in';
       x.drawImage(p.src, p.sx, p.sy, p.w, p.h, at.sx, at.sy, p.w, p.h);
       x.restore();
-      t = { src: at.src, sx: at.sx, sy: at.sy, w: p.w, h: p.h, insets: p.insets };
+      t = { src: at.src, sx: at.sx, sy: at.sy, w: p.w, h: p.h };
       tinted.set(key, t);
     }
     return t;
   }
-  function text(x, str, bx, by, bw, bh, px, align, r, g, b, a) {
-    if (!str || px <= 0 || bw <= 0 || bh <= 0) return;
+  // Texts come laid out (engine/render/TextLayout.h): a line at a time, with its shadow.
+  function font(x, px) {
     x.font = `bold ${px}px system-ui, -apple-system, "Segoe UI", Roboto, "Helvetica Neue", Arial, sans-serif`;
     x.textBaseline = 'top';
     x.textAlign = 'left';
-    // Lines: explicit breaks, then wrapping at spaces; a line a little too wide stays whole.
-    const most = bw * 1.1 + 0.5, lines = [];
-    for (const para of str.split('\n')) {
-      let line = '';
-      for (const word of para.split(' ')) {
-        const next = line ? line + ' ' + word : word;
-        if (line && x.measureText(next).width > most) {
-          lines.push(line);
-          line = word;
-        } else {
-          line = next;
-        }
-      }
-      lines.push(line);
-    }
-    const lineHeight = px * 1.17, total = lineHeight * lines.length;
-    const column = align % 3, row = Math.floor(align / 3);
-    let top = by + (row === 1 ? (bh - total) / 2 : row === 2 ? bh - total : 0) + px * 0.08;
-    const light = 0.299 * r + 0.587 * g + 0.114 * b > 0.6;
-    const drop = Math.max(1, px * 0.06);
-    for (const line of lines) {
-      const w = x.measureText(line).width;
-      const left = bx + (column === 1 ? (bw - w) / 2 : column === 2 ? bw - w : 0);
-      if (light) {
-        x.fillStyle = css(0, 0, 0, a / 3);
-        x.fillText(line, left, top + drop);
-      }
-      x.fillStyle = css(r, g, b, a);
-      x.fillText(line, left, top);
-      top += lineHeight;
-    }
   }
-
-  // A panel keeps its corners' size and stretches edges and middle; a pill keeps round ends as
-  // tall as the rectangle.
-  function pieces(x, p, dx0, dy0, dw, dh, corner, pill) {
-    const l = p.insets[0], r = p.insets[1], t = p.insets[2], b = p.insets[3], sw = p.w, sh = p.h;
-    const sx = [0, l, sw - r, sw], sy = [0, t, sh - b, sh];
-    const dl = Math.round(corner), dt = pill ? 0 : Math.round(corner);
-    const dx = [dx0, dx0 + dl, dx0 + dw - dl, dx0 + dw], dy = [dy0, dy0 + dt, dy0 + dh - dt, dy0 + dh];
-    for (let i = 0; i < 3; ++i) {
-      for (let j = 0; j < 3; ++j) {
-        if (dx[j + 1] <= dx[j] || dy[i + 1] <= dy[i] || sx[j + 1] <= sx[j] || sy[i + 1] <= sy[i]) continue;
-        x.drawImage(p.src, p.sx + sx[j], p.sy + sy[i], sx[j + 1] - sx[j], sy[i + 1] - sy[i], dx[j], dy[i], dx[j + 1] - dx[j], dy[i + 1] - dy[i]);
-      }
+  function measure(ptr, len, px) {
+    const x = context();
+    font(x, px);
+    return x.measureText(UTF8ToString(ptr, len)).width;
+  }
+  function line(x, str, left, top, px, r, g, b, a, shadow, drop) {
+    if (!str || px <= 0) return;
+    font(x, px);
+    top += px * 0.08;  // the font's ink starts this far below a 'top' baseline
+    if (shadow > 0) {
+      x.fillStyle = css(0, 0, 0, a * shadow);
+      x.fillText(str, left, top + drop);
     }
+    x.fillStyle = css(r, g, b, a);
+    x.fillText(str, left, top);
   }
 
   function draw(ptr, count) {
@@ -194,21 +164,21 @@ Module.hsCanvas = (() => {
         const ox = flags & 1 ? px - rw : -px, oy = flags & 2 ? py - rh : -py;
         x.drawImage(t.src, t.sx, t.sy, t.w, t.h, ox, oy, rw, rh);
         x.setTransform(1, 0, 0, 1, 0, 0);
-      } else if (kind === 1) {  // an image: picture, panel, pill or flat
+      } else if (kind === 1) {  // an image: a picture or a flat fill
         const look = w[at + 22];
         if (id < 0 || look === 3 || !pictures[id]) {
           x.fillStyle = css(r, g, b);
           x.fillRect(rx, ry, rw, rh);
-        } else if (look === 0) {
+        } else {
           const t = tint(id, r, g, b);
           x.drawImage(t.src, t.sx, t.sy, t.w, t.h, rx, ry, rw, rh);
-        } else {
-          pieces(x, tint(id, r, g, b), Math.round(rx), Math.round(ry), Math.round(rx + rw) - Math.round(rx),
-                 Math.round(ry + rh) - Math.round(ry), f[at + 23], look === 2);
         }
-      } else if (kind === 2) {  // a text
+      } else if (kind === 3 && pictures[id]) {  // a part of a picture (a panel's piece)
+        const t = tint(id, r, g, b);
+        x.drawImage(t.src, t.sx + f[at + 18], t.sy + f[at + 19], f[at + 20], f[at + 21], rx, ry, rw, rh);
+      } else if (kind === 2) {  // a line of text
         x.globalAlpha = 1;
-        text(x, UTF8ToString(w[at + 18], w[at + 19]), rx, ry, rw, rh, f[at + 20], w[at + 21], r, g, b, a);
+        line(x, UTF8ToString(w[at + 18], w[at + 19]), rx, ry, f[at + 20], r, g, b, a, f[at + 10], f[at + 11]);
       }
       if (clipped) x.restore();
     }
@@ -216,7 +186,7 @@ Module.hsCanvas = (() => {
     timing.drawMs += performance.now() - d0;
   }
 
-  return { upload, draw, timing };
+  return { upload, draw, measure, timing };
 })();
 
 // ---- Audio: Web Audio, fed by the game's mixer through an AudioWorklet ------------------------
