@@ -17,6 +17,7 @@
 #include "server/Metrics.h"
 #include "server/Periods.h"
 #include "server/RateLimit.h"
+#include "server/Requests.h"
 #include "server/StaticFiles.h"
 #include "server/Storage.h"
 #include "server/Verifier.h"
@@ -25,14 +26,6 @@ namespace hop::server {
 
 using nlohmann::json;
 namespace fs = std::filesystem;
-
-bool ValidName(std::string_view name) {
-    if (name.empty() || name.size() > 16 || name.front() == ' ' || name.back() == ' ') return false;
-    for (char c : name)
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' || c == '-' || c == '_'))
-            return false;
-    return true;
-}
 
 std::string LoadOrMakeSecret(const std::string& dir) {
     const std::string path = (fs::path(dir) / "secret.key").string();
@@ -75,30 +68,8 @@ void Refuse(httplib::Response& res, const Refusal& r) {
     Reply(res, 422, {{"error", "refused"}, {"reason", r.reason}, {"message", r.message}});
 }
 
-bool ParseInt(std::string_view text, int64_t& out) {
-    if (text.empty() || text.size() > 18) return false;
-    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return ec == std::errc() && p == text.data() + text.size();
-}
 
-bool IsRunId(std::string_view id) {
-    if (id.size() != 32) return false;
-    for (char c : id)
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-    return true;
-}
 
-std::string Cursor(const RankEntry& e) { return std::to_string(e.score) + "." + std::to_string(e.seq); }
-
-bool ParseCursor(std::string_view text, RankEntry& out) {
-    const auto dot = text.find('.');
-    int64_t score = 0, seq = 0;
-    if (dot == std::string_view::npos || !ParseInt(text.substr(0, dot), score) || !ParseInt(text.substr(dot + 1), seq) ||
-        score < INT32_MIN || score > INT32_MAX)
-        return false;
-    out = {static_cast<int>(score), seq, 0};
-    return true;
-}
 
 json RowJson(const BoardRow& r) {
     return {{"rank", r.rank}, {"player_id", r.player}, {"name", r.name}, {"score", r.score}};
@@ -351,10 +322,7 @@ private:
     }
 
     void MakePlayer(const httplib::Request& req, httplib::Response& res) {
-        if (!req.body.empty()) {
-            const json body = json::parse(req.body, nullptr, false);
-            if (!body.is_object() || !body.empty()) return Error(res, 400, "bad_request", "the body must be empty or {}");
-        }
+        if (auto bad = ReadNewPlayerBody(req.body)) return Error(res, 400, bad->code, bad->message);
         const std::string token = Hex(RandomBytes(32));
         const std::string rnd = RandomBytes(2);
         const int number = (static_cast<unsigned char>(rnd[0]) << 8 | static_cast<unsigned char>(rnd[1])) % 9000 + 1000;
@@ -367,27 +335,20 @@ private:
     void Rename(const httplib::Request& req, httplib::Response& res) {
         auto p = Authenticate(req, res);
         if (!p) return;
-        const json body = json::parse(req.body, nullptr, false);
-        if (!body.is_object() || !body.contains("name") || !body["name"].is_string())
-            return Error(res, 400, "bad_request", "the body must be {\"name\": TEXT}");
-        const std::string name = body["name"].get<std::string>();
-        if (!ValidName(name))
-            return Error(res, 400, "bad_name",
-                         "a name is 1 to 16 letters, digits, spaces, - or _, and does not begin or end with a space");
+        auto read = ReadRenameBody(req.body);
+        if (!read.value) return Error(res, 400, read.error.code, read.error.message);
+        const std::string& name = *read.value;
         if (!storage_->Rename(p->id, name)) return Error(res, 404, "not_found", "no such player");
         boards_.ApplyName(p->id, name);
         Reply(res, 200, {{"player_id", p->id}, {"name", name}});
     }
 
     void Search(const httplib::Request& req, httplib::Response& res) {
-        const std::string prefix = req.get_param_value("name");
-        if (prefix.empty() || prefix.size() > 16) return Error(res, 400, "bad_name", "name must be 1 to 16 characters");
-        for (char c : prefix)
-            if (!ValidName(std::string(1, c == ' ' ? 'a' : c))) return Error(res, 400, "bad_name", "a name has letters, digits, spaces, - and _ only");
+        auto prefix = ReadNamePrefix(req.get_param_value("name"));
+        if (!prefix.value) return Error(res, 400, prefix.error.code, prefix.error.message);
         int64_t limit = 0;
         if (!ReadLimit(req, res, 20, 50, limit)) return;
-        std::string lower = prefix;
-        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const std::string& lower = *prefix.value;
         json players = json::array();
         for (const auto& n : storage_->FindPlayers(lower, static_cast<int>(limit)))
             players.push_back({{"player_id", n.player}, {"name", n.name}});
@@ -397,16 +358,9 @@ private:
     void Ticket(const httplib::Request& req, httplib::Response& res) {
         auto p = Authenticate(req, res);
         if (!p || !PlayerAllowed(*p, res)) return;
-        std::string board = "best";
-        if (!req.body.empty()) {
-            const json body = json::parse(req.body, nullptr, false);
-            if (!body.is_object()) return Error(res, 400, "bad_request", "the body must be a JSON object");
-            if (body.contains("board")) {
-                if (!body["board"].is_string()) return Error(res, 400, "bad_board", "board must be \"best\" or \"daily\"");
-                board = body["board"].get<std::string>();
-            }
-        }
-        if (board != "best" && board != "daily") return Error(res, 400, "bad_board", "board must be \"best\" or \"daily\"");
+        auto read = ReadTicketBody(req.body);
+        if (!read.value) return Error(res, 400, read.error.code, read.error.message);
+        const std::string& board = *read.value;
         const int64_t now = config_.now();
         TicketRow t;
         t.runId = Hex(RandomBytes(16));
@@ -453,14 +407,11 @@ private:
         if (!IsRunId(runId)) return Error(res, 404, "not_found", "no ticket has that id");
         auto p = Authenticate(req, res);
         if (!p || !PlayerAllowed(*p, res)) return;
-        const json body = json::parse(req.body, nullptr, false);
-        if (!body.is_object() || !body.contains("ticket") || !body["ticket"].is_string() || !body.contains("score") ||
-            !body["score"].is_number_integer() || !body.contains("replay") || !body["replay"].is_string())
-            return Error(res, 400, "bad_request", "the body must be {\"ticket\": TEXT, \"score\": INT, \"replay\": TEXT}");
-        const std::string ticketText = body["ticket"].get<std::string>();
-        const int64_t claimed = body["score"].get<int64_t>();
-        const std::string replayText = body["replay"].get<std::string>();
-
+        auto read = ReadPostBody(req.body);
+        if (!read.value) return Error(res, 400, read.error.code, read.error.message);
+        const std::string& ticketText = read.value->ticket;
+        const int64_t claimed = read.value->score;
+        const std::string& replayText = read.value->replay;
         // The signature first: a forged or altered ticket costs no database write.
         const auto mac = ticketText.rfind('.');
         const std::string signedPart = mac == std::string::npos ? "" : ticketText.substr(0, mac);

@@ -58,8 +58,6 @@ private:
     int port_ = 0;
 };
 
-// A display name's rules: 1 to 16 of A-Z a-z 0-9 space - _, no space at either end.
-bool ValidName(std::string_view name);
 // The secret in `dir`/secret.key: made (32 random bytes, mode 0600) on first use.
 std::string LoadOrMakeSecret(const std::string& dir);
 

@@ -2,6 +2,7 @@
 // code and change nothing; names, pages, ranks, limits, metrics and the pages served.
 #include <gtest/gtest.h>
 
+#include "server/Requests.h"
 #include "server/StaticFiles.h"
 #include "server/Storage.h"
 #include "server/tests/TestServer.h"

@@ -49,6 +49,7 @@ struct Pending {
     std::string replay;
     int score = 0;
     bool honest = true;
+    bool gameOver = false;
     Clock::time_point postAt;
 };
 
@@ -60,13 +61,14 @@ std::optional<Pending> Prepare(int port, int n) {
     Answer t = Call(port, "POST", "/v1/runs", R"({"board":"best"})", p.player.token);
     if (t.status != 201) return std::nullopt;
     p.ticket = t.body;
-    RecordSetup quick;  // runs of one to a few seconds
-    quick.bot.rate = 2;
-    RecordSetup s = quick;
+    RecordSetup s;  // runs of one to a few seconds
+    s.bot.rate = 2;
+    s.maxSeconds = 15;
     s.seed = t.body["seed"];
     s.clock = t.body["replay"]["clock"];
     const RecordedRun run = RecordRun(s);
     p.replay = run.replay;
+    p.gameOver = run.gameOver;
     p.honest = n % 4 != 3;
     p.score = run.points + (p.honest ? 0 : 1);
     p.postAt = Clock::now() + std::chrono::milliseconds(static_cast<int64_t>(run.frames * 1000 / 60) + 100);
@@ -103,6 +105,7 @@ TEST(Process, EveryAcceptedRunSurvivesKillsAndNoRefusedRunIsKept) {
                 const Answer a =
                     Call(port, "POST", "/v1/runs/" + p.ticket["run_id"].get<std::string>(), body.dump(), p.player.token);
                 std::lock_guard lock(m);
+                if (a.status == 200 && !p.honest) ADD_FAILURE() << "a wrong score was accepted";
                 if (a.status == 200) accepted.push_back(p.ticket["run_id"]);
                 else if (a.status == 422) refused.push_back(p.ticket["run_id"]);
                 else ++lost;  // no answer: killed under it (either outcome is allowed)
@@ -156,7 +159,8 @@ TEST(Process, TwoServersOnOnePostgresServeOneBoard) {
     for (int i = 0; i < 6; ++i) {
         const int made = i % 2 ? pb : pa, post = i % 2 ? pa : pb;
         auto p = Prepare(made, i * 4);  // all honest
-        ASSERT_TRUE(p);
+        for (int again = 0; p && !p->gameOver && again < 5; ++again) p = Prepare(made, i * 4);
+        ASSERT_TRUE(p && p->gameOver);
         players.push_back(p->player.id);
         if (i == 0) firstToken = p->player.token;
         posts.push_back(std::async(std::launch::async, [p = std::move(*p), post] {

@@ -28,7 +28,7 @@ struct RecordSetup {
         b.restarts = 0;  // stop at the first restart: one run, ending at its game over
         return b;
     }();
-    double maxSeconds = 120;
+    double maxSeconds = 600;
     double secondsAfterGameOver = 0.5;  // frames kept after the bot is done
 };
 
