@@ -34,8 +34,8 @@ std::optional<Refusal> CheckTicketTime(const TicketRow& t, int64_t nowMs) {
 std::optional<Refusal> CheckVersion(std::string_view text) {
     const auto end = text.find('\n');
     const json header = json::parse(text.substr(0, end), nullptr, false);
-    if (header.is_object() && header.value("format", "") == "hopscale-replay" && header.contains("version") &&
-        header["version"] != app::kReplayVersion)
+    if (header.is_object() && header.contains("format") && header["format"] == "hopscale-replay" &&
+        header.contains("version") && header["version"] != app::kReplayVersion)
         return Refusal{"bad_version", "the replay is of format version " + header["version"].dump() + ", not " +
                                           std::to_string(app::kReplayVersion)};
     return std::nullopt;
