@@ -37,8 +37,9 @@ struct AudioTrace : engine::AudioObserver {
                  float volume) override {
         std::string name(op);
         if (op == "play_oneshot") name = "play_fx";
-        // The music source starting from its beginning is a new piece of music.
-        else if (op == "play" && source.name() == "music" && source.time() == 0) name = "play_music";
+        // The music source starting from its beginning is a new piece of music; a resume is not,
+        // even where nothing has been mixed yet (the simulator).
+        else if (op == "play" && source.name() == "music" && !source.isPaused() && source.time() == 0) name = "play_music";
         g_trace->Write("audio", {{"op", name}, {"source", source.name()}, {"clip", clip ? json(clip->name()) : json(nullptr)},
                                  {"volume", volume}});
     }

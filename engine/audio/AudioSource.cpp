@@ -119,15 +119,16 @@ void AudioSource::Play() {
     if (!paused_) {
         position_ = 0.0;
     }
-    paused_ = false;
     playing_ = clip_ != nullptr && !clip_->empty();
+    // Told while still paused, so an observer can tell a resume from a start.
     Notify("play", clip_, volume_);
+    paused_ = false;
 }
 
 void AudioSource::UnPause() {
     if (!paused_) return;
-    paused_ = false;
     Notify("play", playing_ ? clip_ : nullptr, volume_);
+    paused_ = false;
 }
 
 void AudioSource::Pause() {

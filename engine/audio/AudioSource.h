@@ -15,7 +15,8 @@ class AudioMixer;
 class AudioSource;
 
 // Sees every playback call made on any source, for the trace. `op` is "play", "pause", "stop" or
-// "play_oneshot". `clip` is the source's clip (may be null) or, for a one-shot, the one-shot's clip.
+// "play_oneshot"; during a "play", `isPaused()` still tells a resume (true) from a start. `clip` is
+// the source's clip (may be null) or, for a one-shot, the one-shot's clip.
 // `volume` is the source's volume, times the volume scale for a one-shot.
 struct AudioObserver {
     virtual ~AudioObserver() = default;

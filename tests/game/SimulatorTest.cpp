@@ -87,6 +87,14 @@ TEST(SimulatorTest, TraceLinesCarryFrameTimeAndKindAndEndWithTheSnapshot) {
     EXPECT_EQ(f["player"], json::array({3.0, 3.0}));
 }
 
+TEST(SimulatorTest, AResumeFromThePauseIsNoNewPieceOfMusic) {
+    auto lines = RunSim({"--seconds", "6", "--bot", "--click", "3:ButtonPause", "--click", "4:ButtonResume"});
+    std::vector<std::string> music;
+    for (auto& l : lines)
+        if (l["kind"] == "audio" && l["source"] == "music") music.push_back(l["op"]);
+    EXPECT_EQ(music, (std::vector<std::string>{"play_music", "pause", "play", "stop"}));
+}
+
 TEST(SimulatorTest, SameSeedAndTapsGiveTheSameRun) {
     const std::vector<std::string> args = {"--seconds", "4", "--seed", "7", "--tap", "0.3:right", "--tap", "0.6:left",
                                            "--tap", "0.9:left"};

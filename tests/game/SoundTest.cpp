@@ -222,3 +222,20 @@ TEST(SoundTest, ResumingRestoresOnlyWhatTheSwitchesAllowAndStartsNoEffect) {
         EXPECT_EQ(MixPeak(0.3) > 0.01f, musicOff == 0);
     }
 }
+
+TEST(SoundTest, TheMusicResumesWhereItWasPaused) {
+    UiHarness h;
+    h.Seconds(1);
+    MixPeak(2.0);
+    const double at = h.sm().music->source.time();
+    ASSERT_GT(at, 1.5);
+    h.TapLeft();
+    h.Seconds(0.3);
+    h.ClickNow("ButtonPause");
+    h.Seconds(1);
+    h.ClickNow("ButtonResume");
+    h.Frame();
+    EXPECT_NEAR(h.sm().music->source.time(), at, 0.05) << "the music started again";
+    MixPeak(0.5);
+    EXPECT_NEAR(h.sm().music->source.time(), at + 0.5, 0.05);
+}
