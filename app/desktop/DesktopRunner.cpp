@@ -350,7 +350,11 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
                     switch (e.window.event) {
                         case SDL_WINDOWEVENT_SIZE_CHANGED:
                         case SDL_WINDOWEVENT_RESIZED: resized(); break;
-                        case SDL_WINDOWEVENT_FOCUS_LOST: live.CancelAll(); break;
+                        case SDL_WINDOWEVENT_FOCUS_LOST:
+                            live.CancelAll();
+                            // Coming back finds the run paused (a replay keeps to its recording).
+                            if (!replay) session.LookAway();
+                            break;
                         default: break;
                     }
                 } else if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat) {
@@ -368,6 +372,7 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
                 audio.Pause(paused);
                 if (paused) {
                     live.CancelAll();
+                    if (!replay) session.LookAway();
                     persistence.Wait();  // in the background the app may be killed: save first
                     gamesWriter.Wait();
                 }

@@ -11,6 +11,7 @@
 #include "engine/ui/UIText.h"
 #include "game/scene/Art.h"
 #include "game/scene/MainScene.h"
+#include "game/ui/PauseMenu.h"
 
 namespace hop::app {
 
@@ -134,5 +135,7 @@ bool GameSession::StartAudio(int sampleRate, int channels) {
 }
 
 void GameSession::SetTouches(engine::TouchSource* touches) { loop_->SetTouchSource(touches); }
+
+bool GameSession::LookAway() { return PauseMenu::OnLookAway(*scene_); }
 
 }  // namespace hop::app

@@ -103,6 +103,9 @@ public:
     bool StartAudio(int sampleRate, int channels);
     // A touch source that needs the scene is made after the session.
     void SetTouches(engine::TouchSource* touches);
+    // The player looked away (the app hidden, minimised or out of focus): a run under way opens
+    // its pause screen, so coming back finds it paused. True when it did.
+    bool LookAway();
 
     engine::Scene& scene() { return *scene_; }
     engine::GameLoop& loop() { return *loop_; }

@@ -113,14 +113,16 @@ EMSCRIPTEN_KEEPALIVE void hs_key(int right, int down) {
     if (g_game) g_game->touches.Key(right != 0, down != 0);
 }
 
-// The page was hidden (1) or shown again (0). Hidden: fingers lift, sound stops, the store is
-// flushed. Shown: the clock resumes where it stopped.
+// The page was hidden or lost the focus (1) or shown again (0). Hidden: fingers lift, a run under
+// way opens its pause screen, sound stops, the store is flushed. Shown: the clock resumes where it stopped.
 EMSCRIPTEN_KEEPALIVE void hs_visibility(int hidden) {
     if (!g_game) return;
     WebGame& g = *g_game;
     g.audio.Pause(hidden != 0);
     if (hidden) {
         g.touches.CancelAll();
+        // Coming back finds a run under way paused, not live.
+        g.session->LookAway();
         g.session->store().Flush();
     } else {
         g.clock.Resync();

@@ -1,5 +1,6 @@
 #include "game/player/InputTouch.h"
 
+#include "engine/base/Time.h"
 #include "engine/input/Input.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
@@ -25,6 +26,8 @@ void InputTouch::Update() {
     if (engine::Input::touchCount() == 0) return;
     const engine::Touch& touch = engine::Input::GetTouch(0);
     if (touch.phase != engine::TouchPhase::Began) return;
+    // A paused run (its pause screen up) takes no hop: it waits for Resume.
+    if (engine::Time::Main().timeScale == 0) return;
     if (OnInterfaceButton(scene(), touch.position)) return;
     // The middle column belongs to the right half.
     if (touch.position.x < static_cast<float>(engine::Screen::width()) * 0.5f)

@@ -103,6 +103,7 @@ void GameManager::OnTouchScreen() {
 }
 
 void GameManager::OnStart() {
+    started_ = true;
     SCORE.SetPoint(0);
     OnGameStart.Raise();
     OnSetPoint.Raise(0);

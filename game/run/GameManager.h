@@ -75,6 +75,8 @@ public:
     // Run steps.
     void OnTouchScreen();
     void OnStart();
+    // The first touch has started the run (it stays started through game overs and continues).
+    bool started() const { return started_; }
     void GameOverStart();
     void GameOverEnd();
     void Pause();
@@ -117,6 +119,7 @@ public:
 
 private:
     engine::Routine FirstStart();
+    bool started_ = false;
 };
 
 }  // namespace hop

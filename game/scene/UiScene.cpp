@@ -32,6 +32,7 @@
 #include "game/ui/OfferGrid.h"
 #include "game/ui/OfferLook.h"
 #include "game/ui/PauseButtonVisibility.h"
+#include "game/ui/PauseMenu.h"
 #include "game/ui/RateUsManager.h"
 #include "game/ui/SelectMaskLogic.h"
 
@@ -129,7 +130,7 @@ ButtonParts MakeButton(Scene& s, std::string name, GameObject& parent, Vec2 pos,
 
 // --- HUD -------------------------------------------------------------------------------------
 
-void BuildHud(Scene& s, GameObject& root, CanvasManager& cm, GameObject& pauseScreen, engine::UIImage* flash) {
+void BuildHud(Scene& s, GameObject& root, CanvasManager& cm, engine::UIImage* flash) {
     GameObject& hud = Fill(s, "HUD", root);
 
     GameObject& score = Rect(s, "ScoreDisplay", hud, {0, -90}, {800, 380}, {0.5f, 1}, {0.5f, 1});
@@ -181,14 +182,12 @@ void BuildHud(Scene& s, GameObject& root, CanvasManager& cm, GameObject& pauseSc
         feedback.flyingDiamonds[i] = &d;
     }
 
-    // Pause in the top-left corner; it shows the pause screen, whose resume hides it.
+    // Pause in the top-left corner; it opens the pause screen, whose resume closes it.
     auto pause = MakeButton(s, "ButtonPause", hud, {110, -110}, art::RoundButton(), palette::kPanel, false, false,
                             {0, 1});
     ImageAt(s, "PauseIcon", pause.object, {0, 0}, art::IconPause());
-    GameObject* screen = &pauseScreen;
-    pause.button.onClick.AddPersistentListener([&s, screen] {
-        if (auto* gm = s.FindFirstActive<GameManager>()) gm->Pause();
-        screen->SetActive(true);
+    pause.button.onClick.AddPersistentListener([&s] {
+        if (auto* menu = s.FindFirstActive<PauseMenu>()) menu->Open();
     });
 }
 
@@ -386,10 +385,8 @@ GameObject& BuildPause(Scene& s, GameObject& root) {
     auto resume = MakeButton(s, "ButtonResume", screen, {0, -50}, art::PillButtonWide(), palette::kGreen, false);
     ImageAt(s, "ResumeIcon", resume.object, {-190, 0}, art::IconPlay());
     Text(s, "ResumeCaption", resume.object, {60, 0}, {380, 100}, "RESUME", 64, palette::kText);
-    GameObject* self = &screen;
-    resume.button.onClick.AddPersistentListener([&s, self] {
-        if (auto* gm = s.FindFirstActive<GameManager>()) gm->Resume();
-        self->SetActive(false);
+    resume.button.onClick.AddPersistentListener([&s] {
+        if (auto* menu = s.FindFirstActive<PauseMenu>()) menu->Resume();
     });
     screen.SetActive(false);
     return screen;
@@ -474,7 +471,7 @@ void BuildUi(Scene& s) {
     BuildGameOver(s, root, cm);
     BuildMaskShop(s, root, cm);
     GameObject& pause = BuildPause(s, root);
-    BuildHud(s, root, cm, pause, flash);
+    BuildHud(s, root, cm, flash);
     pause.transform().SetSiblingIndex(root.transform().childCount() - 1);
     BuildRateUs(s, root);
     BuildLinkNotice(s, root);
@@ -485,6 +482,9 @@ void BuildUi(Scene& s) {
             feedback->gameOver = cm.canvasGroupGameOver;
         }
 
+    auto& pauseMenu = root.AddComponent<PauseMenu>();
+    pauseMenu.screen = &pause;
+    pauseMenu.button = s.FindObject("ButtonPause", true);
     // The pause button only shows over the play area itself.
     if (GameObject* pauseButton = s.FindObject("ButtonPause", true)) {
         auto& visibility = root.AddComponent<PauseButtonVisibility>();

@@ -82,6 +82,8 @@ public:
     }
     void Seconds(double s) { Frame(static_cast<int>(std::lround(s * 60))); }
     double time() const { return engine::Time::Main().time(); }
+    // The host's call when the app is hidden, minimised or loses focus.
+    bool LookAway() { return session_.LookAway(); }
 
     // --- Touches: each begins in the next frame and ends in the one after ---
     void TouchAt(engine::Vec2 pixel) { pending_.push_back({pixel, {}}); }

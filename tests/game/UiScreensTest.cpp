@@ -540,3 +540,32 @@ TEST(UiScreensTest, APressWhileTheScreenLeavesAnswersNothingEvenOnceItsButtonsCo
     EXPECT_EQ(h.Find("ad", "show rewarded"), -1);
     EXPECT_FALSE(engine::FullScreenOverlay::AnyActive()) << "no ad over the game that goes on";
 }
+
+TEST(UiScreensTest, LookingAwayFromARunUnderWayOpensThePauseScreenAndOnlyResumeGoesOn) {
+    UiHarness h;
+    h.Seconds(2.5);
+    EXPECT_FALSE(h.LookAway()) << "before the first tap there is no run to pause";
+    EXPECT_FALSE(h.active("PauseScreen"));
+    h.TapLeft();
+    h.Seconds(0.5);
+    ASSERT_TRUE(h.LookAway());
+    EXPECT_TRUE(h.active("PauseScreen"));
+    EXPECT_EQ(engine::Time::Main().timeScale, 0);
+    EXPECT_FALSE(h.LookAway()) << "already paused";
+    // Back: the run waits however long it takes, taps included.
+    const engine::Vec3 at = h.pm().transform().position();
+    h.Seconds(3);
+    h.TouchAt({h.width() * 0.9f, h.height() * 0.2f});
+    h.Seconds(1);
+    EXPECT_FALSE(h.pm().isGameOver);
+    EXPECT_EQ(h.pm().transform().position(), at);
+    EXPECT_TRUE(h.active("PauseScreen"));
+    h.ClickNow("ButtonResume");
+    EXPECT_FALSE(h.active("PauseScreen"));
+    EXPECT_EQ(engine::Time::Main().timeScale, 1);
+    // Over the game-over screen nothing is paused.
+    h.pm().LaunchGameOver();
+    h.Seconds(2.2);
+    EXPECT_FALSE(h.LookAway());
+    EXPECT_FALSE(h.active("PauseScreen"));
+}
