@@ -1,14 +1,15 @@
 // Per-frame figures of the real game scene played by the bot: the game's own work in each frame
 // (no drawing), its allocations, and the frames that reload the scene after a game over.
 //
-//   frame_profile [--store memory|file] [--frames N] [--reloads K] [--callgrind]
+//   frame_profile [--store memory|file] [--frames N] [--reloads K] [--callgrind] [--ghost REPLAY]
 //
 // Prints, for steady play and for each kind of frame (with a touch, with a diamond pickup, the
 // reload, the frame after it), the count, median, p90, p99 and max time in microseconds and the
 // allocations. The file store runs as the desktop game runs it: its saves go through the store's
 // writer thread, so a flush only hands a copy of the document over. With --callgrind (run under `valgrind --tool=callgrind --collect-atstart=no`) each
 // frame is collected on its own and dumped with a description naming its kind; summarise the
-// dumps with bench/callgrind_frames.py.
+// dumps with bench/callgrind_frames.py. With --ghost the play has the daily climb's ghost of that
+// recorded run (its path made first, and the time that took printed).
 #include <stdlib.h>
 
 #include <algorithm>
@@ -24,6 +25,7 @@
 #include <valgrind/callgrind.h>
 
 #include "app/session/GameSession.h"
+#include "app/tools/DailyGhost.h"
 #include "backends/headless/FixedStepClock.h"
 #include "engine/anim/Tween.h"
 #include "engine/base/Log.h"
@@ -54,6 +56,7 @@ struct Options {
     int frames = 60 * 60;
     int reloads = 50;
     bool callgrind = false;
+    std::string ghost;  // a replay file: its run as the ghost
 };
 
 // The bot's touches, or a click on a UI object by name (down this frame, up the next).
@@ -202,6 +205,24 @@ int Run(const Options& options) {
         setup.seed = 42;
         setup.log = [](LogLevel, std::string_view) {};
         setup.prefs = {{"LIFE", 1000000}};
+        hop::app::DailyGhost ghost;
+        if (!options.ghost.empty()) {
+            hop::app::Replay replay;
+            std::string error;
+            if (!hop::app::LoadReplay(options.ghost, replay, error) || !ghost.SetReplay(std::move(replay), error)) {
+                std::fprintf(stderr, "--ghost: %s\n", error.c_str());
+                return 2;
+            }
+            const long long allocsBefore = engine::test::AllocationCount();
+            const auto started = std::chrono::steady_clock::now();
+            ghost.Prepare(std::chrono::hours(1));
+            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+            const size_t frames = ghost.path()->poses.size();
+            std::printf("ghost path: %zu frames played in %.1f ms (%.2f us a frame), %llu allocations\n", frames, ms,
+                        frames ? ms * 1000.0 / static_cast<double>(frames) : 0.0,
+                        static_cast<unsigned long long>(engine::test::AllocationCount() - allocsBefore));
+            ghost.Attach(setup);
+        }
         hop::app::GameSession session(parts, std::move(setup));
         Scene& scene = session.scene();
         Player player(scene);
@@ -263,8 +284,10 @@ int main(int argc, char** argv) {
         else if (a == "--frames") o.frames = std::atoi(next());
         else if (a == "--reloads") o.reloads = std::atoi(next());
         else if (a == "--callgrind") o.callgrind = true;
+        else if (a == "--ghost") o.ghost = next();
         else {
-            std::fprintf(stderr, "usage: %s [--store memory|file] [--frames N] [--reloads K] [--callgrind]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--store memory|file] [--frames N] [--reloads K] [--callgrind] [--ghost REPLAY]\n",
+                         argv[0]);
             return 2;
         }
     }

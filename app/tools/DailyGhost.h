@@ -1,0 +1,59 @@
+#pragma once
+// The day's best run as the daily climb's ghost, from the replay the board sent to the scene of the
+// daily session:
+//
+//   DailyGhost ghost;
+//   ghost.SetReplay(bytes, error);          // when the replay arrives: checks it, nothing more
+//   ... the host tears its session down ...
+//   while (!ghost.Prepare(8ms)) ... next host frame ...   // plays it headless into a path
+//   SessionSetup setup = ...; ghost.Attach(setup);        // the daily session shows the ghost
+//
+// Prepare() runs a game session of its own (GhostPathBuilder.h), so it may be called only while
+// no other session is live.
+//
+// A replay from the network is outside input: at most kMaxReplayBytes, a whole valid replay
+// (Replay.h), at most kMaxMinutes of frames; anything else is refused with a message and leaves
+// no ghost.
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "app/session/GameSession.h"
+#include "app/tools/GhostPathBuilder.h"
+#include "app/tools/Replay.h"
+#include "game/player/GhostPath.h"
+
+namespace hop::app {
+
+class DailyGhost {
+public:
+    static constexpr size_t kMaxReplayBytes = 4u << 20;
+    static constexpr double kMaxMinutes = 30;
+
+    // Takes the replay's bytes; false with `error` when they are refused (a ghost set before is
+    // dropped either way).
+    bool SetReplay(std::string_view bytes, std::string& error);
+    // The same for a replay already read (still bounded to kMaxMinutes).
+    bool SetReplay(Replay replay, std::string& error);
+    void Clear();
+
+    bool hasReplay() const { return replay_ != nullptr; }
+    // Plays the replay for at most `budget`; true when the path is ready (or there is no replay).
+    // Only while no other game session is live.
+    bool Prepare(std::chrono::microseconds budget);
+    bool ready() const { return path_ != nullptr; }
+    std::shared_ptr<const GhostPath> path() const { return path_; }
+
+    // Adds the ghost to the scene of a session about to be built (its builder is wrapped, so the
+    // ghost comes back at every reload). Without a ready path the setup is left alone.
+    void Attach(SessionSetup& setup) const;
+
+private:
+    std::shared_ptr<const Replay> replay_;
+    std::unique_ptr<GhostPathBuilder> builder_;
+    std::shared_ptr<const GhostPath> path_;
+};
+
+}  // namespace hop::app

@@ -1,0 +1,32 @@
+#include "app/tools/ReplaySession.h"
+
+#include <string>
+#include <variant>
+
+namespace hop::app {
+
+SessionSetup ReplaySetup(const Replay& replay, engine::LogSink log) {
+    const ReplayHeader& h = replay.header;
+    SessionSetup setup;
+    setup.seed = h.seed;
+    setup.width = h.width;
+    setup.height = h.height;
+    for (const auto& [k, v] : h.store) {
+        if (auto* i = std::get_if<int>(&v)) setup.prefs.emplace_back(k, *i);
+        else setup.prefTexts.emplace_back(k, std::get<std::string>(v));
+    }
+    engine::LocalAdSettings ads;
+    engine::LocalGamesSettings games;
+    std::string why;  // checked when the replay was read
+    engine::LocalAdService::ParseSettings(h.ads, ads, why);
+    engine::LocalGamesService::ParseSettings(h.games, games, why);
+    setup.ads = GameAdSettings(ads, h.seed);
+    setup.games = games;
+    setup.log = log ? std::move(log) : engine::LogSink([](engine::LogLevel, std::string_view) {});
+    int64_t clock = 0;
+    if (!ParseWallClock(h.clock, clock)) clock = 0;
+    setup.beforeLoad = [clock](GameSession&) { UseSteppedWallClock(clock); };
+    return setup;
+}
+
+}  // namespace hop::app
