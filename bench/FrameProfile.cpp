@@ -213,14 +213,20 @@ int Run(const Options& options) {
                 std::fprintf(stderr, "--ghost: %s\n", error.c_str());
                 return 2;
             }
-            const long long allocsBefore = engine::test::AllocationCount();
-            const auto started = std::chrono::steady_clock::now();
+            // Twice: the first time in the process also paints the art and makes the sounds.
+            for (const char* when : {"first", "again"}) {
+                hop::app::DailyGhost fresh;
+                fresh.SetReplay(*ghost.replay(), error);
+                const long long allocsBefore = engine::test::AllocationCount();
+                const auto started = std::chrono::steady_clock::now();
+                fresh.Prepare(std::chrono::hours(1));
+                const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+                const size_t frames = fresh.path()->poses.size();
+                std::printf("ghost path (%s): %zu frames played in %.1f ms (%.2f us a frame), %lld allocations\n", when,
+                            frames, ms, frames ? ms * 1000.0 / static_cast<double>(frames) : 0.0,
+                            engine::test::AllocationCount() - allocsBefore);
+            }
             ghost.Prepare(std::chrono::hours(1));
-            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-            const size_t frames = ghost.path()->poses.size();
-            std::printf("ghost path: %zu frames played in %.1f ms (%.2f us a frame), %llu allocations\n", frames, ms,
-                        frames ? ms * 1000.0 / static_cast<double>(frames) : 0.0,
-                        static_cast<unsigned long long>(engine::test::AllocationCount() - allocsBefore));
             ghost.Attach(setup);
         }
         hop::app::GameSession session(parts, std::move(setup));

@@ -1,5 +1,7 @@
 #include "app/desktop/DesktopOptions.h"
 
+#include <fstream>
+
 #include "app/tools/CommandLine.h"
 
 #include <CLI/CLI.hpp>
@@ -40,11 +42,13 @@ bool ParseCommandLine(int argc, char** argv, DesktopOptions& o, std::string& err
     app.add_flag("--verbose", o.verbose, "show info lines on the terminal too (warnings and errors always show)");
     app::BotOptions bot;
     bot.AddTo(app);
-    std::string stats, record, replay, replaySpeed;
+    std::string stats, record, replay, replaySpeed, ghost;
     app.add_option("--stats", stats, "FILE: write the play's statistics as one JSON object at the end (\"-\" for standard output)");
     app.add_option("--record", record, "FILE: record the play (seed, step, screen, store, every touch) to replay it");
     app.add_option("--replay", replay, "FILE: play a recorded play again exactly (the window's size follows it)");
     app.add_option("--replay-speed", replaySpeed, "X: how fast a replay runs, 1 for as recorded (default 1)");
+    app.add_option("--ghost", ghost,
+                   "FILE: a recorded run as the daily climb's ghost: the game starts on its seed with the run beside");
     if (!app::ParseOrHelp(app, argc, argv, error, helpShown)) return false;
     if (helpShown) return true;
     o.fitDisplay = window.empty();
@@ -91,6 +95,26 @@ bool ParseCommandLine(int argc, char** argv, DesktopOptions& o, std::string& err
         }
         if (!engine::ParseNumber(replaySpeed, 0.1, 20, o.replaySpeed)) {
             error = "--replay-speed '" + replaySpeed + "' must be a number from 0.1 to 20";
+            return false;
+        }
+    }
+    if (!ghost.empty()) {
+        if (!replay.empty()) {
+            error = "--ghost cannot be given with --replay";
+            return false;
+        }
+        // Read as a replay from the network is: bounded before it is parsed.
+        std::ifstream file(ghost, std::ios::binary);
+        std::string bytes(app::DailyGhost::kMaxReplayBytes + 1, '\0');
+        file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!file && !file.eof()) {
+            error = "--ghost '" + ghost + "' cannot be read";
+            return false;
+        }
+        bytes.resize(static_cast<size_t>(file.gcount()));
+        o.ghost = std::make_shared<app::DailyGhost>();
+        if (!o.ghost->SetReplay(bytes, error)) {
+            error = "--ghost '" + ghost + "': " + error;
             return false;
         }
     }

@@ -1,11 +1,13 @@
 #pragma once
 // The desktop game's command line.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/tools/Bot.h"
+#include "app/tools/DailyGhost.h"
 #include "app/tools/Replay.h"
 #include "app/tools/ScriptedInput.h"
 #include "app/tools/Stats.h"
@@ -45,6 +47,8 @@ struct DesktopOptions {
     // memory, so the player's own progress is never touched.
     std::optional<app::Replay> replay;
     double replaySpeed = 1;  // --replay-speed: game seconds per real second
+    // --ghost: a recorded run beside the player's, on its seed (as the daily climb plays it).
+    std::shared_ptr<app::DailyGhost> ghost;
     // Counts the process's heap allocations for the stats; nullptr: allocs_per_frame is null.
     app::Stats::AllocationCounter allocations = nullptr;
 };

@@ -20,6 +20,7 @@
 #include "app/session/RunTrace.h"
 #include "app/session/TouchSources.h"
 #include "app/tools/Bot.h"
+#include "app/tools/GhostSwitchTouches.h"
 #include "app/tools/Replay.h"
 #include "app/tools/ScriptedInput.h"
 #include "app/tools/Stats.h"
@@ -137,8 +138,12 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
     if (!replay && !PrepareDataDir(options.dataDir, dir, error)) return 2;
     report.dataDir = dir;
     std::random_device entropy;
-    const uint64_t seed = replay ? replay->header.seed
-                                 : options.seed ? *options.seed : (static_cast<uint64_t>(entropy()) << 32) ^ entropy();
+    // A ghost's run is met on its own seed (the day's), unless told otherwise.
+    const app::Replay* ghostRun = options.ghost ? options.ghost->replay() : nullptr;
+    const uint64_t seed = replay         ? replay->header.seed
+                          : options.seed ? *options.seed
+                          : ghostRun     ? ghostRun->header.seed
+                                         : (static_cast<uint64_t>(entropy()) << 32) ^ entropy();
     report.seed = seed;
     int64_t wallClock = 0;
     if (!app::ParseWallClock(replay ? replay->header.clock : app::LocalWallClockNow(), wallClock)) wallClock = 0;
@@ -290,6 +295,11 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
         }
     };
     if (collectStats) setup.build = stats.Timed(BuildMainScene);
+    if (options.ghost) {
+        // Before the game's session: the ghost's path is played in a session of its own.
+        options.ghost->Prepare(std::chrono::hours(1));
+        options.ghost->Attach(setup);
+    }
     {
         app::GameSession session(parts, std::move(setup));
         engine::Scene& scene = session.scene();
@@ -303,7 +313,11 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
         BothTouchSources touches(live, scriptedAndBot ? static_cast<engine::TouchSource&>(*scriptedAndBot) : scripted);
         std::optional<app::ReplayTouchSource> replayed;
         if (replay) replayed.emplace(*replay);
-        engine::TouchSource* source = replay ? static_cast<engine::TouchSource*>(&*replayed) : &touches;
+        // The ghost's switch takes its touches before anything records them.
+        app::GhostSwitchTouches ghostSwitch(touches, scene);
+        engine::TouchSource* source = replay          ? static_cast<engine::TouchSource*>(&*replayed)
+                                      : options.ghost ? static_cast<engine::TouchSource*>(&ghostSwitch)
+                                                      : &touches;
         app::RecordingTouchSource recorder(*source, recording);
         session.SetTouches(options.recordFile ? &recorder : source);
         const double sceneMs = since();

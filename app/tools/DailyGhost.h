@@ -40,6 +40,8 @@ public:
     void Clear();
 
     bool hasReplay() const { return replay_ != nullptr; }
+    // The replay kept (null when none): its header gives the day's seed.
+    const Replay* replay() const { return replay_.get(); }
     // Plays the replay for at most `budget`; true when the path is ready (or there is no replay).
     // Only while no other game session is live.
     bool Prepare(std::chrono::microseconds budget);

@@ -20,7 +20,7 @@ using engine::GameObject;
 // Under the character (69 to 72), over the path (60 to 62).
 constexpr int kGhostOrder = 65;
 // A pale blue see-through copy: told apart from the player at a glance, the path seen through it.
-constexpr Color kGhostTint{0.75f, 0.88f, 1.0f, 0.45f};
+constexpr Color kGhostTint{0.85f, 0.95f, 1.0f, 0.5f};
 
 GameObject& UiRect(engine::Scene& s, const char* name, GameObject& parent, engine::Vec2 pos, engine::Vec2 size,
                    engine::Vec2 anchor) {
@@ -81,7 +81,7 @@ void BuildGhost(engine::Scene& s, std::shared_ptr<const GhostPath> path) {
         GameObject& button = UiRect(s, kGhostSwitchName, *hud, {110, -280}, {150, 150}, {0, 1});
         UiImage(button, art::RoundButton(), Color::Hex(0x1D2A38));
         UiImage(UiRect(s, "GhostSwitchIcon", button, {0, 0}, {110, 110}, {0.5f, 0.5f}), art::Character(),
-                {1, 1, 1, 0.8f});
+                {kGhostTint.r, kGhostTint.g, kGhostTint.b, 0.7f});
         GameObject& off = UiRect(s, "GhostSwitchOff", button, {0, 0}, {110, 110}, {0.5f, 0.5f});
         UiImage(off, art::IconOff(), Color::White());
         ghost.switchOff = &off;
