@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/store/KeyValueStore.h"
+#include "game/player/GhostCharacter.h"
 #include "game/scene/GhostScene.h"
 #include "game/scene/MainScene.h"
 
@@ -49,16 +51,35 @@ bool DailyGhost::Prepare(std::chrono::microseconds budget) {
     return true;
 }
 
+void DailyGhost::KeepSwitchIn(engine::StorePersistence* progress) {
+    switch_->progress = progress;
+    if (!progress) return;
+    engine::KeyValueStore store(*progress);
+    switch_->shown = store.GetInt(GhostCharacter::kShownKey, 1) != 0;
+}
+
 void DailyGhost::Attach(SessionSetup& setup) const {
     if (!path_) return;
-    if (setup.build) {
-        setup.build = [inner = setup.build, path = path_](engine::Scene& s) {
-            inner(s);
-            BuildGhost(s, path);
+    GhostOptions options;
+    options.path = path_;
+    if (switch_->progress) {
+        options.keep = [state = switch_](bool shown) {
+            state->shown = shown;
+            engine::KeyValueStore store(*state->progress);
+            // Progress that could not be read is not saved over.
+            if (store.loadStatus() != engine::LoadStatus::Loaded && store.loadStatus() != engine::LoadStatus::NotFound)
+                return;
+            store.SetInt(GhostCharacter::kShownKey, shown ? 1 : 0);
+            store.Flush();
         };
-    } else {
-        setup.build = MainSceneWithGhost(path_);
     }
+    engine::Scene::Builder inner = setup.build ? setup.build : engine::Scene::Builder(BuildMainScene);
+    setup.build = [inner = std::move(inner), options, state = switch_](engine::Scene& s) {
+        inner(s);
+        GhostOptions now = options;
+        now.shown = state->shown;  // a reload keeps the switch as it was pressed
+        BuildGhost(s, now);
+    };
 }
 
 }  // namespace hop::app

@@ -23,6 +23,7 @@
 #include "app/session/GameSession.h"
 #include "app/tools/GhostPathBuilder.h"
 #include "app/tools/Replay.h"
+#include "engine/store/StorePersistence.h"
 #include "game/player/GhostPath.h"
 
 namespace hop::app {
@@ -52,7 +53,20 @@ public:
     // ghost comes back at every reload). Without a ready path the setup is left alone.
     void Attach(SessionSetup& setup) const;
 
+    // Where the player's switch is kept. By default in the session's own store; a daily session
+    // whose store starts empty (as the server wants it) keeps it with the player's progress
+    // instead: give that persistence here, while no session is live on it. It is read now and
+    // written at each press. Not owned: it must outlive the sessions the ghost is attached to.
+    void KeepSwitchIn(engine::StorePersistence* progress);
+    // The switch as last read or pressed (with KeepSwitchIn).
+    bool shown() const { return switch_->shown; }
+
 private:
+    struct Switch {
+        engine::StorePersistence* progress = nullptr;
+        bool shown = true;
+    };
+    std::shared_ptr<Switch> switch_ = std::make_shared<Switch>();
     std::shared_ptr<const Replay> replay_;
     std::unique_ptr<GhostPathBuilder> builder_;
     std::shared_ptr<const GhostPath> path_;

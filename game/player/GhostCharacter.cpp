@@ -18,14 +18,16 @@ void GhostCharacter::Awake() { Update(); }
 
 void GhostCharacter::Start() {
     engine::KeyValueStore* store = engine::KeyValueStore::Main();
-    shown_ = !store || store->GetInt(kShownKey, 1) != 0;
+    shown_ = keep ? startShown : !store || store->GetInt(kShownKey, 1) != 0;
     if (engine::GameObject* off = switchOff.get()) off->SetActive(!shown_);
     Update();
 }
 
 void GhostCharacter::SetShown(bool shown) {
     shown_ = shown;
-    if (engine::KeyValueStore* store = engine::KeyValueStore::Main()) {
+    if (keep) {
+        keep(shown);
+    } else if (engine::KeyValueStore* store = engine::KeyValueStore::Main()) {
         store->SetInt(kShownKey, shown ? 1 : 0);
         store->Flush();
     }

@@ -3,10 +3,12 @@
 // recorded path (GhostPath.h), one pose a frame, drawn under the player. It touches nothing of the
 // game: no collider, no events, no tweens; it only places its own pictures.
 //
-// The player can switch it off and on; the choice is kept in the store under "GHOST" (0 hidden,
-// 1 or absent shown). At N × dt seconds into the session it shows the recorded run's frame N (at the
+// The player can switch it off and on. The choice is kept under "GHOST" (0 hidden, 1 or absent
+// shown): in the session's store, or wherever `keep` puts it (a daily session's store starts empty
+// for the server, so the host keeps the switch with the player's progress instead). At N × dt seconds into the session it shows the recorded run's frame N (at the
 // run's step dt, frame for frame), so a run started in a fresh session meets the ghost in step;
 // after the recorded run's last frame it is gone.
+#include <functional>
 #include <memory>
 
 #include "engine/render/Renderers.h"
@@ -29,6 +31,10 @@ public:
     engine::Texture normalFace, sadFace, fallingFace;
     // Shown on the switch while the ghost is off.
     engine::Ref<engine::GameObject> switchOff;
+    // Where a press is kept; empty: the session's store. With `keep` set, `startShown` is the
+    // choice the scene starts with (otherwise the store's).
+    std::function<void(bool shown)> keep;
+    bool startShown = true;
 
     bool shown() const { return shown_; }
     // Shows or hides the ghost and keeps the choice.

@@ -8,7 +8,6 @@
 #include "engine/ui/UIImage.h"
 #include "game/player/GhostCharacter.h"
 #include "game/scene/Art.h"
-#include "game/scene/MainScene.h"
 
 namespace hop {
 
@@ -44,7 +43,8 @@ engine::UIImage& UiImage(GameObject& o, engine::SpriteRef sprite, Color color) {
 
 }  // namespace
 
-void BuildGhost(engine::Scene& s, std::shared_ptr<const GhostPath> path) {
+void BuildGhost(engine::Scene& s, const GhostOptions& options) {
+    const GhostPath* path = options.path.get();
     const int maskIndex = path ? std::clamp(path->mask, 0, art::kMaskCount - 1) : 0;
 
     GameObject& root = s.CreateObject("Ghost");
@@ -68,7 +68,9 @@ void BuildGhost(engine::Scene& s, std::shared_ptr<const GhostPath> path) {
     mask.sortingOrder = kGhostOrder + 2;
     mask.color = {1, 1, 1, kGhostTint.a};
 
-    ghost.path = std::move(path);
+    ghost.path = options.path;
+    ghost.keep = options.keep;
+    ghost.startShown = options.shown;
     ghost.body = &body;
     ghost.face = &face;
     ghost.mask = &mask;
@@ -86,13 +88,6 @@ void BuildGhost(engine::Scene& s, std::shared_ptr<const GhostPath> path) {
         UiImage(off, art::IconOff(), Color::White());
         ghost.switchOff = &off;
     }
-}
-
-engine::Scene::Builder MainSceneWithGhost(std::shared_ptr<const GhostPath> path) {
-    return [path = std::move(path)](engine::Scene& s) {
-        BuildMainScene(s);
-        BuildGhost(s, path);
-    };
 }
 
 }  // namespace hop

@@ -20,6 +20,7 @@
 #include "engine/loop/DrawListBuilder.h"
 #include "engine/render/DrawList.h"
 #include "engine/store/KeyValueStore.h"
+#include "engine/store/MemoryStorePersistence.h"
 #include "engine/ui/RectTransform.h"
 #include "game/player/GhostCharacter.h"
 #include "game/player/PlayerManager.h"
@@ -246,11 +247,37 @@ TEST(GhostTest, TheSwitchHidesAndShowsTheGhostWithoutAHopAndIsKept) {
         for (int i = 0; i < 20; ++i) daily.session->Step();
         EXPECT_GT(daily.Body().x, before.x);
     }
-    // Kept: a day that starts with the switch off shows no ghost.
-    Daily next(run, &ghost, /*playRun=*/false, {{hop::GhostCharacter::kShownKey, 0}});
-    for (int i = 0; i < 30; ++i) next.session->Step();
-    EXPECT_FALSE(next.ghost()->shown());
-    EXPECT_EQ(BodyQuads(next.scene()).size(), 1u);
+    {
+        // Kept: a day that starts with the switch off shows no ghost.
+        Daily next(run, &ghost, /*playRun=*/false, {{hop::GhostCharacter::kShownKey, 0}});
+        for (int i = 0; i < 30; ++i) next.session->Step();
+        EXPECT_FALSE(next.ghost()->shown());
+        EXPECT_EQ(BodyQuads(next.scene()).size(), 1u);
+    }
+
+    // A daily session whose store starts empty keeps the switch with the player's progress: the
+    // session's store (what its recording's header and the server see) never holds it.
+    engine::MemoryStorePersistence progress;
+    {
+        engine::KeyValueStore store(progress);
+        store.SetInt("DIAMOND", 40);
+        ASSERT_TRUE(store.Flush());
+    }
+    ghost.KeepSwitchIn(&progress);
+    EXPECT_TRUE(ghost.shown());
+    {
+        Daily daily(run, &ghost, /*playRun=*/false);
+        daily.session->Step();
+        daily.Press(daily.SwitchCentre());
+        EXPECT_FALSE(daily.ghost()->shown());
+        EXPECT_FALSE(daily.session->store().HasKey(hop::GhostCharacter::kShownKey));
+    }
+    engine::KeyValueStore kept(progress);
+    EXPECT_EQ(kept.GetInt(hop::GhostCharacter::kShownKey, 1), 0);
+    EXPECT_EQ(kept.GetInt("DIAMOND"), 40) << "the rest of the progress is as it was";
+    DailyGhost tomorrow;
+    tomorrow.KeepSwitchIn(&progress);
+    EXPECT_FALSE(tomorrow.shown());
 }
 
 TEST(GhostTest, AReplayFromOutsideIsRefusedWhenItIsNotAWholeShortRun) {
