@@ -25,6 +25,7 @@ const char* PeriodName(Period p) { return p == Period::Day ? "day" : p == Period
 
 void Boards::Load(const BoardSnapshot& s, int64_t day, int64_t week) {
     std::unique_lock lock(mutex_);
+    version_.fetch_add(1, std::memory_order_release);
     bestAll_.Clear();
     bestWeek_.Clear();
     bestDay_.Clear();
@@ -58,6 +59,7 @@ void Boards::OfferLocked(const RunEvent& run) {
 
 void Boards::Apply(const Changes& changes) {
     std::unique_lock lock(mutex_);
+    if (!changes.names.empty() || !changes.runs.empty()) version_.fetch_add(1, std::memory_order_release);
     for (const auto& n : changes.names) names_[n.player] = n.name;
     for (const auto& r : changes.runs) OfferLocked(r);
     if (changes.seq > seq_) seq_ = changes.seq;
@@ -65,17 +67,20 @@ void Boards::Apply(const Changes& changes) {
 
 void Boards::ApplyRun(const RunEvent& run) {
     std::unique_lock lock(mutex_);
+    version_.fetch_add(1, std::memory_order_release);
     OfferLocked(run);
 }
 
 void Boards::ApplyName(int64_t player, const std::string& name) {
     std::unique_lock lock(mutex_);
+    version_.fetch_add(1, std::memory_order_release);
     names_[player] = name;
 }
 
 void Boards::Roll(int64_t day, int64_t week) {
     std::unique_lock lock(mutex_);
     if (day == day_) return;
+    version_.fetch_add(1, std::memory_order_release);
     day_ = day;
     bestDay_.Clear();
     dailyDay_.Clear();

@@ -4,6 +4,7 @@
 // start and then kept up to date from it (Apply: what this or another process has written since),
 // and at once by this process's own accepted runs and renames. Readers share a lock; a writer
 // holds it for one change.
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <shared_mutex>
@@ -52,6 +53,9 @@ public:
     void Roll(int64_t day, int64_t week);
     int64_t seq() const;
     int64_t day() const;
+    // Moves on with every change of any row or name: an answer built at one version is good
+    // while the version stays.
+    uint64_t version() const { return version_.load(std::memory_order_acquire); }
 
     // false: that board has no such period (the daily board has only today).
     bool Valid(Board board, Period period) const { return board == Board::Best || period == Period::Day; }
@@ -72,6 +76,7 @@ private:
     RankIndex bestAll_, bestWeek_, bestDay_, dailyDay_;
     std::unordered_map<int64_t, std::string> names_;
     int64_t seq_ = 0, day_ = 0, week_ = 0;
+    std::atomic<uint64_t> version_{0};
 };
 
 }  // namespace hop::server

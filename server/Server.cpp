@@ -11,9 +11,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
+#include <shared_mutex>
+#include <unordered_map>
 
 #include "server/Boards.h"
 #include "server/Crypto.h"
+#include "server/LogWriter.h"
 #include "server/Metrics.h"
 #include "server/Periods.h"
 #include "server/RateLimit.h"
@@ -96,7 +99,7 @@ public:
                 return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
                     .count();
             };
-        if (!config_.log) config_.log = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
+        log_ = std::make_unique<LogWriter>(config_.log);
         std::error_code ec;
         fs::create_directories(config_.dataDir, ec);
         if (!fs::is_directory(config_.dataDir))
@@ -138,7 +141,7 @@ public:
     }
 
 private:
-    void Log(const std::string& line) { config_.log(line); }
+    void Log(std::string line) { log_->Line(std::move(line)); }
 
     // Reads what other processes (and this one) wrote since the last look; rolls the day.
     void Poll() {
@@ -251,6 +254,12 @@ private:
     }
 
     void Routes() {
+        // The busiest routes first: a request is matched against the routes in order.
+        http.Get(R"(/v1/boards/([^/]+))", Wrap("GET /v1/boards/{board}", kSmallCap, [this](const auto& req, auto& res) { Top(req, res); }));
+        http.Get(R"(/v1/boards/([^/]+)/around/([^/]+))",
+                 Wrap("GET /v1/boards/{board}/around/{player}", kSmallCap, [this](const auto& req, auto& res) { Around(req, res); }));
+        http.Get(R"(/v1/boards/([^/]+)/rank/([^/]+))",
+                 Wrap("GET /v1/boards/{board}/rank/{player}", kSmallCap, [this](const auto& req, auto& res) { Rank(req, res); }));
         http.Post("/v1/players", Wrap("POST /v1/players", kSmallCap, [this](const auto& req, auto& res) { MakePlayer(req, res); }));
         http.Get("/v1/players/me", Wrap("GET /v1/players/me", kSmallCap, [this](const auto& req, auto& res) {
             auto p = Authenticate(req, res);
@@ -268,11 +277,6 @@ private:
             res.set_content(*replay, "application/x-ndjson");
         }));
         http.Get("/v1/daily", Wrap("GET /v1/daily", kSmallCap, [this](const auto&, auto& res) { Daily(res); }));
-        http.Get(R"(/v1/boards/([^/]+))", Wrap("GET /v1/boards/{board}", kSmallCap, [this](const auto& req, auto& res) { Top(req, res); }));
-        http.Get(R"(/v1/boards/([^/]+)/around/([^/]+))",
-                 Wrap("GET /v1/boards/{board}/around/{player}", kSmallCap, [this](const auto& req, auto& res) { Around(req, res); }));
-        http.Get(R"(/v1/boards/([^/]+)/rank/([^/]+))",
-                 Wrap("GET /v1/boards/{board}/rank/{player}", kSmallCap, [this](const auto& req, auto& res) { Rank(req, res); }));
         http.Get("/healthz", Wrap("GET /healthz", kSmallCap, [this](const auto&, auto& res) {
             if (storage_->Ping()) Reply(res, 200, {{"status", "ok"}});
             else Error(res, 503, "unavailable", "the database does not answer");
@@ -517,7 +521,27 @@ private:
                 return Error(res, 400, "bad_request", "after must be the next of an earlier page");
             after = e;
         }
-        Reply(res, 200, PageJson(b, p, boards_.Top(b, p, after, static_cast<size_t>(limit))));
+        if (after) return Reply(res, 200, PageJson(b, p, boards_.Top(b, p, after, static_cast<size_t>(limit))));
+        // The first page is what most readers ask for: built once per change of the boards.
+        // The version is read before the page, so a page built from newer rows is never kept
+        // under an older version.
+        const uint64_t key = static_cast<uint64_t>(b) << 40 | static_cast<uint64_t>(p) << 32 | static_cast<uint64_t>(limit);
+        const uint64_t version = boards_.version();
+        {
+            std::shared_lock lock(pageMutex_);
+            auto it = pages_.find(key);
+            if (it != pages_.end() && it->second.first == version) {
+                res.status = 200;
+                return res.set_content(it->second.second, "application/json");
+            }
+        }
+        std::string body = PageJson(b, p, boards_.Top(b, p, std::nullopt, static_cast<size_t>(limit))).dump();
+        {
+            std::unique_lock lock(pageMutex_);
+            pages_[key] = {version, body};
+        }
+        res.status = 200;
+        res.set_content(std::move(body), "application/json");
     }
 
     bool ReadPlayerId(const httplib::Request& req, httplib::Response& res, int64_t& id) {
@@ -549,6 +573,7 @@ private:
     }
 
     ServerConfig config_;
+    std::unique_ptr<LogWriter> log_;
     std::string secret_;
     std::unique_ptr<Storage> storage_;
     Boards boards_;
@@ -556,6 +581,8 @@ private:
     std::unique_ptr<Verifier> verifier_;
     std::unique_ptr<RateLimit> ipLimit_, playerLimit_;
     Metrics metrics_;
+    std::shared_mutex pageMutex_;
+    std::unordered_map<uint64_t, std::pair<uint64_t, std::string>> pages_;
     std::atomic<bool> stopping_{false};
     std::mutex pollMutex_;
     std::condition_variable pollWake_;
