@@ -31,3 +31,6 @@ echo "== web"
 cmake --preset web >/dev/null
 cmake --build --preset web -j "$jobs"
 ctest --preset web -j "$jobs"
+echo "== boards page"
+# The server's page in the same headless Chromium, against the headless build's server.
+node --test server/tests/boards-page.test.mjs
