@@ -4,7 +4,7 @@
 # throwaway PostgreSQL, scripts/with-postgres.sh), then the desktop game's
 # tests (they need no display: SDL's offscreen driver, software renderer), then the fuzz targets
 # for a fixed time each (clang 14's libFuzzer), then the web build's (emscripten): wasm against
-# native under node, and the page in headless Chromium.
+# native under node, and the page in headless Chromium; last the online board's page there too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
