@@ -78,12 +78,18 @@ float Canvas::ScaleFactorFor(Vec2 screen, Vec2 reference, float match) {
     return Exp2(Lerp(logW, logH, Clamp01(match)));
 }
 
+float Canvas::ExpandFactorFor(Vec2 screen, Vec2 reference) {
+    if (reference.x <= 0 || reference.y <= 0 || screen.x <= 0 || screen.y <= 0) return 1;
+    return std::min(screen.x / reference.x, screen.y / reference.y);
+}
+
 float Canvas::scaleFactor() const {
     const Vec2 screen{static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
-    const uint32_t key[5] = {FloatBits(screen.x), FloatBits(screen.y), FloatBits(referenceResolution.x),
-                             FloatBits(referenceResolution.y), FloatBits(matchWidthOrHeight)};
+    const uint32_t key[6] = {FloatBits(screen.x), FloatBits(screen.y), FloatBits(referenceResolution.x),
+                             FloatBits(referenceResolution.y), FloatBits(matchWidthOrHeight), expand ? 1u : 0u};
     if (kept_.valid && std::equal(std::begin(key), std::end(key), std::begin(kept_.key))) return kept_.value;
-    kept_.value = ScaleFactorFor(screen, referenceResolution, matchWidthOrHeight);
+    kept_.value = expand ? ExpandFactorFor(screen, referenceResolution)
+                         : ScaleFactorFor(screen, referenceResolution, matchWidthOrHeight);
     std::copy(std::begin(key), std::end(key), std::begin(kept_.key));
     kept_.valid = true;
     return kept_.value;

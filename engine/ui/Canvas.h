@@ -40,12 +40,17 @@ public:
     // 0 scales with the width, 1 with the height, in between a blend (on a log scale, so a screen
     // twice as wide and half as tall as the reference keeps scale 1 at 0.5).
     float matchWidthOrHeight = 0.5f;
+    // True: the whole reference stays in view, scaled by the smaller of the width's and the
+    // height's factors (a screen taller than the reference scales with its width, a wider one
+    // with its height); matchWidthOrHeight is then not used.
+    bool expand = false;
     int sortingOrder = 0;
 
     // From Screen::width() and height(), read on every call (the factor itself is kept until the
     // screen, the reference or the match changes).
     float scaleFactor() const;
     static float ScaleFactorFor(Vec2 screenPixels, Vec2 referenceResolution, float matchWidthOrHeight);
+    static float ExpandFactorFor(Vec2 screenPixels, Vec2 referenceResolution);
     // The screen in canvas units.
     Vec2 size() const;
 
@@ -66,9 +71,9 @@ public:
 private:
     void Unlist();
     bool listed_ = false;
-    // The last factor and the bits of what it came from: screen, reference, match.
+    // The last factor and the bits of what it came from: screen, reference, match, expand.
     struct KeptFactor {
-        uint32_t key[5] = {};
+        uint32_t key[6] = {};
         float value = 1;
         bool valid = false;
         KeptFactor() = default;

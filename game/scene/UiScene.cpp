@@ -1,9 +1,10 @@
 // The interface: the HUD, the instruction, game-over, mask-shop, pause and rate screens on one
 // canvas, and the screen wipe on a canvas of its own above everything.
 //
-// Layout: the main canvas scales with the screen height, so every screen keeps its 1920 units
-// of height on a portrait phone and on a landscape window alike; what matters sits in a central
-// column about 860 units wide, and the HUD corners follow the screen's edges.
+// Layout: the main canvas keeps its whole 1080 x 1920 reference in view: it scales with the
+// height on 9:16 screens and wider, with the width on taller phones (which gain height, not lose
+// width); what matters sits in a central column about 880 units wide, and the HUD corners follow
+// the screen's edges.
 #include <string>
 #include <vector>
 
@@ -138,12 +139,13 @@ void BuildHud(Scene& s, GameObject& root, CanvasManager& cm, engine::UIImage* fl
     scoreGroup.blocksRaycasts = false;
     cm.canvasGroupScore = &scoreGroup;
     score.AddComponent<AnimationScore>();
-    // Narrow enough to stay clear of the corners' counters on the narrowest screen.
-    cm.scoreText = &Text(s, "ScoreText", score, {0, -110}, {420, 200}, "0", 170, palette::kText,
+    // Narrow and low enough that, at the top of its pop, it stays clear of the corners' counters
+    // (at theirs) on the narrowest canvas (1080 units) and of the line under it.
+    cm.scoreText = &Text(s, "ScoreText", score, {0, -100}, {340, 170}, "0", 150, palette::kText,
                          engine::TextAlignment::MiddleCenter, {0.5f, 1});
-    cm.bestScoreText = &Text(s, "BestScoreText", score, {0, -250}, {800, 70}, "BEST: 0", 50, palette::kShadowText,
+    cm.bestScoreText = &Text(s, "BestScoreText", score, {0, -245}, {800, 64}, "BEST: 0", 48, palette::kShadowText,
                              engine::TextAlignment::MiddleCenter, {0.5f, 1});
-    cm.lastScoreText = &Text(s, "LastScoreText", score, {0, -315}, {800, 60}, "LAST: 0", 40, palette::kText,
+    cm.lastScoreText = &Text(s, "LastScoreText", score, {0, -310}, {800, 56}, "LAST: 0", 40, palette::kText,
                              engine::TextAlignment::MiddleCenter, {0.5f, 1});
 
     // Lives and diamonds in the top-right corner.
@@ -165,15 +167,14 @@ void BuildHud(Scene& s, GameObject& root, CanvasManager& cm, engine::UIImage* fl
     feedback.bestText = cm.bestScoreText;
     feedback.canvas = root.GetComponent<engine::Canvas>();
     feedback.flash = flash;
-    // Where the last score is written, which it hides while it shows: clear of the path.
-    GameObject& banner = Rect(s, "NewBestBanner", hud, {0, -415}, {440, 90}, {0.5f, 1}, {0.5f, 0.5f});
+    // Under the last score, which stays readable, and above the game-over title.
+    GameObject& banner = Rect(s, "NewBestBanner", hud, {0, -468}, {360, 52}, {0.5f, 1}, {0.5f, 0.5f});
     auto& bannerGroup = banner.AddComponent<engine::CanvasGroup>();
     bannerGroup.alpha = 0;
     bannerGroup.blocksRaycasts = false;
     bannerGroup.interactable = false;
     Image(banner, art::PillButton(), palette::kYellow);
-    Text(s, "NewBestText", banner, {0, 0}, {400, 80}, "NEW BEST", 58, palette::kText);
-    feedback.lastText = cm.lastScoreText;
+    Text(s, "NewBestText", banner, {0, 0}, {340, 48}, "NEW BEST", 40, palette::kText);
     feedback.banner = &bannerGroup;
     GameObject& flying = Fill(s, "FlyingDiamonds", hud);
     for (size_t i = 0; i < HudFeedback::kFlyingDiamonds; ++i) {
@@ -462,7 +463,8 @@ void BuildUi(Scene& s) {
     GameObject& root = s.CreateObject("Canvas");
     auto& canvas = root.AddComponent<engine::Canvas>();
     canvas.referenceResolution = {1080, 1920};
-    canvas.matchWidthOrHeight = 1;
+    // The whole reference in view: by the height on 9:16 and wider, by the width on taller phones.
+    canvas.expand = true;
     auto& cm = root.AddComponent<CanvasManager>();
 
     // Drawing order: later on top. The death flash lies over the world, under every screen.

@@ -18,7 +18,6 @@ void HudFeedback::RemapRefs(const engine::CloneMap& map) {
     map.Remap(banner);
     map.Remap(flash);
     map.Remap(bestText);
-    map.Remap(lastText);
     map.Remap(shop);
     map.Remap(gameOver);
     map.Remap(canvas);
@@ -58,8 +57,6 @@ void HudFeedback::Update() {
         const float screen = g && g->gameObject().activeInHierarchy() ? g->alpha : 0;
         b->alpha = screen * (s && s->gameObject().activeInHierarchy() ? 1 - s->alpha : 1);
     }
-    engine::UIText* last = lastText.get();
-    if (b && last) last->color.a = 1 - b->alpha;
 }
 
 // Grows the element at once, then eases it back to its size.
@@ -74,7 +71,7 @@ void HudFeedback::OnSetPoint(int point) {
     const bool scored = point > lastPoint_;
     lastPoint_ = point;
     if (!scored) return;
-    Pop(score.get(), scorePop_, 1.25f);
+    Pop(score.get(), scorePop_, kScorePop);
     if (!beaten_ && bestBefore_ > 0 && point > bestBefore_) {
         beaten_ = true;
         ShowBanner();
@@ -138,7 +135,7 @@ void HudFeedback::Fly(size_t i, float k) {
 
 void HudFeedback::Landed(size_t i) {
     if (engine::UIImage* img = flyingDiamonds[i].get()) img->color.a = 0;
-    Pop(diamondCounter.get(), counterPop_, 1.3f);
+    Pop(diamondCounter.get(), counterPop_, kCounterPop);
 }
 
 void HudFeedback::OnGameOverStarted() {

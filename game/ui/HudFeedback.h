@@ -1,8 +1,8 @@
 #pragma once
 // The interface's answer to what happens in a run: the score pops at every point; a diamond
 // picked up flies from the character to the diamond counter, which pops when it arrives; the
-// first time a run beats the best of earlier runs a "NEW BEST" banner pops up under the score,
-// and at the game over the best is marked and the banner comes back; a death flashes the screen white. Pictures only:
+// first time a run beats the best of earlier runs a "NEW BEST" banner pops up under the last
+// score, and at the game over the best is marked and the banner comes back; a death flashes the screen white. Pictures only:
 // no text, no rule and no stored value changes here.
 #include <array>
 #include <cstddef>
@@ -22,6 +22,9 @@ class HudFeedback : public MonoBehaviorHelper {
 public:
     static constexpr size_t kFlyingDiamonds = 4;
     static constexpr float kFlightTime = 0.45f;
+    // How far the score and the diamond counter grow at a pop (the layout leaves room for both).
+    static constexpr float kScorePop = 1.25f;
+    static constexpr float kCounterPop = 1.15f;
     static constexpr float kBannerTime = 1.6f;
     static constexpr float kFlashAlpha = 0.6f;
     static constexpr float kFlashTime = 0.3f;
@@ -35,7 +38,6 @@ public:
     engine::Ref<engine::CanvasGroup> banner;
     engine::Ref<engine::UIImage> flash;
     engine::Ref<engine::UIText> bestText;
-    engine::Ref<engine::UIText> lastText;  // gives way to the banner
     // The banner comes back for the game-over screen of a run that beat the best, and gives way
     // to the mask shop.
     engine::Ref<engine::CanvasGroup> shop;
@@ -52,8 +54,7 @@ public:
     HudFeedback() = default;
     HudFeedback(const HudFeedback& o)
         : MonoBehaviorHelper(o), score(o.score), diamondCounter(o.diamondCounter), diamondIcon(o.diamondIcon),
-          flyingDiamonds(o.flyingDiamonds), banner(o.banner), flash(o.flash), bestText(o.bestText), lastText(o.lastText),
-          shop(o.shop), gameOver(o.gameOver), canvas(o.canvas) {}
+          flyingDiamonds(o.flyingDiamonds), banner(o.banner), flash(o.flash), bestText(o.bestText), shop(o.shop), gameOver(o.gameOver), canvas(o.canvas) {}
 
     void OnEnable() override;
     void OnDisable() override;

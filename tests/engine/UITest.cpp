@@ -2,6 +2,8 @@
 // and their listener lists.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -146,6 +148,18 @@ TEST_F(UITest, ScaleFactorFollowsTheScreenAndTheMatchSetting) {
         canvas->matchWidthOrHeight = c.match;
         EXPECT_NEAR(canvas->scaleFactor(), c.want, 1e-4f) << c.w << "x" << c.h << " match " << c.match;
         EXPECT_NEAR(canvas->size().x * canvas->scaleFactor(), static_cast<float>(c.w), 1e-2f);
+    }
+}
+
+TEST_F(UITest, AnExpandingCanvasKeepsTheWholeReferenceInView) {
+    canvas->expand = true;
+    canvas->matchWidthOrHeight = 1;  // not used
+    for (auto [w, h, want] : {std::tuple{1080, 1920, 1.0f}, {1080, 2400, 1.0f}, {1170, 2532, 1170.f / 1080.f},
+                              {1280, 720, 720.f / 1920.f}, {540, 960, 0.5f}}) {
+        Screen::SetSize(w, h);
+        EXPECT_NEAR(canvas->scaleFactor(), want, 1e-4f) << w << "x" << h;
+        EXPECT_GE(canvas->size().x, 1080 - 0.01f) << w << "x" << h;
+        EXPECT_GE(canvas->size().y, 1920 - 0.01f) << w << "x" << h;
     }
 }
 

@@ -41,7 +41,7 @@ TEST(FeedbackTest, BeatingTheBestShowsTheBannerAndSparklesOnceAndMarksTheBestAtT
     h.gm().AddPoint(1);
     EXPECT_EQ(banner.alpha, 1);
     h.Frame();
-    EXPECT_LT(h.get<engine::UIText>("LastScoreText").color.a, 1.0f) << "the banner takes the last score's place";
+    EXPECT_EQ(h.get<engine::UIText>("LastScoreText").color.a, 1.0f) << "the last score still reads beside the banner";
     const int sparkles = h.get<engine::ParticleSystem>("Sparkles").aliveCount();
     EXPECT_GT(sparkles, 10);
     h.Seconds(2);
@@ -53,6 +53,7 @@ TEST(FeedbackTest, BeatingTheBestShowsTheBannerAndSparklesOnceAndMarksTheBestAtT
 
     h.GameOver();
     EXPECT_EQ(banner.alpha, 1) << "back with the game-over screen";
+    EXPECT_EQ(h.get<engine::UIText>("LastScoreText").color.a, 1.0f) << "and the last score with it";
     const engine::Color best = h.get<engine::UIText>("BestScoreText").color;
     EXPECT_NEAR(best.b, HudFeedback::kBestHighlight.b, 1e-3f) << "the best is marked";
     h.ClickNow("ButtonMask");

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/ui/Canvas.h"
+#include "game/ui/HudFeedback.h"
 #include "game/ui/RateUsManager.h"
 #include "tests/game/UiHarness.h"
 
@@ -164,5 +165,87 @@ TEST(UiLayoutTest, TheWipeLeavesTheScreenFullyAtItsEndsAndCoversItAtItsMiddleOnE
         expectOff(Panels(h));
         h.Seconds(0.6);
         expectCovering();
+    }
+}
+
+namespace {
+
+// Where `name`'s first drawn graphic lies, in pixels; empty when it is not drawn.
+engine::Rect Drawn(UiHarness& h, const char* name) {
+    std::vector<engine::UIDrawItem> items;
+    engine::Canvas::CollectDrawables(*h.scene, items);
+    for (const engine::UIDrawItem& i : items)
+        if (i.object->name == name) return i.rect;
+    return {};
+}
+
+struct Phone {
+    int w, h;
+};
+// The desktop's portrait sizes, the landscape column, and the browser's phones in device pixels.
+const Phone kPortraits[] = {{1080, 1920}, {720, 1280}, {540, 960}, {1080, 2400}, {405, 720}, {1170, 2532},
+                            {1080, 2400}, {1082, 2402}, {1640, 2360}};
+
+std::string Where(Phone p) { return std::to_string(p.w) + "x" + std::to_string(p.h); }
+
+}  // namespace
+
+TEST(UiLayoutTest, TheScoreCountersAndLabelsNeverTouchAtTheLargestCountsAndPops) {
+    for (Phone p : kPortraits) {
+        SCOPED_TRACE(Where(p));
+        UiHarness h({.prefs = {{"DIAMOND", 2147483647}, {"LIFE", 2147483647}, {"SCORE_BEST", 1}}, .width = p.w, .height = p.h});
+        h.Seconds(1.2);
+        h.TapLeft();
+        h.Frame(20);
+        h.gm().AddPoint(99999 - h.gm().GetPoint());  // the score pops, the new-best banner comes up
+        // The diamond counter at the top of its pop.
+        h.must("DiamondCounter").transform().SetLocalScale({hop::HudFeedback::kCounterPop, hop::HudFeedback::kCounterPop, 1});
+        ASSERT_EQ(h.text("ScoreText"), "99999");
+        const char* groups[][4] = {{"ScoreText"},
+                                   {"LifeIcon", "LifeText"},
+                                   {"DiamondIcon", "DiamondText"},
+                                   {"ButtonPause"},
+                                   {"BestScoreText"},
+                                   {"LastScoreText"},
+                                   {"NewBestBanner"}};
+        for (size_t a = 0; a < std::size(groups); ++a)
+            for (size_t b = a + 1; b < std::size(groups); ++b)
+                for (const char* x : groups[a])
+                    for (const char* y : groups[b]) {
+                        if (!x || !y) continue;
+                        const engine::Rect rx = Drawn(h, x), ry = Drawn(h, y);
+                        ASSERT_GT(rx.width * ry.width, 0) << x << " " << y;
+                        EXPECT_FALSE(Overlap(rx, ry)) << x << " and " << y;
+                    }
+        EXPECT_GT(h.get<engine::UIText>("LastScoreText").color.a, 0.99f) << "the banner hides the last score";
+    }
+}
+
+TEST(UiLayoutTest, EveryScreenKeepsSideMarginsOfSixPercentOfTheWidth) {
+    for (Phone p : kPortraits) {
+        SCOPED_TRACE(Where(p));
+        UiHarness h({.prefs = {{"DIAMOND", 20}}, .width = p.w, .height = p.h});
+        const float margin = 0.06f * static_cast<float>(p.w) - 1;
+        auto expectInside = [&](const char* name) {
+            const engine::Rect r = engine::RectTransform::ScreenRectOf(h.must(name));
+            ASSERT_GT(r.width, 0) << name;
+            EXPECT_GE(r.x, margin) << name;
+            EXPECT_LE(r.x + r.width, static_cast<float>(p.w) - margin) << name;
+        };
+        h.Seconds(1.2);
+        h.GameOver();
+        h.Seconds(1);  // the round buttons have slid in
+        for (const char* n : {"ButtonContinueWithLife", "ButtonContinueWithDiamond", "ButtonGet3Life", "ButtonGet300Diamonds",
+                              "ButtonRestartGameOver", "ButtonMask", "ButtonSound"})
+            expectInside(n);
+        h.ClickNow("ButtonMask");
+        h.Seconds(1.5);
+        // The middle card and its two neighbours (the far slots are shrunk to nothing), the arrows.
+        for (const char* n : {"mask_robot", "mask_none", "mask_cap", "ButtonNext", "ButtonPrevious"}) expectInside(n);
+        h.ClickNow("ButtonCloseMask");
+        h.Seconds(1.2);
+        h.get<hop::RateUsManager>("RateUs").PromptPopup();
+        h.Seconds(1.1);
+        expectInside("RateUsPanel");
     }
 }
