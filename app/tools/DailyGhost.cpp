@@ -1,7 +1,6 @@
 #include "app/tools/DailyGhost.h"
 
-#include <cmath>
-
+#include "app/tools/ReplaySession.h"
 #include "engine/store/KeyValueStore.h"
 #include "game/player/GhostCharacter.h"
 #include "game/scene/GhostScene.h"
@@ -11,27 +10,14 @@ namespace hop::app {
 
 bool DailyGhost::SetReplay(std::string_view bytes, std::string& error) {
     Clear();
-    if (bytes.size() > kMaxReplayBytes) {
-        error = "the ghost's replay is " + std::to_string(bytes.size()) + " bytes, more than the " +
-                std::to_string(kMaxReplayBytes) + " a run may take";
-        return false;
-    }
-    ReplayParse parsed = ParseReplay(bytes);
-    if (!parsed.replay) {
-        error = "the ghost's replay is refused: " + parsed.error;
-        return false;
-    }
-    return SetReplay(std::move(*parsed.replay), error);
+    Replay replay;
+    if (!ParseOutsideReplay(bytes, "the ghost's replay", replay, error)) return false;
+    return SetReplay(std::move(replay), error);
 }
 
 bool DailyGhost::SetReplay(Replay replay, std::string& error) {
     Clear();
-    const double seconds = static_cast<double>(replay.frames) * replay.header.dt;
-    if (!(seconds <= kMaxMinutes * 60)) {
-        error = "the ghost's replay runs " + std::to_string(static_cast<long long>(seconds)) + " s, longer than " +
-                std::to_string(static_cast<int>(kMaxMinutes)) + " minutes";
-        return false;
-    }
+    if (!CheckOutsideReplayLength(replay, "the ghost's replay", error)) return false;
     replay_ = std::make_shared<const Replay>(std::move(replay));
     return true;
 }

@@ -23,6 +23,7 @@
 #include "app/session/GameSession.h"
 #include "app/tools/GhostPathBuilder.h"
 #include "app/tools/Replay.h"
+#include "app/tools/ReplaySession.h"
 #include "engine/store/StorePersistence.h"
 #include "game/player/GhostPath.h"
 
@@ -30,8 +31,8 @@ namespace hop::app {
 
 class DailyGhost {
 public:
-    static constexpr size_t kMaxReplayBytes = 4u << 20;
-    static constexpr double kMaxMinutes = 30;
+    static constexpr size_t kMaxReplayBytes = kMaxOutsideReplayBytes;
+    static constexpr double kMaxMinutes = kMaxOutsideReplayMinutes;
 
     // Takes the replay's bytes; false with `error` when they are refused (a ghost set before is
     // dropped either way).

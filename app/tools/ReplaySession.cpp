@@ -5,6 +5,30 @@
 
 namespace hop::app {
 
+bool ParseOutsideReplay(std::string_view bytes, std::string_view what, Replay& out, std::string& error) {
+    if (bytes.size() > kMaxOutsideReplayBytes) {
+        error = std::string(what) + " is " + std::to_string(bytes.size()) + " bytes, more than the " +
+                std::to_string(kMaxOutsideReplayBytes) + " a run may take";
+        return false;
+    }
+    ReplayParse parsed = ParseReplay(bytes);
+    if (!parsed.replay) {
+        error = std::string(what) + " is refused: " + parsed.error;
+        return false;
+    }
+    if (!CheckOutsideReplayLength(*parsed.replay, what, error)) return false;
+    out = std::move(*parsed.replay);
+    return true;
+}
+
+bool CheckOutsideReplayLength(const Replay& replay, std::string_view what, std::string& error) {
+    const double seconds = static_cast<double>(replay.frames) * replay.header.dt;
+    if (seconds <= kMaxOutsideReplayMinutes * 60) return true;
+    error = std::string(what) + " runs " + std::to_string(static_cast<long long>(seconds)) + " s, longer than " +
+            std::to_string(static_cast<int>(kMaxOutsideReplayMinutes)) + " minutes";
+    return false;
+}
+
 SessionSetup ReplaySetup(const Replay& replay, engine::LogSink log) {
     const ReplayHeader& h = replay.header;
     SessionSetup setup;
