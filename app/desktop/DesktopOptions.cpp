@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "app/tools/CommandLine.h"
+#include "app/tools/ReplaySession.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -13,6 +14,19 @@
 namespace hop::desktop {
 
 namespace {
+
+// A replay file read as one from the network is: no more than a run may take.
+bool ReadRunFile(const std::string& path, std::string& bytes, std::string& error) {
+    std::ifstream file(path, std::ios::binary);
+    bytes.assign(app::kMaxOutsideReplayBytes + 1, '\0');
+    file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!file && !file.eof()) {
+        error = "cannot be read";
+        return false;
+    }
+    bytes.resize(static_cast<size_t>(file.gcount()));
+    return true;
+}
 
 bool ParseSeconds(std::string_view text, double& out) {
     return engine::ParseNumber(text, 0, std::numeric_limits<double>::max(), out);
@@ -42,13 +56,14 @@ bool ParseCommandLine(int argc, char** argv, DesktopOptions& o, std::string& err
     app.add_flag("--verbose", o.verbose, "show info lines on the terminal too (warnings and errors always show)");
     app::BotOptions bot;
     bot.AddTo(app);
-    std::string stats, record, replay, replaySpeed, ghost;
+    std::string stats, record, replay, replaySpeed, ghost, watch;
     app.add_option("--stats", stats, "FILE: write the play's statistics as one JSON object at the end (\"-\" for standard output)");
     app.add_option("--record", record, "FILE: record the play (seed, step, screen, store, every touch) to replay it");
     app.add_option("--replay", replay, "FILE: play a recorded play again exactly (the window's size follows it)");
     app.add_option("--replay-speed", replaySpeed, "X: how fast a replay runs, 1 for as recorded (default 1)");
     app.add_option("--ghost", ghost,
                    "FILE: a recorded run as the daily climb's ghost: the game starts on its seed with the run beside");
+    app.add_option("--watch", watch, "FILE: start by watching a recorded run at 1x, 2x or 4x (Back goes to play)");
     if (!app::ParseOrHelp(app, argc, argv, error, helpShown)) return false;
     if (helpShown) return true;
     o.fitDisplay = window.empty();
@@ -103,20 +118,29 @@ bool ParseCommandLine(int argc, char** argv, DesktopOptions& o, std::string& err
             error = "--ghost cannot be given with --replay";
             return false;
         }
-        // Read as a replay from the network is: bounded before it is parsed.
-        std::ifstream file(ghost, std::ios::binary);
-        std::string bytes(app::DailyGhost::kMaxReplayBytes + 1, '\0');
-        file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!file && !file.eof()) {
-            error = "--ghost '" + ghost + "' cannot be read";
+        std::string bytes;
+        if (!ReadRunFile(ghost, bytes, error)) {
+            error = "--ghost '" + ghost + "' " + error;
             return false;
         }
-        bytes.resize(static_cast<size_t>(file.gcount()));
         o.ghost = std::make_shared<app::DailyGhost>();
         if (!o.ghost->SetReplay(bytes, error)) {
             error = "--ghost '" + ghost + "': " + error;
             return false;
         }
+    }
+    if (!watch.empty()) {
+        if (!replay.empty() || !record.empty() || bot.bot) {
+            error = "--watch cannot be given with --replay, --record or --bot";
+            return false;
+        }
+        std::string bytes;
+        auto run = std::make_shared<app::Replay>();
+        if (!ReadRunFile(watch, bytes, error) || !app::ParseOutsideReplay(bytes, "the run", *run, error)) {
+            error = "--watch '" + watch + "': " + error;
+            return false;
+        }
+        o.watch = std::move(run);
     }
     if (!replay.empty()) {
         app::Replay r;

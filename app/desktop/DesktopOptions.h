@@ -49,6 +49,8 @@ struct DesktopOptions {
     double replaySpeed = 1;  // --replay-speed: game seconds per real second
     // --ghost: a recorded run beside the player's, on its seed (as the daily climb plays it).
     std::shared_ptr<app::DailyGhost> ghost;
+    // --watch: the game starts by watching this run (Back goes to play).
+    std::shared_ptr<const app::Replay> watch;
     // Counts the process's heap allocations for the stats; nullptr: allocs_per_frame is null.
     app::Stats::AllocationCounter allocations = nullptr;
 };

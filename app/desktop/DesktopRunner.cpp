@@ -1,5 +1,8 @@
 #include "app/desktop/DesktopRunner.h"
 
+#include "app/desktop/DesktopWatch.h"
+#include "app/tools/WatchRun.h"
+
 #include <SDL.h>
 #include <sys/stat.h>
 
@@ -300,8 +303,30 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
         options.ghost->Prepare(std::chrono::hours(1));
         options.ghost->Attach(setup);
     }
+    // Watching a run (--watch, or a board's request) takes the window between two of the
+    // player's sessions: one session at a time. Not while the play is traced, recorded, replayed,
+    // measured or played by the bot: those are one session from start to end.
+    app::WatchRequests watchRequests;
+    if (hooks.onWatchRequests) hooks.onWatchRequests(watchRequests);
+    const bool canWatch = !replay && !options.recordFile && !options.bot && !collectStats && !trace;
+    std::shared_ptr<const app::Replay> toWatch = canWatch ? options.watch : nullptr;
+    std::vector<Screenshot> shots = options.screenshots;
+    for (;;) {
+    if (toWatch) {
+        WatchWindow window{video, device, audio, live,
+                           [&placePlayArea](int w, int h, int& aw, int& ah) {
+                               const SDL_Rect a = placePlayArea(w, h);
+                               aw = a.w;
+                               ah = a.h;
+                           },
+                           [&device](engine::Scene& s) { WarmPictures(device, s); }, options.quitAt};
+        const bool open = WatchInWindow(window, std::move(toWatch), shots, hooks);
+        toWatch.reset();
+        if (!open) break;  // the player's progress was saved when the run was left
+    }
     {
-        app::GameSession session(parts, std::move(setup));
+        // A copy: the setup builds the player's session again after a watched run.
+        app::GameSession session(parts, setup);
         engine::Scene& scene = session.scene();
         // Live touches first (they are the player's), then the scripted ones and the bot's; a
         // replay gives only its own.
@@ -334,7 +359,6 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
         const double speed = replay ? options.replaySpeed : 1.0;
         engine::sdl::FramePacer pacer(kStep / speed, std::max(kMaxStepsPerFrame, static_cast<int>(std::ceil(speed * 2))));
 
-        std::vector<Screenshot> shots = options.screenshots;
         std::vector<uint32_t> pixels;
         bool running = true, paused = false, shown = false;
         bool vsync = video.vsync();
@@ -448,6 +472,7 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
                     }
                 }
                 if (options.quitAt && engine::Time::Main().realtimeSinceStartup() + 1e-9 >= *options.quitAt) running = false;
+                if (canWatch && (toWatch = watchRequests.Take())) running = false;
             }
             if (steps == 0) {
                 if (!vsync) {
@@ -471,8 +496,10 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
             }
             if (!shown) {
                 shown = true;
-                report.firstFrameMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-                if (trace) trace->Write("desktop", {{"op", "first_frame"}, {"ms", report.firstFrameMs}});
+                if (report.firstFrameMs < 0) {  // not again for a session after a watched run
+                    report.firstFrameMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+                    if (trace) trace->Write("desktop", {{"op", "first_frame"}, {"ms", report.firstFrameMs}});
+                }
             }
             if (!vsync && !video.unseen()) {
                 const double wait = pacer.UntilNext() - static_cast<double>(SDL_GetPerformanceCounter() - last) / frequency;
@@ -502,6 +529,8 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
                 error += (error.empty() ? "" : "\n") + ("--stats '" + *options.statsFile + "' cannot be written");
             }
         }
+    }
+    if (!toWatch) break;
     }
     return error.empty() ? 0 : 1;
 }

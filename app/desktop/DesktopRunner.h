@@ -14,12 +14,19 @@ namespace engine {
 class Scene;
 }
 
+namespace hop::app {
+class WatchRequests;
+}
+
 namespace hop::desktop {
 
 struct RunHooks {
     // A screenshot's frame has been drawn (not yet shown): its pixels, 0xAARRGGBB from the top row.
     std::function<void(engine::Scene& scene, const Screenshot& shot, const std::vector<uint32_t>& argb, int width, int height)>
         onScreenshot;
+    // The game's slot for runs to watch, once at start: a board (or a test) hands runs in there
+    // and the game watches each between two of the player's sessions.
+    std::function<void(app::WatchRequests& requests)> onWatchRequests;
     // Process start, for the time to the first frame (default: when RunGame is called).
     std::chrono::steady_clock::time_point started{};
 };

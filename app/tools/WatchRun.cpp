@@ -128,18 +128,19 @@ void WatchRun::BuildControls(engine::Scene& s) {
     canvas.referenceResolution = {1080, 1920};
     canvas.matchWidthOrHeight = 1;
     canvas.sortingOrder = 30;  // over every screen of the run
-    GameObject& bar = Box(s, "WatchBar", root, {0, 120}, {1000, 200}, {0.5f, 0});
+    // In the column every screen keeps to (about 840 units wide), so the narrowest phone shows it.
+    GameObject& bar = Box(s, "WatchBar", root, {0, 120}, {820, 180}, {0.5f, 0});
     Picture(bar, art::PillButtonWide(), kBar);
     controls_.clear();
-    GameObject& back = Box(s, "WatchBack", bar, {-310, 0}, {300, 150}, {0.5f, 0.5f});
+    GameObject& back = Box(s, "WatchBack", bar, {-235, 0}, {280, 140}, {0.5f, 0.5f});
     controls_.push_back({&back, &Picture(back, art::PillButton(), kBack), 0});
-    Label(s, "WatchBackText", back, {260, 110}, "BACK", 60);
-    float x = 20;
+    Label(s, "WatchBackText", back, {240, 100}, "BACK", 58);
+    float x = 30;
     for (int speed : kSpeeds) {
-        GameObject& b = Box(s, "WatchSpeed" + std::to_string(speed), bar, {x, 0}, {150, 150}, {0.5f, 0.5f});
+        GameObject& b = Box(s, "WatchSpeed" + std::to_string(speed), bar, {x, 0}, {136, 136}, {0.5f, 0.5f});
         controls_.push_back({&b, &Picture(b, art::RoundButton(), kIdle), speed});
-        Label(s, "WatchSpeedText" + std::to_string(speed), b, {120, 100}, std::to_string(speed) + "x", 56);
-        x += 170;
+        Label(s, "WatchSpeedText" + std::to_string(speed), b, {110, 90}, std::to_string(speed) + "x", 52);
+        x += 150;
     }
     GameObject& label = Box(s, "WatchLabel", root, {0, 300}, {700, 70}, {0.5f, 0});
     Label(s, "WatchLabelText", label, {700, 70}, "THE RUN IS OVER", 50);
