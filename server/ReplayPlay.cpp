@@ -106,6 +106,14 @@ int RunVerifyWorker(int in, int out) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     std::signal(SIGINT, SIG_IGN);
     std::signal(SIGTERM, SIG_IGN);
+    // The first scene a process makes paints the game's pictures; made here, before any
+    // request, it is not a verification's cost.
+    {
+        app::Replay warm;
+        warm.header.ads = kRankedAds;
+        warm.frames = 1;
+        PlayReplay(warm);
+    }
     std::string request;
     while (ReadFrame(in, request, 64u << 20)) {
         nlohmann::json answer;

@@ -14,6 +14,7 @@
 #include <shared_mutex>
 #include <unordered_map>
 
+#include "server/AcceptBatcher.h"
 #include "server/Boards.h"
 #include "server/Crypto.h"
 #include "server/LogWriter.h"
@@ -109,6 +110,7 @@ public:
             config_.db.empty() ? "sqlite:" + (fs::path(config_.dataDir) / "board.sqlite").string() : config_.db;
         storage_ = OpenStorage(url, config_.threads);
         storage_->Migrate();
+        accepts_ = std::make_unique<AcceptBatcher>(*storage_);
         const int64_t now = config_.now();
         boards_.Load(storage_->LoadBoards(DayOf(now), WeekOf(DayOf(now))), DayOf(now), WeekOf(DayOf(now)));
         if (config_.verbose)
@@ -130,6 +132,7 @@ public:
         pollWake_.notify_all();
         if (poller_.joinable()) poller_.join();
         verifier_.reset();  // finishes what it has
+        accepts_.reset();   // and writes it
     }
 
     httplib::Server http;
@@ -479,23 +482,26 @@ private:
         a.player = p->id;
         a.board = t.board;
         a.score = v.result.points;
-        a.verifiedMs = config_.now();
+        const int64_t verifiedMs = config_.now();
+        a.verifiedMs = verifiedMs;
         a.day = DayOf(a.verifiedMs);
         a.week = WeekOf(a.day);
         a.replay = replayText;
         if (t.board == "best") a.newStore = v.result.store;
         a.ledgerVersion = t.ledgerVersion;
-        int64_t seq = 0;
-        if (storage_->AcceptRun(a, seq) == Storage::Accept::StaleStore)
+        const AcceptBatcher::Result written = accepts_->Submit(std::move(a)).get();
+        if (written.accept == Storage::Accept::StaleStore)
             return Refused(res, {"stale_store", "the progress this run started from was spent by another run since"});
-        boards_.ApplyRun({seq, a.board, a.player, a.score, a.day, a.week});
+        const int64_t seq = written.seq;
+        boards_.ApplyRun({seq, t.board, p->id, v.result.points, DayOf(verifiedMs), WeekOf(DayOf(verifiedMs))});
         json rank = json::object();
         const Board b = t.board == "best" ? Board::Best : Board::Daily;
         for (Period period : {Period::Day, Period::Week, Period::All})
             if (boards_.Valid(b, period))
                 if (auto row = boards_.Rank(b, period, p->id)) rank[PeriodName(period)] = row->rank;
-        if (config_.verbose) Log("accepted run " + runId + ": " + std::to_string(a.score) + " points");
-        Reply(res, 200, {{"status", "accepted"}, {"run_id", runId}, {"board", t.board}, {"score", a.score}, {"rank", rank}});
+        if (config_.verbose) Log("accepted run " + runId + ": " + std::to_string(v.result.points) + " points");
+        Reply(res, 200,
+              {{"status", "accepted"}, {"run_id", runId}, {"board", t.board}, {"score", v.result.points}, {"rank", rank}});
     }
 
     void Daily(httplib::Response& res) {
@@ -576,6 +582,7 @@ private:
     std::unique_ptr<LogWriter> log_;
     std::string secret_;
     std::unique_ptr<Storage> storage_;
+    std::unique_ptr<AcceptBatcher> accepts_;
     Boards boards_;
     StaticFiles files_;
     std::unique_ptr<Verifier> verifier_;

@@ -42,6 +42,14 @@ void ConnectionPool::Give(std::unique_ptr<SqlConnection> c) {
     idle_.push_back(std::move(c));
 }
 
+Storage::Accept Storage::AcceptRun(const AcceptedRun& run, int64_t& seq) {
+    std::vector<Accept> results;
+    std::vector<int64_t> seqs;
+    AcceptRuns({run}, results, seqs);
+    seq = seqs[0];
+    return results[0];
+}
+
 namespace {
 
 int64_t NextSeq(SqlConnection& c) {
@@ -196,33 +204,40 @@ public:
         return Claim::Claimed;
     }
 
-    Accept AcceptRun(const AcceptedRun& run, int64_t& seq) override {
+    void AcceptRuns(const std::vector<AcceptedRun>& runs, std::vector<Accept>& results, std::vector<int64_t>& seqs) override {
+        results.assign(runs.size(), Accept::StaleStore);
+        seqs.assign(runs.size(), 0);
+        if (runs.empty()) return;
         auto c = pool_.Take();
         Transaction t(*c, true);
-        if (run.newStore) {
-            auto r = c->Run(
-                "UPDATE players SET store = ?, ledger_version = ledger_version + 1 WHERE id = ? AND ledger_version = ?",
-                {*run.newStore, run.player, run.ledgerVersion});
-            if (r.changed != 1) return Accept::StaleStore;
-        }
-        seq = NextSeq(*c);
-        c->Run(
-            "INSERT INTO runs (seq, run_id, player_id, board, score, day, week, verified_at, replay) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-            {seq, run.runId, run.player, run.board, int64_t{run.score}, run.day, run.week, run.verifiedMs, run.replay});
-        std::vector<std::string> periods = {"d" + std::to_string(run.day)};
-        if (run.board == "best") {
-            periods.push_back("w" + std::to_string(run.week));
-            periods.push_back("all");
-        }
-        for (const auto& period : periods)
+        for (size_t i = 0; i < runs.size(); ++i) {
+            const AcceptedRun& run = runs[i];
+            if (run.newStore) {
+                auto r = c->Run(
+                    "UPDATE players SET store = ?, ledger_version = ledger_version + 1 WHERE id = ? AND ledger_version = ?",
+                    {*run.newStore, run.player, run.ledgerVersion});
+                if (r.changed != 1) continue;
+            }
+            const int64_t seq = NextSeq(*c);
             c->Run(
-                "INSERT INTO bests (board, period, player_id, score, seq, run_id) VALUES (?, ?, ?, ?, ?, ?) "
-                "ON CONFLICT (board, period, player_id) DO UPDATE SET score = excluded.score, seq = excluded.seq, "
-                "run_id = excluded.run_id WHERE excluded.score > bests.score",
-                {run.board, period, run.player, int64_t{run.score}, seq, run.runId});
+                "INSERT INTO runs (seq, run_id, player_id, board, score, day, week, verified_at, replay) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                {seq, run.runId, run.player, run.board, int64_t{run.score}, run.day, run.week, run.verifiedMs, run.replay});
+            std::vector<std::string> periods = {"d" + std::to_string(run.day)};
+            if (run.board == "best") {
+                periods.push_back("w" + std::to_string(run.week));
+                periods.push_back("all");
+            }
+            for (const auto& period : periods)
+                c->Run(
+                    "INSERT INTO bests (board, period, player_id, score, seq, run_id) VALUES (?, ?, ?, ?, ?, ?) "
+                    "ON CONFLICT (board, period, player_id) DO UPDATE SET score = excluded.score, seq = excluded.seq, "
+                    "run_id = excluded.run_id WHERE excluded.score > bests.score",
+                    {run.board, period, run.player, int64_t{run.score}, seq, run.runId});
+            results[i] = Accept::Accepted;
+            seqs[i] = seq;
+        }
         t.Commit();
-        return Accept::Accepted;
     }
 
     BoardSnapshot LoadBoards(int64_t day, int64_t week) override {

@@ -109,7 +109,11 @@ public:
 
     enum class Accept { Accepted, StaleStore };
     // Ranks a verified run: its row, its bests, the player's new store, in one transaction.
-    virtual Accept AcceptRun(const AcceptedRun& run, int64_t& seq) = 0;
+    Accept AcceptRun(const AcceptedRun& run, int64_t& seq);
+    // Several runs in one transaction (one commit, one flush to disk), each as AcceptRun would,
+    // in order: `results` and `seqs` (0 for a stale one) follow `runs`.
+    virtual void AcceptRuns(const std::vector<AcceptedRun>& runs, std::vector<Accept>& results,
+                            std::vector<int64_t>& seqs) = 0;
 
     virtual BoardSnapshot LoadBoards(int64_t day, int64_t week) = 0;
     virtual Changes ChangesSince(int64_t seq, int limit) = 0;

@@ -1,5 +1,6 @@
 // The server's own costs, on this machine:
 //   PlayReplay/2min      one core playing a recorded 2-minute run again (the read included)
+//   PlayReplay/short     the same for a run over in a few seconds (the scene's making, mostly)
 //   Worker/2min          the same through a verification worker process (pipes, framing)
 //   RankFind/1M          an exact rank among 1,000,000 entries (p50, p99, max as counters)
 //   RankOffer/1M         a new best entered among 1,000,000 entries
@@ -52,6 +53,24 @@ void PlayReplay2min(benchmark::State& state) {
     state.counters["frames"] = static_cast<double>(frames) / static_cast<double>(state.iterations());
 }
 BENCHMARK(PlayReplay2min)->Name("PlayReplay/2min")->Unit(benchmark::kMillisecond)->MinTime(3);
+
+// A run that ends at its first game over a few seconds in: mostly the scene's making.
+void PlayReplayShort(benchmark::State& state) {
+    static const std::string run = [] {
+        test::RecordSetup s;
+        s.seed = 3;
+        s.bot.rate = 2;
+        s.maxSeconds = 15;
+        return test::RecordRun(s).replay;
+    }();
+    uint64_t frames = 0;
+    for (auto _ : state) {
+        auto parsed = hop::app::ParseReplay(run);
+        frames = PlayReplay(*parsed.replay).frames;
+    }
+    state.counters["frames"] = static_cast<double>(frames);
+}
+BENCHMARK(PlayReplayShort)->Name("PlayReplay/short")->Unit(benchmark::kMillisecond)->MinTime(2);
 
 void Worker2min(benchmark::State& state) {
     const auto& runs = TwoMinuteRuns();
