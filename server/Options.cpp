@@ -15,7 +15,7 @@ bool ParseOptions(int argc, char** argv, ServerConfig& c, std::string& error, bo
     app.add_option("--listen", listen, "ADDR:PORT to listen on (default 127.0.0.1:8090)");
     app.add_option("--db", c.db, "sqlite:PATH or postgresql://... (default: sqlite in the data folder)");
     app.add_option("--data-dir", c.dataDir, "the server's folder: its secret and the default database");
-    app.add_option("--threads", c.threads, "HTTP threads (default 32)")->check(CLI::Range(1, 1024));
+    app.add_option("--threads", c.threads, "HTTP threads (default 128)")->check(CLI::Range(1, 1024));
     app.add_option("--verify-threads", c.verifyThreads, "verification workers (default: the cores)")->check(CLI::Range(1, 256));
     app.add_option("--web-root", webRoot, "serve this folder (the browser game) at /");
     app.add_option("--rate", c.rate, "requests a second per client address (0: no limit)")->check(CLI::Range(0.0, 1e9));

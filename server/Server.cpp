@@ -320,9 +320,11 @@ private:
         });
         http.set_tcp_nodelay(true);
         http.set_payload_max_length(kPostCap + 64 * 1024);
-        http.set_read_timeout(5, 0);
+        // A connection holds one of the threads while it is open: an idle one gives it back after
+        // a second, one that sends its request slowly after 3 s without a byte.
+        http.set_read_timeout(3, 0);
         http.set_write_timeout(5, 0);
-        http.set_keep_alive_timeout(2);
+        http.set_keep_alive_timeout(1);
         http.set_keep_alive_max_count(1000);
         const size_t threads = static_cast<size_t>(std::max(1, config_.threads));
         http.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };

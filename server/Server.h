@@ -19,7 +19,7 @@ struct ServerConfig {
     int port = 8090;              // 0: any free port (port() tells which)
     std::string db;               // empty: sqlite in the data folder
     std::string dataDir = "hopscale-server-data";
-    int threads = 32;
+    int threads = 128;
     int verifyThreads = 1;
     std::optional<std::string> webRoot;
     double rate = 200;            // requests a second per client address; 0: none

@@ -6,7 +6,8 @@
 #                                   1,000,000 entries (SQLite), and a player's exact rank in it
 #   server/bench/load.sh posts      accepted posts a second: SQLite, PostgreSQL, two servers on one
 #                                   PostgreSQL (with how soon the other one shows a new best)
-#   server/bench/load.sh idle       64 idle connections held open while wrk reads the top 10
+#   server/bench/load.sh idle       64 idle connections (HS_IDLE_CONNECTIONS) held open while wrk
+#                                   reads the top 10
 #
 # Needs the headless build (server, board_load) and, for posts, PostgreSQL (scripts/with-postgres.sh
 # is used when HS_TEST_POSTGRES_URL is not set).
@@ -39,7 +40,7 @@ case "$what" in
   top10)
     "$load" seed "sqlite:$work/board.sqlite" 1000000
     port=$(free_port)
-    start "$port" --data-dir "$work" --threads 16
+    start "$port" --data-dir "$work"
     echo "== top 10 of 1,000,000 (wrk -t8 -c64 -d10s)"
     wrk -t8 -c64 -d10s --latency "http://127.0.0.1:$port/v1/boards/best?period=all&limit=10" | sed -n '1,20p'
     echo "== exact rank of player 500000 among 1,000,000 (wrk -t8 -c64 -d10s)"
@@ -48,12 +49,13 @@ case "$what" in
   idle)
     "$load" seed "sqlite:$work/board.sqlite" 1000
     port=$(free_port)
-    start "$port" --data-dir "$work" --threads 32
-    echo "== the top 10 with 64 idle connections open (wrk -t4 -c16 -d6s)"
-    python3 - "$port" <<'PY' &
+    idle=${HS_IDLE_CONNECTIONS:-64}
+    start "$port" --data-dir "$work"
+    echo "== the top 10 with $idle idle connections open, half of them with a request never finished (wrk -t4 -c16 -d6s)"
+    python3 - "$port" "$idle" <<'PY' &
 import socket, sys, time
-held = [socket.create_connection(("127.0.0.1", int(sys.argv[1]))) for _ in range(64)]
-for s in held[:32]:
+held = [socket.create_connection(("127.0.0.1", int(sys.argv[1]))) for _ in range(int(sys.argv[2]))]
+for s in held[: len(held) // 2]:
     s.send(b"GET /v1/boards/best HTTP/1.1\r\nHost: x\r\n")  # a request never finished
 time.sleep(8)
 PY
