@@ -71,9 +71,14 @@ TestServer::TestServer(std::string db, std::function<void(ServerConfig&)> adjust
 }
 
 TestServer::~TestServer() {
+    Stop();
+    server_.reset();
+}
+
+void TestServer::Stop() {
+    if (!serving_.joinable()) return;
     server_->Stop();
     serving_.join();
-    server_.reset();
 }
 
 namespace {

@@ -47,6 +47,8 @@ public:
     // `db`: empty for a new SQLite file in the data folder.
     explicit TestServer(std::string db = "", std::function<void(ServerConfig&)> adjust = {});
     ~TestServer();
+    // What SIGTERM does to the program: no new connections; the requests under way are answered.
+    void Stop();
 
     std::atomic<int64_t> now{1800000000000};  // 2027-01-15T08:00:00Z
     int port() const { return server_->port(); }

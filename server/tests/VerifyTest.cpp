@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <future>
+#include <thread>
 
+#include "server/Storage.h"
 #include "server/tests/ReplayEdit.h"
 #include "server/tests/TestServer.h"
 
@@ -210,6 +213,42 @@ TEST(Verify, ProgressSpentByOneRunCannotBeSpentAgain) {
     server.now = b["issued_at"].get<int64_t>() + LengthMs(rb.replay) + 500;
     const Answer second = server.PostRun(p, b, rb.points, rb.replay, false);
     EXPECT_EQ(second.body["reason"], "stale_store") << second.text;
+}
+
+TEST(Verify, AStopAnswersThePostsUnderWay) {
+    // Runs of different lengths posted at one moment: the lateness rule is loosened for them.
+    TestServer server({}, [](ServerConfig& c) { c.limits.lateSlackSeconds = 3600; });
+    struct Post {
+        PlayerKey player;
+        json ticket;
+        RecordedRun run;
+    };
+    std::vector<Post> posts;
+    for (int i = 0; i < 8; ++i) {
+        Post p{server.NewPlayer(), {}, {}};
+        p.ticket = server.Ticket(p.player);
+        p.run = server.Play(p.ticket, GoodBot());  // a minute or more each: each takes a while to verify
+        posts.push_back(std::move(p));
+    }
+    server.now += 10 * 60 * 1000;
+    std::vector<std::future<Answer>> answers;
+    for (auto& p : posts)
+        answers.push_back(std::async(std::launch::async, [&] {
+            const json body = {{"ticket", p.ticket["ticket"]}, {"score", p.run.points}, {"replay", p.run.replay}};
+            return server.Post("/v1/runs/" + p.ticket["run_id"].get<std::string>(), body.dump(), p.player.token);
+        }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    server.Stop();
+    int accepted = 0;
+    for (auto& a : answers) {
+        const Answer r = a.get();
+        // Taken before the stop: answered in full. Not yet taken: refused at the door (no answer).
+        EXPECT_TRUE(r.status == 200 || r.status == 0) << r.status << " " << r.text;
+        accepted += r.status == 200;
+    }
+    EXPECT_GT(accepted, 0);
+    EXPECT_EQ(OpenStorage("sqlite:" + server.dataDir() + "/board.sqlite", 1)->AllRuns().size(),
+              static_cast<size_t>(accepted));
 }
 
 TEST(Verify, DailyClimbSharesOneSeedAndLimitsAttempts) {
