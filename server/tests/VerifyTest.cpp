@@ -14,6 +14,8 @@
 namespace hop::server::test {
 namespace {
 
+int64_t LengthMs(const std::string& replay);
+
 // A good bot: runs of a minute or more, hundreds of points.
 RecordSetup GoodBot() {
     RecordSetup s;
@@ -190,11 +192,12 @@ TEST(Verify, TicketsAreUsedOnceByTheirOwnPlayer) {
     std::string text = ticket["ticket"];
     text.back() = text.back() == '0' ? '1' : '0';
     forged["ticket"] = text;
-    EXPECT_EQ(server.PostRun(p, forged, run.points, run.replay).body["reason"], "bad_ticket");
-    EXPECT_EQ(server.PostRun(other, ticket, run.points, run.replay).body["reason"], "bad_ticket");
-    const Answer first = server.PostRun(p, ticket, run.points, run.replay);
+    server.now += LengthMs(run.replay) + 500;
+    EXPECT_EQ(server.PostRun(p, forged, run.points, run.replay, false).body["reason"], "bad_ticket");
+    EXPECT_EQ(server.PostRun(other, ticket, run.points, run.replay, false).body["reason"], "bad_ticket");
+    const Answer first = server.PostRun(p, ticket, run.points, run.replay, false);
     EXPECT_EQ(first.status, 200) << first.text;
-    const Answer again = server.PostRun(p, ticket, run.points, run.replay);
+    const Answer again = server.PostRun(p, ticket, run.points, run.replay, false);
     EXPECT_EQ(again.body["reason"], "reused_ticket");
     EXPECT_EQ(server.Get("/v1/boards/best").body["entries"], 1);
 }
