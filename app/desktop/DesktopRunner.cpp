@@ -38,6 +38,7 @@
 #include "engine/base/Time.h"
 #include "engine/input/Input.h"
 #include "engine/loop/DrawListBuilder.h"
+#include "engine/render/PlayArea.h"
 #include "engine/store/FileStorePersistence.h"
 #include "engine/store/StoreWriter.h"
 #include "game/scene/Art.h"
@@ -221,7 +222,8 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
     // A portrait game: a landscape window shows it in a portrait column in its middle, and the
     // game's screen is that column.
     auto placePlayArea = [&device, &live](int width, int height) {
-        const SDL_Rect area = engine::sdl::PlayAreaFor(width, height);
+        const engine::PlayArea a = engine::PlayAreaFor(width, height);
+        const SDL_Rect area{a.x, a.y, a.width, a.height};
         device.SetPlayArea(area);
         live.SetPlayArea(area.x, area.w);
         return area;

@@ -18,6 +18,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Time.h"
 #include "engine/input/Input.h"
+#include "engine/render/PlayArea.h"
 #include "engine/ui/RectTransform.h"
 #include "game/run/PlatformLogic.h"
 #include "game/scene/ArtPaint.h"
@@ -109,9 +110,12 @@ EMSCRIPTEN_KEEPALIVE void hs_pointer(int pointer, int phase, float x, float y) {
     if (g_game) g_game->touches.Pointer(pointer, static_cast<engine::web::WebTouchSource::Phase>(phase & 3), x, y);
 }
 
-EMSCRIPTEN_KEEPALIVE void hs_key(int right, int down) {
-    if (g_game) g_game->touches.Key(right != 0, down != 0);
+EMSCRIPTEN_KEEPALIVE void hs_key(int right, int down, int repeat) {
+    if (g_game) g_game->touches.Key(right != 0, down != 0, repeat != 0);
 }
+
+// The width of the play area (engine/render/PlayArea.h) on a `width` x `height` page.
+EMSCRIPTEN_KEEPALIVE int hs_play_width(int width, int height) { return engine::PlayAreaFor(width, height).width; }
 
 // The page was hidden or lost the focus (1) or shown again (0). Hidden: fingers lift, a run under
 // way opens its pause screen, sound stops, the store is flushed. Shown: the clock resumes where it stopped.

@@ -97,8 +97,9 @@ SdlRenderDevice::~SdlRenderDevice() {
 void SdlRenderDevice::SetScales(const DrawList& frame) {
     width_ = frame.width;
     height_ = frame.height;
-    // World pictures are painted for the usual zoom, a view 30 units tall.
-    textures_.SetScales(static_cast<float>(height_) / 30.0f, frame.canvasScale);
+    // World pictures are painted for the usual zoom; a frame with no camera keeps the last one.
+    if (frame.worldScale > 0) worldScale_ = frame.worldScale;
+    textures_.SetScales(worldScale_, frame.canvasScale);
 }
 
 void SdlRenderDevice::Warm(const DrawList& frame, const std::vector<PictureUse>& pictures, bool drafts) {

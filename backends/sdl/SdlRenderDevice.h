@@ -115,6 +115,7 @@ private:
     bool drawing_ = true;
     uint64_t framesDrawn_ = 0;
     int width_ = 1, height_ = 1;  // of the frame being drawn
+    float worldScale_ = 0;        // DrawList::worldScale of the last frame with a camera
     SDL_Rect area_{0, 0, 0, 0};
     // The backdrop's colour per row, and what it was worked out for.
     std::vector<uint32_t> rowColours_;

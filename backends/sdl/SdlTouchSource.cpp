@@ -24,11 +24,6 @@ Vec2 SdlTouchSource::FromPoints(float x, float y) const {
     return {x * sx - static_cast<float>(areaX_), static_cast<float>(pixelsH_) - y * sy};
 }
 
-Vec2 SdlTouchSource::Half(bool right) const {
-    const int width = areaW_ > 0 ? areaW_ : pixelsW_;
-    return {static_cast<float>(width) * (right ? 0.75f : 0.25f), static_cast<float>(pixelsH_) * 0.5f};
-}
-
 void SdlTouchSource::CancelAll() { fingers_.CancelAll(); }
 
 bool SdlTouchSource::HandleEvent(const SDL_Event& e) {
@@ -60,13 +55,13 @@ bool SdlTouchSource::HandleEvent(const SDL_Event& e) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             const SDL_Keycode k = e.key.keysym.sym;
-            int id;
-            if (k == SDLK_LEFT || k == SDLK_a) id = kLeftKeyFinger;
-            else if (k == SDLK_RIGHT || k == SDLK_d) id = kRightKeyFinger;
+            bool right;
+            if (k == SDLK_LEFT || k == SDLK_a) right = false;
+            else if (k == SDLK_RIGHT || k == SDLK_d) right = true;
             else return false;
-            // Each press is a tap of its own: it begins and ends at once, so a key held down never
-            // stays the first touch and hides the next press. Releases and repeats add nothing.
-            if (e.type == SDL_KEYDOWN && !e.key.repeat) fingers_.Tap(id, Half(id == kRightKeyFinger));
+            // Keys tap the middle of the play area's halves.
+            const int width = areaW_ > 0 ? areaW_ : pixelsW_;
+            fingers_.Key(right, e.type == SDL_KEYDOWN, e.key.repeat != 0, static_cast<float>(width), static_cast<float>(pixelsH_));
             return true;
         }
         default:

@@ -1,7 +1,6 @@
 #pragma once
 // Touches from SDL's events: fingers on a touch screen, the mouse (press, move and release make
-// one touch) and the keyboard (Left or A, Right or D: each press a tap in the middle of that half
-// of the screen, however long the key is held). Events arrive between frames; each frame reports at most one
+// one touch) and the keyboard (Left or A, Right or D: as FingerTracker::Key says). Events arrive between frames; each frame reports at most one
 // change of phase per finger, so a press and release inside one frame still make a tap that
 // begins in one frame and ends in the next.
 #include <SDL.h>
@@ -32,12 +31,9 @@ public:
     void Poll(double now, std::vector<Touch>& out) override;
 
     static constexpr int kMouseFinger = 0;
-    static constexpr int kLeftKeyFinger = 1;
-    static constexpr int kRightKeyFinger = 2;
 
 private:
     Vec2 FromPoints(float x, float y) const;
-    Vec2 Half(bool right) const;
 
     FingerTracker fingers_;
     int pointsW_ = 1, pointsH_ = 1, pixelsW_ = 1, pixelsH_ = 1;

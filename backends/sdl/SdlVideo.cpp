@@ -73,14 +73,6 @@ void PortraitWindowFor(int usableW, int usableH, int& width, int& height) {
     width = h * 9 / 16;
 }
 
-SDL_Rect PlayAreaFor(int width, int height) {
-    width = std::max(1, width);
-    height = std::max(1, height);
-    if (width <= height) return {0, 0, width, height};
-    const int w = std::clamp(static_cast<int>(std::lround(static_cast<double>(height) * 9.0 / 16.0)), 1, width);
-    return {(width - w) / 2, 0, w, height};
-}
-
 void SdlVideo::PixelSize(int& w, int& h) const {
     if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) SDL_GetWindowSize(window_, &w, &h);
 }

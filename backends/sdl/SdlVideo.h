@@ -19,9 +19,6 @@ struct VideoOptions {
 // with room for the window's frame, from 540 x 960 up to 1080 x 1920.
 void PortraitWindowFor(int usableW, int usableH, int& width, int& height);
 
-// Where the game is shown in a window of `width` x `height` pixels: the whole window when it is
-// taller than wide, else a 9:16 column in its middle (the sides show the background colour).
-SDL_Rect PlayAreaFor(int width, int height);
 
 class SdlVideo {
 public:

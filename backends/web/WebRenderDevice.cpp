@@ -53,31 +53,30 @@ int WebRenderDevice::Level(float pixels) {
     return std::min(kMostPixels, static_cast<int>(std::ceil(level)));
 }
 
-int WebRenderDevice::Find(uint64_t key, std::string_view name, int width, int height, int corner) const {
+const WebRenderDevice::Picture* WebRenderDevice::Find(uint64_t key, std::string_view name, int width, int height, int corner) const {
     auto [first, last] = pictures_.equal_range(key);
     for (auto it = first; it != last; ++it) {
         const Picture& p = it->second;
-        if (p.name == name && p.width == width && p.height == height && p.corner == corner) return p.id;
+        if (p.name == name && p.width == width && p.height == height && p.corner == corner) return &p;
     }
-    return -2;
+    return nullptr;
 }
 
-int WebRenderDevice::Pick(std::string_view name, int width, int height, int corner) {
-    const int id = Find(Key(name, width, height, corner), name, width, height, corner);
-    if (id != -2) return id;
+const WebRenderDevice::Picture* WebRenderDevice::Pick(std::string_view name, int width, int height, int corner) {
+    if (const Picture* found = Find(Key(name, width, height, corner), name, width, height, corner)) return found;
     if (framesDrawn_ > 1 && paintedMs_ < kPaintBudgetMs) {
         const double t0 = emscripten_get_now();
-        const int painted = PictureId(name, width, height, corner);
+        const Picture* painted = Upload(name, width, height, corner);
         paintedMs_ += emscripten_get_now() - t0;
         return painted;
     }
     ++drafts_;
-    return PictureId(name, std::max(1, width / 4), std::max(1, height / 4), corner > 0 ? std::max(2, corner / 4) : 0);
+    return Upload(name, std::max(1, width / 4), std::max(1, height / 4), corner > 0 ? std::max(2, corner / 4) : 0);
 }
 
-int WebRenderDevice::PictureId(std::string_view name, int width, int height, int corner) {
+const WebRenderDevice::Picture* WebRenderDevice::Upload(std::string_view name, int width, int height, int corner) {
     const uint64_t key = Key(name, width, height, corner);
-    if (const int found = Find(key, name, width, height, corner); found != -2) return found;
+    if (const Picture* found = Find(key, name, width, height, corner)) return found;
     const int id = static_cast<int>(pictures_.size());
     PictureInsets insets;
     int w = width, h = height;
@@ -85,7 +84,7 @@ int WebRenderDevice::PictureId(std::string_view name, int width, int height, int
     w = std::clamp(w, 1, kMostPixels);
     h = std::clamp(h, 1, kMostPixels);
     painter_.Paint(name, w, h, image_);  // an unknown name paints its fallback
-    if (image_.width <= 0 || image_.height <= 0) return -1;
+    if (image_.width <= 0 || image_.height <= 0) return nullptr;
     if (corner > 0) insets = painter_.PieceInsets(name, image_.width, image_.height);
     rgba_.resize(image_.pixels.size() * 4);
     for (size_t i = 0; i < image_.pixels.size(); ++i) {
@@ -96,9 +95,7 @@ int WebRenderDevice::PictureId(std::string_view name, int width, int height, int
         rgba_[4 * i + 3] = static_cast<uint8_t>(p >> 24);
     }
     hs_canvas_upload(id, image_.width, image_.height, rgba_.data());
-    pictures_.emplace(key, Picture{std::string(name), width, height, corner, id});
-    uploads_.push_back({image_.width, image_.height, insets});
-    return id;
+    return &pictures_.emplace(key, Picture{std::string(name), width, height, corner, id, image_.width, image_.height, insets})->second;
 }
 
 // The backdrop's colours (engine/render/Backdrop.h) sampled down its height; the canvas spreads
@@ -119,15 +116,14 @@ void WebRenderDevice::Backdrop(const DrawItem& item, Color background) {
 // copied onto a rectangle; with corners under half a pixel, as a flat fill.
 int WebRenderDevice::RecordPieces(const DrawItem& item, const PictureLook& look) {
     NineSlice slice = NineSliceFor(item.rect, look.layout, look.border * item.pixelsPerUnit);
-    const int id = slice.corner >= 0.5f ? Pick(item.picture.name, 0, 0, std::max(2, Level(slice.corner))) : -1;
+    const Picture* source = slice.corner >= 0.5f ? Pick(item.picture.name, 0, 0, std::max(2, Level(slice.corner))) : nullptr;
     DrawItem piece = item;
     piece.picture.name = {};
-    if (id < 0) {
+    if (!source) {
         Record(piece);
         return 1;
     }
-    const Upload& source = uploads_[static_cast<size_t>(id)];
-    slice.CutFrom(source.width, source.height, source.insets);
+    slice.CutFrom(source->uploadWidth, source->uploadHeight, source->insets);
     int count = 0;
     for (int row = 0; row < 3; ++row) {
         for (int col = 0; col < 3; ++col) {
@@ -135,7 +131,7 @@ int WebRenderDevice::RecordPieces(const DrawItem& item, const PictureLook& look)
             piece.rect = {slice.dx[col], slice.dy[row], slice.dx[col + 1] - slice.dx[col], slice.dy[row + 1] - slice.dy[row]};
             uint32_t* w = Record(piece);
             w[0] = kPieceRecord;
-            w[1] = static_cast<uint32_t>(id);
+            w[1] = static_cast<uint32_t>(source->id);
             w[18] = F(slice.sx[col]), w[19] = F(slice.sy[row]);
             w[20] = F(slice.sx[col + 1] - slice.sx[col]), w[21] = F(slice.sy[row + 1] - slice.sy[row]);
             ++count;
@@ -178,12 +174,12 @@ uint32_t* WebRenderDevice::Record(const DrawItem& item) {
     int id = -1, look = 0;
     const Rect& r = item.rect;
     if (item.kind == DrawKind::Quad) {
-        if (!item.picture.name.empty()) id = Pick(item.picture.name, Level(r.width), Level(r.height), 0);
+        if (!item.picture.name.empty()) id = IdOf(Pick(item.picture.name, Level(r.width), Level(r.height), 0));
     } else if (item.kind == DrawKind::Image && !item.picture.name.empty()) {
         const PictureLook l = painter_.LookOf(item.picture.name);
         look = static_cast<int>(l.layout);
         if (l.layout == PictureLayout::Picture) {
-            id = Pick(item.picture.name, Level(r.width), Level(r.height), 0);
+            id = IdOf(Pick(item.picture.name, Level(r.width), Level(r.height), 0));
         }
     }
     w[0] = static_cast<uint32_t>(item.kind);

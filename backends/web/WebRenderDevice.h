@@ -44,18 +44,23 @@ public:
     static int Level(float pixels);
 
 private:
+    // An upload: what was asked for (a name at a size, or a piece source for corners of a size),
+    // and what was painted.
     struct Picture {
         std::string name;
         int width, height, corner;
         int id;
+        int uploadWidth, uploadHeight;
+        PictureInsets insets;  // a piece source's
     };
+    static int IdOf(const Picture* p) { return p ? p->id : -1; }
     // The upload of `name` at `width` x `height` (or, for a Panel or Pill, its piece source for
-    // corners of `corner` pixels); -1 when it cannot be painted.
-    int PictureId(std::string_view name, int width, int height, int corner);
+    // corners of `corner` pixels); nullptr when it cannot be painted.
+    const Picture* Upload(std::string_view name, int width, int height, int corner);
     // The picture at its size when it is painted (or there is time left in this frame to paint
     // it), else its draft.
-    int Pick(std::string_view name, int width, int height, int corner);
-    int Find(uint64_t key, std::string_view name, int width, int height, int corner) const;
+    const Picture* Pick(std::string_view name, int width, int height, int corner);
+    const Picture* Find(uint64_t key, std::string_view name, int width, int height, int corner) const;
     void Backdrop(const DrawItem& item, Color background);
     // Appends the item's record; returns its words (valid until the next one).
     uint32_t* Record(const DrawItem& item);
@@ -66,12 +71,6 @@ private:
 
     const PicturePainter& painter_;
     std::unordered_multimap<uint64_t, Picture> pictures_;
-    // Each upload's size and piece insets, by id.
-    struct Upload {
-        int width, height;
-        PictureInsets insets;
-    };
-    std::vector<Upload> uploads_;
     std::vector<uint32_t> words_;
     std::vector<TextLine> lines_;
     PictureImage image_;

@@ -4,10 +4,6 @@
 
 namespace engine::web {
 
-namespace {
-constexpr int kLeftKey = -2, kRightKey = -3;  // pointer ids of the keys' touches
-}
-
 void WebTouchSource::SetScreenSize(int width, int height) {
     width_ = std::max(1, width);
     height_ = std::max(1, height);
@@ -20,11 +16,8 @@ void WebTouchSource::Pointer(int pointer, Phase phase, float x, float y) {
     else fingers_.Lift(fingers_.FindKey(pointer), at, phase == Phase::Cancel);
 }
 
-void WebTouchSource::Key(bool right, bool down) {
-    const int pointer = right ? kRightKey : kLeftKey;
-    const float x = static_cast<float>(width_) * (right ? 0.75f : 0.25f), y = static_cast<float>(height_) * 0.5f;
-    if (down) Pointer(pointer, Phase::Down, x, y);  // a held key's repeats find it down already
-    else if (FingerTracker::Finger* f = fingers_.FindKey(pointer)) fingers_.Lift(f, f->position, false);
+void WebTouchSource::Key(bool right, bool down, bool repeat) {
+    fingers_.Key(right, down, repeat, static_cast<float>(width_), static_cast<float>(height_));
 }
 
 void WebTouchSource::CancelAll() { fingers_.CancelAll(); }

@@ -1,7 +1,7 @@
 #pragma once
 // Touches from the page: every finger of a touch screen its own touch, the mouse (press, move and
-// release make one touch) and the two keys (Left or A, Right or D: a touch in the middle of that
-// half of the screen while the key is down). The page's pointer events arrive between frames; each
+// release make one touch) and the two keys (Left or A, Right or D: as FingerTracker::Key says).
+// The page's pointer events arrive between frames; each
 // frame reports at most one change of phase per finger, so a press and release inside one frame
 // still make a tap that begins in one frame and ends in the next.
 #include <vector>
@@ -17,7 +17,7 @@ public:
 
     // `pointer` is the page's pointer id; positions are canvas pixels from the top-left.
     void Pointer(int pointer, Phase phase, float x, float y);
-    void Key(bool right, bool down);
+    void Key(bool right, bool down, bool repeat);
     // Every finger lifts (the page was hidden).
     void CancelAll();
     void SetScreenSize(int width, int height);

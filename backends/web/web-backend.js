@@ -251,13 +251,12 @@ Module.hsAudio = (() => {
 // ?seed=N for a reproducible run (the browser test uses it).
 Module.hsStart = (options) => {
   const canvas = Module.canvas;
-  const kWidest = 3 / 4;  // wider screens show a portrait box, letterboxed
   let raf = 0, hidden = document.hidden, firstFrame = true;
   const stats = { frames: 0, workMs: 0, firstFrameMs: 0 };
 
   function layout() {
     const vw = window.innerWidth, vh = window.innerHeight;
-    const cssW = vw > vh * kWidest ? Math.round(vh * 9 / 16) : vw, cssH = vh;
+    const cssW = _hs_play_width(vw, vh), cssH = vh;
     const dpr = window.devicePixelRatio || 1;
     const w = Math.max(1, Math.round(cssW * dpr)), h = Math.max(1, Math.round(cssH * dpr));
     canvas.style.width = cssW + 'px';
@@ -303,7 +302,7 @@ Module.hsStart = (options) => {
     return (e) => {
       if (!(e.code in keys)) return;
       e.preventDefault();
-      if (!e.repeat) _hs_key(keys[e.code], down ? 1 : 0);
+      _hs_key(keys[e.code], down ? 1 : 0, e.repeat ? 1 : 0);
     };
   }
   window.addEventListener('keydown', key(true));

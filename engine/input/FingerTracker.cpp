@@ -31,6 +31,10 @@ void FingerTracker::Tap(int id, Vec2 at) {
     fingers_.back().released = true;
 }
 
+void FingerTracker::Key(bool right, bool down, bool repeat, float width, float height) {
+    if (down && !repeat) Tap(right ? kRightKey : kLeftKey, {width * (right ? 0.75f : 0.25f), height * 0.5f});
+}
+
 void FingerTracker::Move(Finger* f, Vec2 at) {
     if (!f || (f->position.x == at.x && f->position.y == at.y)) return;
     f->position = at;

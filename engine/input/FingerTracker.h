@@ -42,6 +42,12 @@ public:
     void Tap(int id, Vec2 at);
     void Move(Finger* finger, Vec2 at);  // null: nothing
     void Lift(Finger* finger, Vec2 at, bool cancel);
+    // A key event of one of the game's two keys (Left or A, Right or D), on a `width` × `height`
+    // screen. The same on every backend: each press is a tap of its own in the middle of that half
+    // (pixels from the bottom-left), however long the key is then held, so a held key never stays
+    // the first touch and hides the next press; releases and the keyboard's repeats add nothing.
+    void Key(bool right, bool down, bool repeat, float width, float height);
+    static constexpr int kLeftKey = 1, kRightKey = 2;  // the keys' touch ids
     // Every finger down is canceled (the window or page went away).
     void CancelAll();
 

@@ -64,6 +64,8 @@ void DrawListBuilder::BuildWorld(const Scene& scene, DrawList& out) {
     view.cx = at.x;
     view.cy = at.y;
     view.ppu = static_cast<float>(out.height) / (2.0f * std::max(camera->orthographicSize, 1e-4f));
+    const float usual = camera->usualSize > 0 ? camera->usualSize : camera->orthographicSize;
+    out.worldScale = static_cast<float>(out.height) / (2.0f * std::max(usual, 1e-4f));
     view.roll = RollOf(camera->transform().rotation());
     if (std::fabs(view.roll) < 0.01f) view.roll = 0;
     view.rollCos = std::cos(view.roll * kDeg2Rad);

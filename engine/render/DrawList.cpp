@@ -19,6 +19,7 @@ void DrawList::Clear(int w, int h) {
     height = std::max(1, h);
     clearColor = {0, 0, 0, 1};
     canvasScale = 1;
+    worldScale = 0;
     culled = 0;
     items_.clear();
     // Room for a busy frame from the start, so a scene that grows slowly does not grow the list.
@@ -80,6 +81,7 @@ void DrawList::CopyFrom(const DrawList& other) {
     Clear(other.width, other.height);
     clearColor = other.clearColor;
     canvasScale = other.canvasScale;
+    worldScale = other.worldScale;
     culled = other.culled;
     items_.reserve(other.items_.size());
     for (const DrawItem& item : other.items_) Add(item);

@@ -31,7 +31,7 @@
 //
 // Pictures are named (`picture.name`, the painter's key) with the size the sprite gives them
 // (`picture.size`: world units for quads, the sprite's own units for images); a backend paints a
-// picture at about that size times its usual scale (`canvasScale` for the UI).
+// picture at about that size times its usual scale (`worldScale` for quads, `canvasScale` for the UI).
 //
 // Names and texts are kept in the list's own store: they stay valid until the next Clear() or
 // build, whatever happens to the scene meanwhile. Building reuses every buffer: once the frames
@@ -90,6 +90,9 @@ public:
     // Pixels per canvas unit of the first root canvas (for the reference screen when there is no
     // canvas): the scale UI pictures are usually drawn at.
     float canvasScale = 1;
+    // Pixels per world unit at the main camera's usual zoom (Camera::usualSize): the scale world
+    // pictures are usually drawn at. 0: no camera this frame.
+    float worldScale = 0;
     int culled = 0;  // world quads left out this frame
 
     const std::vector<DrawItem>& items() const { return items_; }

@@ -49,6 +49,9 @@ public:
     bool orthographic = true;
     // Half the visible height in world units.
     float orthographicSize = 5.0f;
+    // The half height the view usually has, between zooms (0: orthographicSize): backends paint
+    // world pictures for it (DrawList::worldScale), so a zoom does not paint them again.
+    float usualSize = 0;
     Color backgroundColor = Color::Hex(0x1E2A3A);
     bool isMain = true;
 

@@ -189,6 +189,7 @@ void BuildMainScene(Scene& s) {
     camera.transform().SetPosition({kPlayerStartX, kPlayerStartY - 3.5f, -10});
     auto& cam = camera.AddComponent<engine::Camera>();
     cam.orthographicSize = 15;
+    cam.usualSize = 15;
     cam.backgroundColor = engine::Color::Hex(0x2E4057);
     camera.AddComponent<MainCameraManager>().yDecal = -3.5f;
     camera.AddComponent<CameraShake>();

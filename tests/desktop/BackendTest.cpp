@@ -205,17 +205,6 @@ TEST(SdlUrlOpener, AStoreLinkNoApplicationClaimsFailsAndSaysWhy) {
 }
 
 TEST(SdlTouchSource, ALandscapeWindowShowsAPortraitColumnWhoseHalvesTakeEveryTouch) {
-    struct Case {
-        int w, h;
-        SDL_Rect area;
-    };
-    for (const Case& c : {Case{540, 960, {0, 0, 540, 960}}, Case{1080, 1080, {0, 0, 1080, 1080}},
-                          Case{1280, 720, {437, 0, 405, 720}}, Case{1920, 1080, {656, 0, 608, 1080}}}) {
-        const SDL_Rect a = engine::sdl::PlayAreaFor(c.w, c.h);
-        EXPECT_EQ(a.x, c.area.x) << c.w << "x" << c.h;
-        EXPECT_EQ(a.w, c.area.w) << c.w << "x" << c.h;
-        EXPECT_EQ(a.h, c.area.h) << c.w << "x" << c.h;
-    }
     engine::sdl::SdlTouchSource touches;
     touches.SetWindowSize(1280, 720, 1280, 720);
     touches.SetPlayArea(437, 405);

@@ -24,6 +24,7 @@
 #include "backends/sdl/Png.h"
 #include "backends/sdl/SdlVideo.h"
 #include "backends/sdl/TextRenderer.h"
+#include "engine/render/PlayArea.h"
 #include "engine/render/Renderers.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
@@ -78,7 +79,7 @@ uint32_t Blend(uint32_t under, engine::Color over, float alpha) {
 // Drives one sitting and checks each frame it keeps.
 class Sitting {
 public:
-    Sitting(Size size, std::string dir) : size_(size), dir_(std::move(dir)), area_(engine::sdl::PlayAreaFor(size.w, size.h)) {
+    Sitting(Size size, std::string dir) : size_(size), dir_(std::move(dir)), area_(engine::PlayAreaFor(size.w, size.h)) {
         // Texts are measured with the font the game draws them with.
         surface_ = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_ARGB8888);
         measurer_ = SDL_CreateSoftwareRenderer(surface_);
@@ -124,7 +125,7 @@ private:
 
     Size size_;
     std::string dir_;
-    SDL_Rect area_;
+    engine::PlayArea area_;
     SDL_Surface* surface_ = nullptr;
     SDL_Renderer* measurer_ = nullptr;
     std::unique_ptr<engine::sdl::TextRenderer> texts_;
@@ -309,12 +310,12 @@ void Sitting::Keep(engine::Scene& scene, const std::string& name, const std::vec
     }
     if (!overlay) {
         // The top edge and the right edge of the play area, the HUD and the path aside.
-        EXPECT_LE(Distance(mode(area_.x, h / 40, 1, 0, area_.w), edge), 3) << where << ": the top edge";
-        EXPECT_LE(Distance(mode(area_.x + area_.w - 1, h / 40, 0, 1, h / 2), edge), 3) << where << ": the right edge";
+        EXPECT_LE(Distance(mode(area_.x, h / 40, 1, 0, area_.width), edge), 3) << where << ": the top edge";
+        EXPECT_LE(Distance(mode(area_.x + area_.width - 1, h / 40, 0, 1, h / 2), edge), 3) << where << ": the right edge";
     } else {
         // A service's screen covers the whole play area in one colour.
-        const uint32_t sheet = mode(area_.x, h / 40, 1, 0, area_.w);
-        EXPECT_EQ(mode(area_.x + area_.w - 1, 0, 0, 1, h), sheet) << where << ": the service's screen leaves part of the view";
+        const uint32_t sheet = mode(area_.x, h / 40, 1, 0, area_.width);
+        EXPECT_EQ(mode(area_.x + area_.width - 1, 0, 0, 1, h), sheet) << where << ": the service's screen leaves part of the view";
         return;
     }
 
@@ -326,12 +327,12 @@ void Sitting::Keep(engine::Scene& scene, const std::string& name, const std::vec
         const int band = std::max(2, static_cast<int>(ppu));
         // Only while the wall is in view (a character that fell far ahead of it leaves it behind).
         for (int top : {0, h - band}) {
-            if (x < 0 || x > static_cast<float>(area_.w)) break;
+            if (x < 0 || x > static_cast<float>(area_.width)) break;
             int ink = 0;
             for (int y = top; y < top + band; ++y)
                 for (int dx = 0; dx < static_cast<int>(ppu * 1.3f) + 4; ++dx) {
                     const int px = area_.x + static_cast<int>(x - ppu * 0.65f) - 2 + dx;
-                    if (px >= area_.x && px < area_.x + area_.w) ink += Distance(at(px, y), edge) > 40 ? 1 : 0;
+                    if (px >= area_.x && px < area_.x + area_.width) ink += Distance(at(px, y), edge) > 40 ? 1 : 0;
                 }
             EXPECT_GT(ink, band) << where << ": no spikes in the band of pixel rows from " << top;
         }
@@ -346,7 +347,7 @@ void Sitting::Keep(engine::Scene& scene, const std::string& name, const std::vec
     // In drawing order; a text under a screen's full-screen dim drawn after it is out of sight.
     std::vector<engine::UIDrawItem> items;
     engine::Canvas::CollectDrawables(scene, items);
-    const float areaW = static_cast<float>(area_.w), areaH = static_cast<float>(h);
+    const float areaW = static_cast<float>(area_.width), areaH = static_cast<float>(h);
     size_t lastCover = 0;
     for (size_t i = 0; i < items.size(); ++i) {
         const engine::Rect& r = items[i].rect;
@@ -358,7 +359,7 @@ void Sitting::Keep(engine::Scene& scene, const std::string& name, const std::vec
         if (!t || i < lastCover || t->text.empty() || items[i].color.a < 0.05f) continue;
         const engine::Rect r = engine::RectTransform::ScreenRectOf(t->gameObject());
         if (r.width < 2 || r.height < 2) continue;
-        if (r.x + r.width < 0 || r.x > static_cast<float>(area_.w) || r.y + r.height < 0 || r.y > static_cast<float>(h)) continue;
+        if (r.x + r.width < 0 || r.x > static_cast<float>(area_.width) || r.y + r.height < 0 || r.y > static_cast<float>(h)) continue;
         // The text's pixels per canvas unit, from its box's height in both.
         const float units = t->gameObject().GetComponent<engine::RectTransform>()->sizeDelta.y;
         const float pixels = static_cast<float>(t->fontSize) * r.height / std::max(units, 1.0f);

@@ -82,6 +82,19 @@ TEST_F(DrawListTest, WorldQuadsGoBySortingOrderThenCreationAndLandWhereTheCamera
     EXPECT_FLOAT_EQ(high.picture.size.x, 2);
 }
 
+// The scale world pictures are painted for follows the camera's usual size, not a zoom.
+TEST_F(DrawListTest, WorldScaleIsTheCamerasUsualZoomWhateverItsZoomNow) {
+    Sprite("a", {1, 1}, {0, 0, 0}, 0);
+    EXPECT_FLOAT_EQ(Build().worldScale, 20);  // no usual size: the size it has
+    camera_->usualSize = 10;
+    camera_->orthographicSize = 25;  // zoomed out
+    EXPECT_FLOAT_EQ(Build().worldScale, 20);
+    EXPECT_FLOAT_EQ(list_[0].rect.width, 8);
+    scene_.Destroy(camera_->gameObject());
+    scene_.EndFrame();
+    EXPECT_EQ(Build().worldScale, 0) << "no camera";
+}
+
 TEST_F(DrawListTest, TurnsMirrorsAndTheCamerasOwnTurnReachTheQuad) {
     struct Case {
         const char* what;

@@ -1,4 +1,4 @@
-// The drawing rules every backend shares: text layout, panels and pills, the backdrop.
+// The drawing rules every backend shares: text layout, panels and pills, the backdrop, the play area.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -6,6 +6,7 @@
 
 #include "engine/render/Backdrop.h"
 #include "engine/render/NineSlice.h"
+#include "engine/render/PlayArea.h"
 #include "engine/render/TextLayout.h"
 
 using namespace engine;
@@ -145,6 +146,27 @@ TEST(BackdropTest, ItsColourIsLaidOverTheBackgroundByItsAlphaAndTint) {
     EXPECT_EQ(BackdropColour(sky, painter, black, 1), (Color{0.5f, 0, 0, 1}));
     sky.color = Color{1, 1, 1, 0};  // faded out: the background alone
     EXPECT_EQ(BackdropColour(sky, painter, Color{0.2f, 0.4f, 0.6f, 1}, 0.5f), (Color{0.2f, 0.4f, 0.6f, 1}));
+}
+
+}  // namespace
+
+namespace {
+
+// A portrait game on any screen: whole up to 3:4, a centred 9:16 column on anything wider.
+TEST(PlayAreaTest, WideScreensShowAPortraitColumnInTheirMiddle) {
+    struct Case {
+        int w, h;
+        engine::PlayArea area;
+    };
+    for (const Case& c : {Case{540, 960, {0, 0, 540, 960}}, Case{750, 1000, {0, 0, 750, 1000}}, Case{751, 1000, {94, 0, 563, 1000}},
+                          Case{1080, 1080, {236, 0, 608, 1080}}, Case{1280, 720, {437, 0, 405, 720}},
+                          Case{1920, 1080, {656, 0, 608, 1080}}, Case{0, 0, {0, 0, 1, 1}}}) {
+        const engine::PlayArea a = engine::PlayAreaFor(c.w, c.h);
+        EXPECT_EQ(a.x, c.area.x) << c.w << "x" << c.h;
+        EXPECT_EQ(a.y, c.area.y) << c.w << "x" << c.h;
+        EXPECT_EQ(a.width, c.area.width) << c.w << "x" << c.h;
+        EXPECT_EQ(a.height, c.area.height) << c.w << "x" << c.h;
+    }
 }
 
 }  // namespace

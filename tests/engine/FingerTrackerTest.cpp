@@ -68,3 +68,40 @@ TEST(FingerTracker, ScreenFingersTakeIdsFromTenToNineHundredNinetyNineThenRoundA
 }
 
 }  // namespace
+
+namespace {
+
+// Left / A and Right / D on every backend: each press a tap in the middle of its half, however
+// long it is held, so a press while the other key is held is a hop of its own.
+TEST(FingerTracker, EachKeyPressIsATapOfItsOwnWhileAnotherKeyIsHeld) {
+    FingerTracker fingers;
+    fingers.Key(false, true, false, 400, 800);
+    std::vector<Touch> touches;
+    fingers.Report(touches);
+    ASSERT_EQ(touches.size(), 1u);
+    EXPECT_EQ(touches[0].phase, TouchPhase::Began);
+    EXPECT_FLOAT_EQ(touches[0].position.x, 100);
+    EXPECT_FLOAT_EQ(touches[0].position.y, 400);
+    EXPECT_EQ(Frame(fingers), "1:E");
+    // Left stays held (its repeats come), then Right goes down: the first touch of its frame.
+    fingers.Key(false, true, true, 400, 800);
+    EXPECT_EQ(Frame(fingers), "");
+    fingers.Key(true, true, false, 400, 800);
+    touches.clear();
+    fingers.Report(touches);
+    ASSERT_EQ(touches.size(), 1u);
+    EXPECT_EQ(touches[0].phase, TouchPhase::Began);
+    EXPECT_FLOAT_EQ(touches[0].position.x, 300);
+    EXPECT_EQ(Frame(fingers), "2:E");
+    fingers.Key(false, false, false, 400, 800);
+    fingers.Key(true, false, false, 400, 800);
+    EXPECT_EQ(Frame(fingers), "") << "releases add nothing";
+    // Two presses of one key between two frames are two taps.
+    fingers.Key(true, true, false, 400, 800);
+    fingers.Key(true, false, false, 400, 800);
+    fingers.Key(true, true, false, 400, 800);
+    EXPECT_EQ(Frame(fingers), "2:B 2:B");
+    EXPECT_EQ(Frame(fingers), "2:E 2:E");
+}
+
+}  // namespace

@@ -206,6 +206,52 @@ test('sharp at device pixel ratios 1, 2 and 3, letterboxed on a wide screen', as
   });
   assert.deepEqual(box, [Math.round((1280 - 405) / 2), 405, 720], 'a centred portrait box');
   await context.close();
+  // The column starts past 3:4, as on the desktop.
+  for (const [w, h, width] of [[750, 1000, 750], [800, 1000, 563]]) {
+    const narrow = await browser.newContext({ viewport: { width: w, height: h } });
+    const p = await narrow.newPage();
+    await open(p);
+    const b = await p.evaluate(() => {
+      const r = document.getElementById('game').getBoundingClientRect();
+      return [Math.round(r.left), Math.round(r.width), Math.round(r.height)];
+    });
+    assert.deepEqual(b, [Math.round((w - width) / 2), width, h], `the play area of ${w} x ${h}`);
+    await narrow.close();
+  }
+});
+
+test('a key pressed while the other is held is a hop of its own, as on the desktop', async () => {
+  const context = await phone(browser, 1);
+  const page = await context.newPage();
+  await open(page);
+  await waitFrames(page, 150);
+  const keyOf = { left: 'ArrowLeft', right: 'ArrowRight' };
+  const landed = (before) => page.waitForFunction((b) => {
+    const s = window.hopscale.state();
+    return s.points > b || s.isGameOver;
+  }, before, { timeout: 10000, polling: 'raf' });
+  let held = null, tried = false;
+  for (let hop = 0; hop < 12 && !tried; ++hop) {
+    const st = await state(page);
+    assert.equal(st.isGameOver, false);
+    const side = landingSide(st);
+    if (held && side !== held) {
+      // The other key, the first still down.
+      await page.keyboard.down(keyOf[side]);
+      await landed(st.points);
+      const after = await state(page);
+      assert.ok(after.points > st.points && !after.isGameOver, `the press of ${keyOf[side]} with ${keyOf[held]} held hopped`);
+      await page.keyboard.up(keyOf[side]);
+      tried = true;
+      break;
+    }
+    if (held) await page.keyboard.up(keyOf[held]);
+    await page.keyboard.down(keyOf[side]);
+    held = side;
+    await landed(st.points);
+  }
+  assert.ok(tried, 'the path asked for both sides');
+  await context.close();
 });
 
 test('a hidden page pauses without a clock jump and flushes the store', async () => {
