@@ -102,7 +102,9 @@ public:
             };
         log_ = std::make_unique<LogWriter>(config_.log);
         std::error_code ec;
-        fs::create_directories(config_.dataDir, ec);
+        // The folder holds the secret and the database: made for this user only.
+        if (!fs::exists(config_.dataDir, ec) && fs::create_directories(config_.dataDir, ec))
+            fs::permissions(config_.dataDir, fs::perms::owner_all, fs::perm_options::replace, ec);
         if (!fs::is_directory(config_.dataDir))
             throw std::runtime_error("cannot make the data folder '" + config_.dataDir + "'");
         secret_ = LoadOrMakeSecret(config_.dataDir);
@@ -154,8 +156,14 @@ private:
             if (stopping_) break;
             lock.unlock();
             try {
-                const int64_t day = DayOf(config_.now());
+                const int64_t now = config_.now();
+                const int64_t day = DayOf(now);
                 if (day != boards_.day()) boards_.Roll(day, WeekOf(day));
+                // Tickets a day past their expiry can only be refused: let them go, now and then.
+                if (now - lastSweepMs_ > 10 * 60 * 1000) {
+                    storage_->DeleteTicketsBefore(now - 86400000);
+                    lastSweepMs_ = now;
+                }
                 for (;;) {
                     Changes ch = storage_->ChangesSince(boards_.seq(), 5000);
                     const bool more = ch.runs.size() + ch.names.size() > 0 && ch.seq > boards_.seq();
@@ -596,6 +604,7 @@ private:
     std::mutex pollMutex_;
     std::condition_variable pollWake_;
     std::thread poller_;
+    int64_t lastSweepMs_ = 0;
 };
 
 Server::Server(ServerConfig config) : impl_(std::make_unique<Impl>(std::move(config))) {}

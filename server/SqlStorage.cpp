@@ -281,6 +281,11 @@ public:
         return ch;
     }
 
+    int64_t DeleteTicketsBefore(int64_t ms) override {
+        auto c = pool_.Take();
+        return c->Run("DELETE FROM tickets WHERE expires_at < ?", {ms}).changed;
+    }
+
     std::optional<std::string> Replay(const std::string& runId) override {
         auto c = pool_.Take();
         auto r = c->Run("SELECT replay FROM runs WHERE run_id = ?", {runId});

@@ -117,6 +117,8 @@ public:
 
     virtual BoardSnapshot LoadBoards(int64_t day, int64_t week) = 0;
     virtual Changes ChangesSince(int64_t seq, int limit) = 0;
+    // Forgets tickets that expired before `ms` (they can only be refused); how many went.
+    virtual int64_t DeleteTicketsBefore(int64_t ms) = 0;
     virtual std::optional<std::string> Replay(const std::string& runId) = 0;
     virtual std::optional<std::string> RunIdAt(int64_t seq) = 0;
     // Every accepted run's id and score (tests and tools; not for a request).

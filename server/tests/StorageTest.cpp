@@ -96,6 +96,9 @@ TEST_P(StorageTest, ATicketIsClaimedOnceAndOnlyByItsPlayer) {
     EXPECT_EQ(storage_->ClaimTicket("t1", p.id, out), Storage::Claim::Claimed);
     EXPECT_EQ(out.seed, 7u);
     EXPECT_EQ(storage_->ClaimTicket("t1", p.id, out), Storage::Claim::Used);
+    EXPECT_EQ(storage_->DeleteTicketsBefore(2000), 0);  // expires at 2000: not before it
+    EXPECT_EQ(storage_->DeleteTicketsBefore(2001), 1);
+    EXPECT_EQ(storage_->ClaimTicket("t1", p.id, out), Storage::Claim::Unknown);
 
     // Claims at once from many threads: exactly one wins.
     ASSERT_EQ(storage_->IssueTicket(Ticket(p.id, "best", "t2"), 5, 1), Storage::Issue::Issued);
