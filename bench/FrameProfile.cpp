@@ -1,7 +1,7 @@
 // Per-frame figures of the real game scene played by the bot: the game's own work in each frame
 // (no drawing), its allocations, and the frames that reload the scene after a game over.
 //
-//   frame_profile [--store memory|file] [--frames N] [--reloads K] [--callgrind] [--ghost REPLAY]
+//   frame_profile [--store memory|file] [--frames N] [--reloads K] [--draw] [--callgrind] [--ghost REPLAY]
 //
 // Prints, for steady play and for each kind of frame (with a touch, with a diamond pickup, the
 // reload, the frame after it), the count, median, p90, p99 and max time in microseconds and the
@@ -9,7 +9,9 @@
 // writer thread, so a flush only hands a copy of the document over. With --callgrind (run under `valgrind --tool=callgrind --collect-atstart=no`) each
 // frame is collected on its own and dumped with a description naming its kind; summarise the
 // dumps with bench/callgrind_frames.py. With --ghost the play has the daily climb's ghost of that
-// recorded run (its path made first, and the time that took printed).
+// recorded run (its path made first, and the time that took printed). With --draw every frame's
+// draw list is built, as every host that shows the game builds it, and handed to a device that
+// draws nothing.
 #include <stdlib.h>
 
 #include <algorithm>
@@ -32,6 +34,7 @@
 #include "engine/base/Time.h"
 #include "engine/input/Input.h"
 #include "engine/loop/GameLoop.h"
+#include "engine/render/RenderDevice.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/FileStorePersistence.h"
 #include "engine/store/KeyValueStore.h"
@@ -57,6 +60,17 @@ struct Options {
     int reloads = 50;
     bool callgrind = false;
     std::string ghost;  // a replay file: its run as the ghost
+    bool draw = false;
+};
+
+// Takes the frame's list and draws nothing: the cost of building it is the game's.
+class ListOnlyDevice final : public RenderDevice {
+public:
+    void Draw(const DrawList& frame) override { items_ += frame.items().size(); }
+    size_t items() const { return items_; }
+
+private:
+    size_t items_ = 0;
 };
 
 // The bot's touches, or a click on a UI object by name (down this frame, up the next).
@@ -201,6 +215,8 @@ int Run(const Options& options) {
         hop::app::SessionParts parts;
         parts.clock = &clock;
         parts.store = persistence;
+        ListOnlyDevice device;
+        if (options.draw) parts.renderer = &device;
         hop::app::SessionSetup setup;
         setup.seed = 42;
         setup.log = [](LogLevel, std::string_view) {};
@@ -291,8 +307,9 @@ int main(int argc, char** argv) {
         else if (a == "--reloads") o.reloads = std::atoi(next());
         else if (a == "--callgrind") o.callgrind = true;
         else if (a == "--ghost") o.ghost = next();
+        else if (a == "--draw") o.draw = true;
         else {
-            std::fprintf(stderr, "usage: %s [--store memory|file] [--frames N] [--reloads K] [--callgrind] [--ghost REPLAY]\n",
+            std::fprintf(stderr, "usage: %s [--store memory|file] [--frames N] [--reloads K] [--draw] [--callgrind] [--ghost REPLAY]\n",
                          argv[0]);
             return 2;
         }

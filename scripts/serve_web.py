@@ -2,11 +2,18 @@
 """Serves a folder of static files (the web game's page) with the content types browsers want for
 wasm, the manifest and scripts. Plain HTTP on 127.0.0.1 by default (a secure context for service
 workers and audio worklets); --https serves on every address with a self-signed certificate made
-by openssl on first use, so that a phone on the same network can open the game."""
+by openssl on first use, so that a phone on the same network can open the game.
+
+A file with a precompressed copy beside it (NAME.br, NAME.gz, made by the build) is sent as that
+copy to a browser that takes its encoding. Every answer carries its file's time and a tag of its
+size and time, so a browser keeps the files and asks only whether they changed (the names do not
+change between builds, so nothing may be kept without asking)."""
 import argparse
+import email.utils
 import functools
 import http.server
 import os
+import posixpath
 import ssl
 import subprocess
 import sys
@@ -28,10 +35,49 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             super().log_message(format, *args)
 
     def end_headers(self):
-        # The page's files change with every build: always ask (the service worker caches).
+        # The page's files change with every build under the same names: keep them, but ask
+        # first (the service worker keeps them for offline play).
         self.send_header("Cache-Control", "no-cache")
         self.send_header("X-Content-Type-Options", "nosniff")
         super().end_headers()
+
+    def send_head(self):
+        path = self.translate_path(self.path)
+        if os.path.isdir(path):
+            path = os.path.join(path, "index.html")
+        if not os.path.isfile(path) or posixpath.basename(path).endswith((".br", ".gz")):
+            return super().send_head()
+        accepted = {e.split(";")[0].strip() for e in self.headers.get("Accept-Encoding", "").split(",")}
+        sent, encoding = path, None
+        for name, suffix in (("br", ".br"), ("gzip", ".gz")):
+            if name in accepted and os.path.isfile(path + suffix) and os.path.getmtime(path + suffix) >= os.path.getmtime(path):
+                sent, encoding = path + suffix, name
+                break
+        try:
+            f = open(sent, "rb")
+        except OSError:
+            self.send_error(404, "File not found")
+            return None
+        st = os.fstat(f.fileno())
+        tag = '"%x-%x%s"' % (st.st_size, int(st.st_mtime_ns // 1000), "-" + encoding if encoding else "")
+        modified = email.utils.formatdate(st.st_mtime, usegmt=True)
+        if self.headers.get("If-None-Match") == tag:
+            f.close()
+            self.send_response(304)
+            self.send_header("ETag", tag)
+            self.send_header("Vary", "Accept-Encoding")
+            self.end_headers()
+            return None
+        self.send_response(200)
+        self.send_header("Content-Type", self.guess_type(path))
+        self.send_header("Content-Length", str(st.st_size))
+        if encoding:
+            self.send_header("Content-Encoding", encoding)
+        self.send_header("Vary", "Accept-Encoding")
+        self.send_header("ETag", tag)
+        self.send_header("Last-Modified", modified)
+        self.end_headers()
+        return f
 
 
 def certificate(folder):

@@ -3,6 +3,7 @@
 // on its own.
 #include <emscripten.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -27,6 +28,10 @@
 namespace {
 
 constexpr int kSampleRate = 44100;
+// The sounds are made after the first frame, a few milliseconds of each frame (the music alone is
+// most of a second of work), so that no frame holds the page up.
+constexpr double kSynthesisMsPerFrame = 3;
+constexpr std::size_t kSynthesisSlice = 2048;
 
 // Links open in a new tab, and only links: no script or data address.
 EM_JS(int, hs_open_link, (const char* url, int length), {
@@ -85,15 +90,21 @@ EMSCRIPTEN_KEEPALIVE void hs_start(int width, int height, double seed) {
 }
 
 // One frame at page time `ms`: the game's step (which draws), then the sound it needs. After the
-// first frame is shown, one clip per frame is synthesised and then the audio starts.
+// first frame is shown, the sounds are synthesised a few milliseconds a frame, then the audio
+// starts.
 EMSCRIPTEN_KEEPALIVE int hs_frame(double ms) {
     if (!g_game) return 0;
     WebGame& g = *g_game;
     g.clock.SetNow(ms);
     const bool running = g.session->Step();
-    if (g.session->steps() > 1 && !g.audioStarted && !hop::sounds::SynthesiseNext()) {
-        g.session->StartAudio(kSampleRate, 2);
-        g.audioStarted = true;
+    if (g.session->steps() > 1 && !g.audioStarted) {
+        const double until = emscripten_get_now() + kSynthesisMsPerFrame;
+        bool more = hop::sounds::SynthesiseSome(kSynthesisSlice);
+        while (more && emscripten_get_now() < until) more = hop::sounds::SynthesiseSome(kSynthesisSlice);
+        if (!more) {
+            g.session->StartAudio(kSampleRate, 2);
+            g.audioStarted = true;
+        }
     }
     g.audio.Pump();
     return running ? 1 : 0;

@@ -90,14 +90,16 @@ float Arc(float x, float y, float cx, float cy, float R, float a0, float sweep, 
     return std::min(d0, d1) - halfWidth;
 }
 
-float Star(float x, float y, float cx, float cy, float r, float inner) {
+// A five-pointed star's corners, worked out once per shape rather than once per pixel (twenty
+// turns of the engine's sine each).
+std::array<P, 10> StarCorners(float cx, float cy, float r, float inner) {
     std::array<P, 10> v{};
     for (int i = 0; i < 10; ++i) {
         float a = (-90.0f + 36.0f * static_cast<float>(i)) * kPi / 180.0f;
         float rr = i % 2 == 0 ? r : r * inner;
         v[static_cast<size_t>(i)] = {cx + rr * engine::Cos(a), cy + rr * engine::Sin(a)};
     }
-    return Polygon(x, y, v);
+    return v;
 }
 
 // ---- Paints: the colour at a point, straight alpha. ----
@@ -304,7 +306,7 @@ void PaintDiamond(Painter& p) {  // 100 x 100
     p.Fill({4, 11, 96, 41}, [](float x, float y) { return Polygon(x, y, crown); }, Solid{Hex(0x8DEEFF)});
     static const std::array<P, 4> table{{{37, 13}, {63, 13}, {69, 39}, {31, 39}}};
     p.Fill({29, 11, 71, 41}, [](float x, float y) { return Polygon(x, y, table); }, Solid{Hex(0xCDFAFF)});
-    p.Fill({20, 16, 44, 40}, [](float x, float y) { return Star(x, y, 31, 27, 10, 0.28f); }, Solid{kWhite});
+    p.Fill({20, 16, 44, 40}, [v = StarCorners(31, 27, 10, 0.28f)](float x, float y) { return Polygon(x, y, v); }, Solid{kWhite});
 }
 
 void PaintBody(Painter& p) {  // 100 x 100
@@ -404,7 +406,7 @@ void PaintMaskCap(Painter& p) {
     p.Fill({60, 16, 120, 32}, [](float x, float y) { return Ellipse(x, y, 90, 24, 30, 7); }, Solid{Hex(0x1A4EA6)});
     p.Fill({2, 15, 98, 27}, [](float x, float y) { return RoundBox(x, y, 3, 16, 97, 26, 5); }, Solid{Hex(0x17458F)});
     p.Fill({44, -12, 56, -2}, [](float x, float y) { return Circle(x, y, 50, -6, 4.5f); }, Solid{Hex(0x17458F)});
-    p.Fill({30, -2, 50, 16}, [](float x, float y) { return Star(x, y, 40, 7, 8, 0.45f); }, Solid{kWhite});
+    p.Fill({30, -2, 50, 16}, [v = StarCorners(40, 7, 8, 0.45f)](float x, float y) { return Polygon(x, y, v); }, Solid{kWhite});
 }
 
 void PaintMaskCrown(Painter& p) {
@@ -479,8 +481,8 @@ void PaintMaskWizard(Painter& p) {
     auto hat = [](float x, float y) { return Polygon(x, y, cone) - 1.5f; };
     p.Fill({14, -24, 86, 21}, hat, VGrad{-22, Hex(0x8A4FC6), 19, Hex(0x5E2C91)});
     p.Fill({14, 6, 86, 21}, [hat](float x, float y) { return std::max(hat(x, y), std::fabs(y - 12.5f) - 4); }, Solid{Hex(0xF6C945)});
-    p.Fill({32, -4, 48, 10}, [](float x, float y) { return Star(x, y, 40, 2, 6.5f, 0.45f); }, Solid{Hex(0xFFE066)});
-    p.Fill({52, -14, 66, 0}, [](float x, float y) { return Star(x, y, 58, -7, 4.5f, 0.45f); }, Solid{Hex(0xFFE066)});
+    p.Fill({32, -4, 48, 10}, [v = StarCorners(40, 2, 6.5f, 0.45f)](float x, float y) { return Polygon(x, y, v); }, Solid{Hex(0xFFE066)});
+    p.Fill({52, -14, 66, 0}, [v = StarCorners(58, -7, 4.5f, 0.45f)](float x, float y) { return Polygon(x, y, v); }, Solid{Hex(0xFFE066)});
     p.Fill({38, -26, 50, -14}, [](float x, float y) { return Circle(x, y, 44, -21, 3.5f); }, Solid{Hex(0xFFE066)});
 }
 
@@ -544,7 +546,7 @@ void PaintRestart(Painter& p) {  // 100 x 100: a round arrow
 }
 
 void PaintStar(Painter& p) {  // 100 x 100
-    p.Fill({0, 0, 100, 100}, [](float x, float y) { return Star(x, y, 50, 53, 46, 0.48f) - 3; }, VGrad{4, Hex(0xFFE680), 96, Hex(0xF5B700)});
+    p.Fill({0, 0, 100, 100}, [v = StarCorners(50, 53, 46, 0.48f)](float x, float y) { return Polygon(x, y, v) - 3; }, VGrad{4, Hex(0xFFE680), 96, Hex(0xF5B700)});
 }
 
 void PaintCircle(Painter& p) {  // 100 x 100
@@ -606,7 +608,7 @@ void PaintPodium(Painter& p) {  // 100 x 100
     p.Fill({6, 44, 36, 90}, [](float x, float y) { return RoundBox(x, y, 7, 46, 35, 90, 5); }, Solid{kWhite});
     p.Fill({34, 22, 66, 90}, [](float x, float y) { return RoundBox(x, y, 36, 24, 64, 90, 5); }, Solid{kWhite});
     p.Fill({64, 58, 94, 90}, [](float x, float y) { return RoundBox(x, y, 65, 60, 93, 90, 5); }, Solid{kWhite});
-    p.Fill({40, 28, 60, 50}, [](float x, float y) { return Star(x, y, 50, 40, 9, 0.45f); }, Solid{Hex(0xF5B700)});
+    p.Fill({40, 28, 60, 50}, [v = StarCorners(50, 40, 9, 0.45f)](float x, float y) { return Polygon(x, y, v); }, Solid{Hex(0xF5B700)});
 }
 
 void PaintNote(Painter& p) {  // 100 x 100: two beamed notes

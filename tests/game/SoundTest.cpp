@@ -239,3 +239,21 @@ TEST(SoundTest, TheMusicResumesWhereItWasPaused) {
     MixPeak(0.5);
     EXPECT_NEAR(h.sm().music->source.time(), at + 0.5, 0.05);
 }
+
+TEST(SoundTest, AClipMadeInSlicesHasTheSamplesOfOneMadeAtOnce) {
+    const std::pair<const char*, const engine::AudioClip*> clips[] = {{"hop", &hop::sounds::Hop()},
+                                                                       {"diamond", &hop::sounds::Diamond()},
+                                                                       {"failure", &hop::sounds::Failure()},
+                                                                       {"gameover", &hop::sounds::GameOverJingle()},
+                                                                       {"music", &hop::sounds::Music()}};
+    for (auto [name, whole] : clips) {
+        for (size_t slice : {1, 777, 44100}) {
+            SCOPED_TRACE(testing::Message() << name << " in slices of " << slice);
+            const engine::AudioClip sliced = hop::sounds::MakeInSlices(name, slice);
+            EXPECT_EQ(sliced.name(), whole->name());
+            ASSERT_EQ(sliced.frameCount(), whole->frameCount());
+            EXPECT_TRUE(std::equal(sliced.samples().begin(), sliced.samples().end(), whole->samples().begin()));
+        }
+    }
+    EXPECT_TRUE(hop::sounds::MakeInSlices("nothing", 10).empty());
+}
