@@ -17,6 +17,7 @@ namespace {
 
 // The rotation about the view axis, in degrees counter-clockwise.
 float RollOf(const Quat& q) {
+    if (q.NoTurn()) return 0;  // what the formula gives for no turn, without the arc tangent
     Vec3 x = q.Rotate({1, 0, 0});
     return std::atan2(x.y, x.x) * kRad2Deg;
 }
@@ -42,6 +43,8 @@ struct View {
 
 DrawListBuilder::DrawListBuilder() {
     world_.reserve(1024);
+    lastDrawn_.reserve(1024);
+    drawOrder_.reserve(1024);
     canvases_.reserve(8);
     ui_.reserve(256);
 }
@@ -71,56 +74,41 @@ void DrawListBuilder::BuildWorld(const Scene& scene, DrawList& out) {
     view.rollCos = std::cos(view.roll * kDeg2Rad);
     view.rollSin = std::sin(view.roll * kDeg2Rad);
 
+    // The scene's renderers in creation order, each left out here if it is not drawn or misses
+    // the target, so only what is drawn is sorted.
     world_.clear();
     uint32_t sequence = 0;
-    for (const auto& o : scene.objects()) {
+    for (Component* c : scene.drawn()) {
         ++sequence;
-        if (!o->activeInHierarchy()) continue;
-        uint32_t k = 0;
-        for (const auto& c : o->components()) {
-            ++k;
-            if (!c->enabled()) continue;
-            if (const auto* s = ComponentAs<SpriteRenderer>(c.get())) {
-                if (s->sprite && s->color.a > 0) world_.push_back({s->sortingOrder, sequence * 16 + k, s, false});
-            } else if (const auto* m = ComponentAs<MeshRenderer>(c.get())) {
-                if (m->material().mainTexture && m->material().color.a > 0) world_.push_back({m->sortingOrder, sequence * 16 + k, m, true});
-            }
-        }
-    }
-    std::sort(world_.begin(), world_.end(), [](const WorldEntry& a, const WorldEntry& b) {
-        return a.order != b.order ? a.order < b.order : a.sequence < b.sequence;
-    });
-
-    DrawItem item;
-    item.kind = DrawKind::Quad;
-    item.layer = DrawLayer::World;
-    for (const WorldEntry& e : world_) {
-        const Sprite* sprite;
-        const Transform* t;
+        WorldEntry e;
         Vec2 size, pivot;
         bool flipX = false;
-        if (!e.mesh) {
-            const auto* r = static_cast<const SpriteRenderer*>(e.renderer);
-            t = &r->transform();
-            sprite = r->sprite.get();
-            size = sprite->size;
-            pivot = sprite->pivot;
-            item.color = r->color;
+        if (const auto* r = ComponentAs<SpriteRenderer>(c)) {
+            if (!r->sprite || !(r->color.a > 0)) continue;
+            e.sprite = r->sprite.get();
+            size = e.sprite->size;
+            pivot = e.sprite->pivot;
+            e.color = r->color;
+            e.order = r->sortingOrder;
             flipX = r->flipX;
-        } else {
-            const auto* m = static_cast<const MeshRenderer*>(e.renderer);
-            t = &m->transform();
-            sprite = m->material().mainTexture.get();
+        } else if (const auto* m = ComponentAs<MeshRenderer>(c)) {
+            if (!m->material().mainTexture || !(m->material().color.a > 0)) continue;
+            e.sprite = m->material().mainTexture.get();
             size = m->size;
             pivot = {0.5f, 0.5f};
-            item.color = m->material().color;
+            e.color = m->material().color;
+            e.order = m->sortingOrder;
+        } else {
+            continue;
         }
-        const Vec3 p = t->position();
-        const Vec3 s = t->lossyScale();
+        e.transform = &c->transform();
+        const Vec3 p = e.transform->position();
+        const Vec3 s = e.transform->lossyScale();
         const float W = size.x * std::fabs(s.x) * view.ppu, H = size.y * std::fabs(s.y) * view.ppu;
         if (W < 0.25f || H < 0.25f) continue;
-        const bool fx = (s.x < 0) != flipX, fy = s.y < 0;
-        const float px = fx ? 1 - pivot.x : pivot.x, py = fy ? 1 - pivot.y : pivot.y;
+        e.fx = (s.x < 0) != flipX;
+        e.fy = s.y < 0;
+        const float px = e.fx ? 1 - pivot.x : pivot.x, py = e.fy ? 1 - pivot.y : pivot.y;
         const Vec2 a = view.ToScreen(p.x, p.y);
         // Off the target, whatever the rotation: the circle around the picture misses it.
         const float reach = std::sqrt(W * W + H * H);
@@ -128,13 +116,44 @@ void DrawListBuilder::BuildWorld(const Scene& scene, DrawList& out) {
             ++out.culled;
             continue;
         }
+        e.sequence = sequence;
+        e.renderer = c;
+        e.rect = {a.x - px * W, a.y - (1 - py) * H, W, H};
+        e.pivot = {px * W, (1 - py) * H};
+        world_.push_back(e);
+    }
+
+    // Drawing order: sorting order, then creation. Sorted again only when what is drawn or an
+    // order differs from the last frame; otherwise the last frame's order is taken as it is.
+    bool same = world_.size() == lastDrawn_.size();
+    for (size_t i = 0; same && i < world_.size(); ++i)
+        same = lastDrawn_[i].renderer == world_[i].renderer && lastDrawn_[i].order == world_[i].order;
+    if (!same) {
+        lastDrawn_.resize(world_.size());
+        drawOrder_.resize(world_.size());
+        for (size_t i = 0; i < world_.size(); ++i) {
+            lastDrawn_[i] = {world_[i].renderer, world_[i].order};
+            drawOrder_[i] = static_cast<uint32_t>(i);
+        }
+        std::sort(drawOrder_.begin(), drawOrder_.end(), [this](uint32_t a, uint32_t b) {
+            const WorldEntry &x = world_[a], &y = world_[b];
+            return x.order != y.order ? x.order < y.order : x.sequence < y.sequence;
+        });
+    }
+
+    DrawItem item;
+    item.kind = DrawKind::Quad;
+    item.layer = DrawLayer::World;
+    for (const uint32_t i : drawOrder_) {
+        const WorldEntry& e = world_[i];
         item.order = e.order;
-        item.rect = {a.x - px * W, a.y - (1 - py) * H, W, H};
-        item.picture = {sprite->name, sprite->size};
-        item.angle = -(RollOf(t->rotation()) - view.roll);
-        item.pivot = {px * W, (1 - py) * H};
-        item.flipX = fx;
-        item.flipY = fy;
+        item.rect = e.rect;
+        item.color = e.color;
+        item.picture = {e.sprite->name, e.sprite->size};
+        item.angle = -(RollOf(e.transform->rotation()) - view.roll);
+        item.pivot = e.pivot;
+        item.flipX = e.fx;
+        item.flipY = e.fy;
         out.Add(item);
     }
 }

@@ -10,6 +10,8 @@
 namespace engine {
 
 class Scene;
+class Transform;
+struct Sprite;
 
 class DrawListBuilder {
 public:
@@ -24,16 +26,29 @@ public:
     static void CollectPictures(const Scene& scene, std::vector<PictureUse>& out);
 
 private:
+    // A renderer on the target this frame, placed.
     struct WorldEntry {
-        int order;
-        uint32_t sequence;
+        int order = 0;
+        uint32_t sequence = 0;  // creation order among the scene's renderers
+        const void* renderer = nullptr;
+        const Sprite* sprite = nullptr;
+        const Transform* transform = nullptr;
+        Color color;
+        Rect rect;
+        Vec2 pivot;
+        bool fx = false, fy = false;
+    };
+    // What the last frame drew, in creation order, with its orders: the key of `drawOrder_`.
+    struct Drawn {
         const void* renderer;
-        bool mesh;
+        int order;
     };
     void BuildWorld(const Scene& scene, DrawList& out);
     void BuildUi(const Scene& scene, DrawList& out);
 
     std::vector<WorldEntry> world_;
+    std::vector<Drawn> lastDrawn_;
+    std::vector<uint32_t> drawOrder_;  // indices into world_, in drawing order
     std::vector<Canvas*> canvases_;
     std::vector<UIDrawItem> ui_;
 };

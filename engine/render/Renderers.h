@@ -17,6 +17,7 @@ struct Bounds {
 class SpriteRenderer : public Component {
     HS_COMPONENT(SpriteRenderer)
 public:
+    SpriteRenderer() { MarkDrawn(); }
     SpriteRef sprite;
     Color color = Color::White();
     int sortingOrder = 0;
@@ -29,6 +30,7 @@ public:
 class MeshRenderer : public Component {
     HS_COMPONENT(MeshRenderer)
 public:
+    MeshRenderer() { MarkDrawn(); }
     struct Material {
         Texture mainTexture;
         Color color = Color::White();

@@ -43,7 +43,7 @@ public:
     Component() : alive_(MakeAliveFlag()) {}
     // Copies settings only: the copy belongs to no object until it is attached.
     Component(const Component& o)
-        : enabled_(o.enabled_), noUpdate_(o.noUpdate_), uiPart_(o.uiPart_), alive_(MakeAliveFlag()) {}
+        : enabled_(o.enabled_), noUpdate_(o.noUpdate_), drawn_(o.drawn_), uiPart_(o.uiPart_), alive_(MakeAliveFlag()) {}
     Component& operator=(const Component&) = delete;
     virtual ~Component();
 
@@ -89,6 +89,9 @@ public:
 protected:
     // For the constructors of the UI pieces.
     explicit Component(UiPart part) : uiPart_(part), alive_(MakeAliveFlag()) {}
+    // For the constructors of the world's renderers: while enabled and active the component is in
+    // the scene's list of what the world draws (Scene::drawn), which the draw list walks.
+    void MarkDrawn() { drawn_ = true; }
 
 private:
     friend class GameObject;
@@ -100,6 +103,8 @@ private:
     bool startPending_ = false;
     bool listed_ = false;    // in the scene's update list (see Scene::RunUpdates)
     bool noUpdate_ = false;  // its class has no Update of its own
+    bool drawn_ = false;     // its class draws in the world (MarkDrawn)
+    bool drawListed_ = false;  // in the scene's list of what the world draws
     UiPart uiPart_ = UiPart::None;
     uint32_t ordinal_ = 0;   // place among its object's components
     AliveFlag alive_;

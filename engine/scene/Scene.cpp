@@ -15,6 +15,7 @@ Scene::Scene() : cloneMap_(std::make_unique<CloneMap>()) {
     pendingStarts_.reserve(256);
     destroyQueue_.reserve(64);
     enabled_.reserve(1024);
+    drawn_.reserve(1024);
 }
 
 void Scene::List(Component& c) {
@@ -35,6 +36,25 @@ void Scene::Unlist(Component& c) {
     ++enabledVersion_;
     auto it = std::lower_bound(enabled_.begin(), enabled_.end(), &c, CreatedBefore);
     if (it != enabled_.end() && *it == &c) enabled_.erase(it);
+}
+
+void Scene::ListDrawn(Component& c) {
+    if (c.drawListed_ || !c.drawn_) return;
+    c.drawListed_ = true;
+    ++drawnVersion_;
+    if (drawn_.empty() || CreatedBefore(drawn_.back(), &c)) {
+        drawn_.push_back(&c);
+        return;
+    }
+    drawn_.insert(std::upper_bound(drawn_.begin(), drawn_.end(), &c, CreatedBefore), &c);
+}
+
+void Scene::UnlistDrawn(Component& c) {
+    if (!c.drawListed_) return;
+    c.drawListed_ = false;
+    ++drawnVersion_;
+    auto it = std::lower_bound(drawn_.begin(), drawn_.end(), &c, CreatedBefore);
+    if (it != drawn_.end() && *it == &c) drawn_.erase(it);
 }
 
 void Scene::Attach(GameObject& child, GameObject& parent) {
@@ -121,6 +141,7 @@ GameObject& Scene::Instantiate(const GameObject& original, GameObject* parent, b
 void Scene::EnableComponent(Component& c) {
     // Listed first: OnEnable may switch it (or its object) off again, which unlists it.
     List(c);
+    ListDrawn(c);
     c.OnEnable();
     if (!c.started_ && !c.startPending_) {
         c.startPending_ = true;
@@ -130,6 +151,7 @@ void Scene::EnableComponent(Component& c) {
 
 void Scene::DisableComponent(Component& c) {
     Unlist(c);
+    UnlistDrawn(c);
     c.OnDisable();
     routines_.StopAll(&c);
 }
@@ -180,6 +202,7 @@ void Scene::DestroyNow(GameObject& o) {
         if (c->awoken_) c->OnDestroy();
         routines_.Forget(c.get());
         Unlist(*c);  // one switched off while the scene was loading was never unlisted
+        UnlistDrawn(*c);
     }
     o.destroyed_ = true;
     if (Transform* p = o.transform_.parent_) {

@@ -80,6 +80,11 @@ public:
 
     RoutineScheduler& routines() { return routines_; }
     size_t objectCount() const { return objects_.size(); }
+    // Every enabled component of an object active in the hierarchy whose class draws in the world
+    // (the renderers: Component::MarkDrawn), in creation order. `drawnVersion()` changes whenever
+    // the list does.
+    const std::vector<Component*>& drawn() const { return drawn_; }
+    uint64_t drawnVersion() const { return drawnVersion_; }
     const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
 
 private:
@@ -96,6 +101,8 @@ private:
     GameObject& CloneTree(const GameObject& src, GameObject* parent, CloneMap& map);
     void List(Component& c);
     void Unlist(Component& c);
+    void ListDrawn(Component& c);
+    void UnlistDrawn(Component& c);
     void Attach(GameObject& child, GameObject& parent);
 
     std::vector<std::unique_ptr<GameObject>> objects_;
@@ -105,6 +112,8 @@ private:
     // this instead of every component of every object.
     std::vector<Component*> enabled_;
     uint64_t enabledVersion_ = 0;
+    std::vector<Component*> drawn_;
+    uint64_t drawnVersion_ = 0;
     std::unique_ptr<CloneMap> cloneMap_;  // Instantiate's scratch
     std::vector<GameObject*> cloneStack_;
     bool cloning_ = false;  // bumped on every change, so the pass notices edits
