@@ -122,14 +122,22 @@ struct Box {
     float x0, y0, x1, y1;
 };
 
+struct Rows {
+    int first, last;
+};
+
 // An image being painted: premultiplied floats, composed "over". Shapes are given in shape units,
 // which the current frame maps to design units (offset + scale); the design rectangle covers the
 // whole image.
 class Painter {
 public:
-    Painter(int w, int h, float designW, float designH)
-        : w_(w), h_(h), sx_(designW / static_cast<float>(w)), sy_(designH / static_cast<float>(h)),
-          px_(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0.0f) {}
+    // Paints only the rows [rows.first, rows.last) of the picture: a picture is painted a band of
+    // rows at a time, each band running every shape again over its rows alone, so a large picture
+    // needs a band's floats rather than its whole size's (and every pixel composes the same shapes
+    // in the same order either way).
+    Painter(Rows rows, int w, int h, float designW, float designH)
+        : w_(w), r0_(rows.first), r1_(rows.last), sx_(designW / static_cast<float>(w)), sy_(designH / static_cast<float>(h)),
+          px_(Band(static_cast<size_t>(w) * static_cast<size_t>(rows.last - rows.first) * 4)) {}
 
     void SetFrame(float ox, float oy, float scale) {
         ox_ = ox;
@@ -157,11 +165,11 @@ public:
         const float grow = ramp + pixel();
         int x0 = std::max(0, static_cast<int>(std::floor(((b.x0 - grow) * s_ + ox_) / sx_)));
         int x1 = std::min(w_, static_cast<int>(std::ceil(((b.x1 + grow) * s_ + ox_) / sx_)) + 1);
-        int y0 = std::max(0, static_cast<int>(std::floor(((b.y0 - grow) * s_ + oy_) / sy_)));
-        int y1 = std::min(h_, static_cast<int>(std::ceil(((b.y1 + grow) * s_ + oy_) / sy_)) + 1);
+        int y0 = std::max(r0_, static_cast<int>(std::floor(((b.y0 - grow) * s_ + oy_) / sy_)));
+        int y1 = std::min(r1_, static_cast<int>(std::ceil(((b.y1 + grow) * s_ + oy_) / sy_)) + 1);
         for (int py = y0; py < y1; ++py) {
             const float y = ((static_cast<float>(py) + 0.5f) * sy_ - oy_) / s_;
-            float* row = &px_[(static_cast<size_t>(py) * static_cast<size_t>(w_)) * 4];
+            float* row = &px_[(static_cast<size_t>(py - r0_) * static_cast<size_t>(w_)) * 4];
             for (int px = x0; px < x1; ++px) {
                 const float x = ((static_cast<float>(px) + 0.5f) * sx_ - ox_) / s_;
                 const float d = sdf(sdfOf, x, y);
@@ -180,25 +188,32 @@ public:
         }
     }
 
+    // Writes the painted rows into `out`, which is already the picture's size (and clear).
     void ToImage(Image& out) const {
-        out.width = w_;
-        out.height = h_;
-        out.pixels.assign(static_cast<size_t>(w_) * static_cast<size_t>(h_), 0);
-        for (size_t i = 0; i < out.pixels.size(); ++i) {
+        const size_t first = static_cast<size_t>(r0_) * static_cast<size_t>(w_);
+        const size_t count = static_cast<size_t>(r1_ - r0_) * static_cast<size_t>(w_);
+        for (size_t i = 0; i < count; ++i) {
             const float* p = &px_[i * 4];
             const float a = Clamp01(p[3]);
             uint32_t A = static_cast<uint32_t>(std::lround(a * 255));
             if (A == 0) continue;
             auto ch = [a](float v) { return static_cast<uint32_t>(std::lround(Clamp01(v / a) * 255)); };
-            out.pixels[i] = (A << 24) | (ch(p[0]) << 16) | (ch(p[1]) << 8) | ch(p[2]);
+            out.pixels[first + i] = (A << 24) | (ch(p[0]) << 16) | (ch(p[1]) << 8) | ch(p[2]);
         }
     }
 
 private:
-    int w_, h_;
+    // The band's floats, cleared: one buffer per thread, kept from picture to picture.
+    static std::vector<float>& Band(size_t floats) {
+        thread_local std::vector<float> band;
+        band.assign(floats, 0.0f);
+        return band;
+    }
+
+    int w_, r0_, r1_;
     float sx_, sy_;
     float ox_ = 0, oy_ = 0, s_ = 1;
-    std::vector<float> px_;
+    std::vector<float>& px_;
 };
 
 // ---- Lettering: a rounded stroke alphabet for the few words painted into pictures. ----
@@ -839,31 +854,28 @@ void BackdropTint(float v, float c[4]) {
     c[3] = 1;
 }
 
-bool Paint(std::string_view name, int width, int height, Image& out) {
-    width = std::max(width, 1);
-    height = std::max(height, 1);
-    Kind k;
-    const bool known = Find(name, k);
-    if (!known) k = KindOf(name);
+namespace {
+
+void PaintRows(Kind k, int width, int height, Rows rows, Image& out) {
     const float aspect = static_cast<float>(width) / static_cast<float>(height);
     auto design = [&](float h) { return std::array<float, 2>{h * aspect, h}; };
     switch (k) {
         case Kind::Platform: {
-            Painter p(width, height, 200, 100);
+            Painter p(rows, width, height, 200, 100);
             PaintPlatform(p);
             p.ToImage(out);
             break;
         }
         case Kind::MarkerBest:
         case Kind::MarkerLast: {
-            Painter p(width, height, 160, 70);
+            Painter p(rows, width, height, 160, 70);
             PaintMarker(p, k == Kind::MarkerBest);
             p.ToImage(out);
             break;
         }
         case Kind::MaskCap: case Kind::MaskCrown: case Kind::MaskNinja: case Kind::MaskPirate:
         case Kind::MaskViking: case Kind::MaskWizard: case Kind::MaskRobot: {
-            Painter p(width, height, 120, 120);
+            Painter p(rows, width, height, 120, 120);
             switch (k) {
                 case Kind::MaskCap: PaintMaskCap(p); break;
                 case Kind::MaskCrown: PaintMaskCrown(p); break;
@@ -879,13 +891,13 @@ bool Paint(std::string_view name, int width, int height, Image& out) {
         case Kind::HillsFar:
         case Kind::HillsNear: {
             auto d = design(100);
-            Painter p(width, height, d[0], d[1]);
+            Painter p(rows, width, height, d[0], d[1]);
             PaintHills(p, d[0], k == Kind::HillsNear);
             p.ToImage(out);
             break;
         }
         case Kind::SpikeStrip: {
-            Painter p(width, height, 100, 100 * static_cast<float>(kSpikeStripLength));
+            Painter p(rows, width, height, 100, 100 * static_cast<float>(kSpikeStripLength));
             PaintSpikeStrip(p, kSpikeStripLength);
             p.ToImage(out);
             break;
@@ -893,39 +905,39 @@ bool Paint(std::string_view name, int width, int height, Image& out) {
         case Kind::HopShort:
         case Kind::HopLong: {
             auto d = design(60);
-            Painter p(width, height, d[0], d[1]);
+            Painter p(rows, width, height, d[0], d[1]);
             PaintHopSign(p, d[0], k == Kind::HopLong ? 2 : 1);
             p.ToImage(out);
             break;
         }
         case Kind::Flat: {
-            Painter p(width, height, 1, 1);
+            Painter p(rows, width, height, 1, 1);
             p.Fill({0, 0, 1, 1}, [](float, float) { return -1000.0f; }, Solid{kWhite});
             p.ToImage(out);
             break;
         }
         case Kind::Pill: {
             auto d = design(static_cast<float>(height));
-            Painter p(width, height, d[0], d[1]);
+            Painter p(rows, width, height, d[0], d[1]);
             PaintPill(p, d[0], d[1]);
             p.ToImage(out);
             break;
         }
         case Kind::Panel: {
-            Painter p(width, height, static_cast<float>(width), static_cast<float>(height));
+            Painter p(rows, width, height, static_cast<float>(width), static_cast<float>(height));
             PaintPanel(p, static_cast<float>(width), static_cast<float>(height), static_cast<float>(std::min(width, height) - 4) * 0.5f);
             p.ToImage(out);
             break;
         }
         case Kind::Tile: {
             auto d = design(100);
-            Painter p(width, height, d[0], d[1]);
+            Painter p(rows, width, height, d[0], d[1]);
             PaintTile(p, d[0], d[1]);
             p.ToImage(out);
             break;
         }
         default: {
-            Painter p(width, height, 100, 100);
+            Painter p(rows, width, height, 100, 100);
             switch (k) {
                 case Kind::Diamond: PaintDiamond(p); break;
                 case Kind::Body: PaintBody(p); break;
@@ -961,6 +973,24 @@ bool Paint(std::string_view name, int width, int height, Image& out) {
             break;
         }
     }
+}
+
+// Rows a band holds: about a million floats.
+constexpr size_t kBandFloats = size_t{1} << 20;
+
+}  // namespace
+
+bool Paint(std::string_view name, int width, int height, Image& out) {
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    Kind k;
+    const bool known = Find(name, k);
+    if (!known) k = KindOf(name);
+    out.width = width;
+    out.height = height;
+    out.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    const int band = static_cast<int>(std::max<size_t>(16, kBandFloats / (static_cast<size_t>(width) * 4)));
+    for (int first = 0; first < height; first += band) PaintRows(k, width, height, {first, std::min(height, first + band)}, out);
     return known;
 }
 
