@@ -44,6 +44,8 @@ class Handler(http.server.SimpleHTTPRequestHandler):
     def send_head(self):
         path = self.translate_path(self.path)
         if os.path.isdir(path):
+            if not self.path.split("?", 1)[0].endswith("/"):
+                return super().send_head()  # the redirect to the folder's address
             path = os.path.join(path, "index.html")
         if not os.path.isfile(path) or posixpath.basename(path).endswith((".br", ".gz")):
             return super().send_head()
