@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <future>
+#include <sys/wait.h>
 #include <iostream>
 #include <mutex>
 #include <random>
@@ -139,6 +141,28 @@ TEST(Process, EveryAcceptedRunSurvivesKillsAndNoRefusedRunIsKept) {
     EXPECT_EQ(board.body["entries"].get<size_t>(), std::set<std::string>(kept.begin(), kept.end()).size());
     std::cout << "accepted " << accepted.size() << ", refused " << refused.size() << ", unanswered " << lost
               << ", kills " << Kills() << "\n";
+}
+
+TEST(Process, BadOptionsExit2NamingTheOption) {
+    TempDir dir;
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"--bogus", "--bogus"},
+        {"--threads 0", "--threads"},
+        {"--listen nowhere", "--listen"},
+        {"--listen 127.0.0.1:99999", "--listen"},
+        {"--db mysql://x", "--db"},
+        {"--verify-threads x", "--verify-threads"},
+        {"--rate -1", "--rate"},
+    };
+    for (const auto& [args, named] : cases) {
+        const std::string out = dir.path + "/out.txt";
+        const int status = std::system((std::string(HS_SERVER_PROGRAM) + " " + args + " >" + out + " 2>&1").c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << args;
+        EXPECT_EQ(WEXITSTATUS(status), 2) << args;
+        std::ifstream in(out);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find(named), std::string::npos) << args << ": " << text;
+    }
 }
 
 TEST(Process, TwoServersOnOnePostgresServeOneBoard) {
