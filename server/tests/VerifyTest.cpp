@@ -177,6 +177,10 @@ TEST(Verify, ForgeriesAreRefusedWithTheirReasonAndRankNothing) {
     }
     EXPECT_EQ(server.Get("/v1/boards/best").body["entries"], 0);
     EXPECT_EQ(server.Get("/v1/players/me", p.token).body["store"], json::object());
+    // Each refusal is counted by its reason.
+    const std::string metrics = server.Get("/metrics").text;
+    EXPECT_NE(metrics.find("hopscale_refusals_total{reason=\"mismatch\"} 2"), std::string::npos) << metrics;
+    EXPECT_NE(metrics.find("hopscale_refusals_total{reason=\"bad_replay\"} 2"), std::string::npos);
 }
 
 TEST(Verify, TicketsAreUsedOnceByTheirOwnPlayer) {
