@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "app/session/GameSession.h"
-#include "backends/headless/FixedStepClock.h"
 #include "engine/anim/Tween.h"
 #include "engine/anim/TweenShortcuts.h"
 #include "engine/base/Event.h"
+#include "engine/base/FixedStepClock.h"
 #include "engine/base/Log.h"
 #include "engine/base/Time.h"
 #include "engine/physics/BoxCollider2D.h"
@@ -181,7 +181,7 @@ void BM_SyntheticSceneFrame(benchmark::State& state) {
     EngineStateScope engineState(1);
     Log::SetSink([](LogLevel, std::string_view) {});
     Scene scene;
-    headless::FixedStepClock clock;
+    engine::FixedStepClock clock;
     scene.Load(BuildSynthetic);
     StartLoops(scene);
     GameLoop loop(scene, clock);
@@ -226,7 +226,7 @@ struct ScratchDir {
 // the store in memory; 1: the real file store behind the store's writer thread, as the desktop
 // game runs it (each diamond pickup flushes it: a copy handed to the writer).
 void BM_GameSceneFrame(benchmark::State& state) {
-    headless::FixedStepClock clock;
+    engine::FixedStepClock clock;
     MemoryStorePersistence memory;
     ScratchDir dir;
     std::unique_ptr<FileStorePersistence> files;

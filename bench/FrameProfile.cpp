@@ -28,8 +28,8 @@
 
 #include "app/session/GameSession.h"
 #include "app/tools/DailyGhost.h"
-#include "backends/headless/FixedStepClock.h"
 #include "engine/anim/Tween.h"
+#include "engine/base/FixedStepClock.h"
 #include "engine/base/Log.h"
 #include "engine/base/Time.h"
 #include "engine/input/Input.h"
@@ -211,7 +211,7 @@ int Run(const Options& options) {
         persistence = target.get();
     }
     {
-        headless::FixedStepClock clock(1.0 / 60);
+        engine::FixedStepClock clock(1.0 / 60);
         hop::app::SessionParts parts;
         parts.clock = &clock;
         parts.store = persistence;

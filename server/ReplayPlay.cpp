@@ -8,11 +8,11 @@
 #include <csignal>
 
 #include "app/session/GameSession.h"
-#include "backends/headless/FixedStepClock.h"
-#include "game/run/GameManager.h"
+#include "engine/base/FixedStepClock.h"
 #include "engine/services/LocalAdService.h"
 #include "engine/services/LocalGamesService.h"
 #include "game/player/PlayerManager.h"
+#include "game/run/GameManager.h"
 #include "server/RunRules.h"
 
 namespace hop::server {
@@ -28,7 +28,7 @@ PlayResult PlayReplay(const app::Replay& replay) {
     int64_t wallClock = 0;
     app::ParseWallClock(h.clock, wallClock);
 
-    engine::headless::FixedStepClock clock(h.dt);
+    engine::FixedStepClock clock(h.dt);
     app::SessionParts parts;
     parts.clock = &clock;
     app::SessionSetup setup;

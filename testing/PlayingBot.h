@@ -1,9 +1,13 @@
 #pragma once
 // A bot that plays the real scene well, for the allocation tests and the frame benchmark
-// (testing/: the pieces that tests and benchmarks share).
+// (testing/: the pieces that tests and benchmarks share). It sees the path and picks its side as
+// the simulator's bot does (app/tools/Bot.h: PlatformInSlot, ChooseLongHop, the short style);
+// what it adds are a test's powers: a fixed tap period, falls on demand, diamonds when none has
+// come for a while, continues taken straight on the character.
 #include <cmath>
 #include <vector>
 
+#include "app/tools/Bot.h"
 #include "engine/input/Input.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
@@ -67,7 +71,9 @@ public:
                 if (gone) gone->gameObject().SetActive(false);
         }
         hop::PlatformLogic* near = PlatformAt(p.x + 3, p.y + 1);
-        const bool shortHop = near != nullptr;
+        hop::app::PathAhead path;  // the short style looks one slot ahead
+        path.next = near != nullptr;
+        const bool shortHop = !hop::app::ChooseLongHop(hop::app::BotSettings::Style::Short, path);
         const int diamonds = gm_->diamond();
         if (diamonds != lastDiamonds_) {
             lastDiamonds_ = diamonds;
@@ -151,14 +157,7 @@ private:
     }
 
     // The active platform whose pivot is at (x, y), if any.
-    hop::PlatformLogic* PlatformAt(float x, float y) const {
-        for (hop::PlatformLogic* platform : gm_->obstacleRectanglePrefabList) {
-            if (!platform->gameObject().activeInHierarchy()) continue;
-            const Vec3 q = platform->transform().position();
-            if (std::fabs(q.x - x) < 0.01f && std::fabs(q.y - y) < 0.01f) return platform;
-        }
-        return nullptr;
-    }
+    hop::PlatformLogic* PlatformAt(float x, float y) const { return hop::app::PlatformInSlot(*gm_, x, y); }
 
     Scene& scene_;
     hop::GameManager* gm_ = nullptr;

@@ -28,12 +28,13 @@
 #include "app/tools/ScriptedInput.h"
 #include "app/tools/Stats.h"
 #include "backends/sdl/FramePacer.h"
-#include "backends/sdl/Png.h"
+#include "app/desktop/Png.h"
 #include "backends/sdl/SdlAudioDevice.h"
 #include "backends/sdl/SdlRenderDevice.h"
 #include "backends/sdl/SdlTouchSource.h"
 #include "backends/sdl/SdlUrlOpener.h"
 #include "backends/sdl/SdlVideo.h"
+#include "engine/base/FixedStepClock.h"
 #include "engine/base/Log.h"
 #include "engine/base/Time.h"
 #include "engine/input/Input.h"
@@ -211,7 +212,7 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
     // The saves of both go to writer threads: a diamond pickup's flush or a score taken by the
     // games service never waits on the disk.
     engine::StoreWriter persistence(files), gamesWriter(gamesFile);
-    engine::sdl::FixedStepClock clock(replay ? replay->header.dt : kStep);
+    engine::FixedStepClock clock(replay ? replay->header.dt : kStep);
     const art::ArtPainter painter;
     engine::sdl::SdlRenderDevice device(video.renderer(), video.software(), engine::sdl::TextRenderer::FindFont(), painter);
     const bool collectStats = options.statsFile.has_value();
@@ -466,7 +467,7 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
                         if (read && hooks.onScreenshot) hooks.onScreenshot(scene, *it, pixels, pw, ph);
                         if (read && !it->file.empty()) {
                             std::string why;
-                            if (!engine::sdl::WritePng(it->file, pw, ph, pixels.data(), why))
+                            if (!hop::app::WritePng(it->file, pw, ph, pixels.data(), why))
                                 engine::Log::Warning("--screenshot: " + why);
                         }
                         // Written now or not at all: a later frame is not the one asked for.

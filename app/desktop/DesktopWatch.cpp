@@ -7,7 +7,7 @@
 
 #include "app/tools/WatchRun.h"
 #include "backends/sdl/FramePacer.h"
-#include "backends/sdl/Png.h"
+#include "app/desktop/Png.h"
 #include "backends/sdl/SdlAudioDevice.h"
 #include "backends/sdl/SdlRenderDevice.h"
 #include "backends/sdl/SdlTouchSource.h"
@@ -104,7 +104,7 @@ bool WatchInWindow(const WatchWindow& w, std::shared_ptr<const app::Replay> run,
             if (w.device.ReadPixels(pixels, pw, ph)) {
                 if (hooks.onScreenshot) hooks.onScreenshot(watch.session().scene(), *it, pixels, pw, ph);
                 std::string why;
-                if (!it->file.empty() && !engine::sdl::WritePng(it->file, pw, ph, pixels.data(), why))
+                if (!it->file.empty() && !hop::app::WritePng(it->file, pw, ph, pixels.data(), why))
                     engine::Log::Warning("--screenshot: " + why);
             }
             it = shots.erase(it);

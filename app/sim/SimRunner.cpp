@@ -14,8 +14,8 @@
 #include "app/tools/Replay.h"
 #include "app/tools/ScriptedInput.h"
 #include "app/tools/Stats.h"
-#include "backends/headless/FixedStepClock.h"
 #include "backends/headless/RecordingUrlOpener.h"
+#include "engine/base/FixedStepClock.h"
 #include "engine/input/Input.h"
 #include "engine/store/FileStorePersistence.h"
 #include "game/scene/MainScene.h"
@@ -64,7 +64,7 @@ int RunSimulation(const SimOptions& o, Trace& trace, std::string& error, nlohman
     nlohmann::json statistics;
     {
         engine::FileStorePersistence persistence(dir), gamesFile(dir, "games.json", "games service");
-        engine::headless::FixedStepClock clock(dt);
+        engine::FixedStepClock clock(dt);
         engine::headless::RecordingUrlOpener urls;
         app::Stats stats(o.allocations);
         app::SessionParts parts;

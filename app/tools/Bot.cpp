@@ -152,19 +152,23 @@ PathAhead Bot::Look() {
     engine::Vec3 p = pm_->transform().position();
     // Mid-hop, the bot looks from where the hop lands.
     if (pm_->isMoving() && haveTakeoff_) p = takeoff_ + (takeoffRight_ ? engine::Vec3{6, 4, 0} : engine::Vec3{3, 2, 0});
-    // The character stands one unit above its platform's pivot; slots are (3, 2) apart.
-    path.next = PlatformAt(p.x + 3, p.y + 1);
-    path.afterNext = PlatformAt(p.x + 6, p.y + 3);
-    return path;
+    return LookFrom(*gm_, p);
 }
 
-bool Bot::PlatformAt(float x, float y) const {
-    for (PlatformLogic* platform : gm_->obstacleRectanglePrefabList) {
+PlatformLogic* PlatformInSlot(const GameManager& game, float x, float y) {
+    for (PlatformLogic* platform : game.obstacleRectanglePrefabList) {
         if (!platform->gameObject().activeInHierarchy()) continue;
         const engine::Vec3 q = platform->transform().position();
-        if (std::fabs(q.x - x) < 0.5f && std::fabs(q.y - y) < 0.5f) return true;
+        if (std::fabs(q.x - x) < 0.5f && std::fabs(q.y - y) < 0.5f) return platform;
     }
-    return false;
+    return nullptr;
+}
+
+PathAhead LookFrom(const GameManager& game, engine::Vec3 at) {
+    PathAhead path;
+    path.next = PlatformInSlot(game, at.x + 3, at.y + 1) != nullptr;
+    path.afterNext = PlatformInSlot(game, at.x + 6, at.y + 3) != nullptr;
+    return path;
 }
 
 void Bot::Playing(double now, std::vector<engine::Touch>& out) {

@@ -39,6 +39,7 @@ class Scene;
 }  // namespace engine
 namespace hop {
 class GameManager;
+class PlatformLogic;
 class PlayerManager;
 }  // namespace hop
 
@@ -75,6 +76,12 @@ struct PathAhead {
 // The side a player of that style taps for that path (true: right, the long hop).
 bool ChooseLongHop(BotSettings::Style style, PathAhead path);
 
+// How every bot sees the path (this one, and the tests' and benchmarks' playing bot): the active
+// platform within half a unit of (x, y), or nullptr; and the two slots ahead of a character
+// standing at `at` (one unit above its platform's pivot; slots are (3, 2) apart).
+PlatformLogic* PlatformInSlot(const GameManager& game, float x, float y);
+PathAhead LookFrom(const GameManager& game, engine::Vec3 at);
+
 class Bot final : public engine::TouchSource {
 public:
     // `ads`: the ad service whose shown ads the bot closes (none: it never closes one). Finger ids
@@ -98,7 +105,6 @@ private:
     void GameOver(double now, std::vector<engine::Touch>& out);
     void AdShown(double now, std::vector<engine::Touch>& out);
     void Tap(engine::Vec2 pixel, std::vector<engine::Touch>& out);
-    bool PlatformAt(float x, float y) const;
     engine::GameObject* ShownButton(const char* name) const;
     bool FreePoint(bool right, engine::Vec2& out) const;
     double Uniform();  // 0 to 1

@@ -1,5 +1,5 @@
 // The browser game: one game session on the web backend, stepped once per animation frame by the
-// page (backends/web/web-backend.js). The page calls these exported functions; nothing here runs
+// page (app/web/web-page.js). The page calls these exported functions; nothing here runs
 // on its own.
 #include <emscripten.h>
 

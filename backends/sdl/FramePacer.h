@@ -1,22 +1,10 @@
 #pragma once
-// The desktop's time: the game always advances in fixed steps (so a play is reproducible from its
-// seed and touches), and the pacer decides how many steps each shown frame runs to keep up with
-// the real clock: usually one, several after a slow frame (up to a bound, beyond which the lost
-// time is dropped: the game slows down rather than racing), none when the display runs faster.
-#include "engine/base/FrameClock.h"
-
+// The desktop's time: the game always advances in fixed steps (engine/base/FixedStepClock.h, so a
+// play is reproducible from its seed and touches), and the pacer decides how many steps each
+// shown frame runs to keep up with the real clock: usually one, several after a slow frame (up to
+// a bound, beyond which the lost time is dropped: the game slows down rather than racing), none
+// when the display runs faster.
 namespace engine::sdl {
-
-// Every frame of the game lasts exactly one step.
-class FixedStepClock final : public FrameClock {
-public:
-    explicit FixedStepClock(double step) : step_(step) {}
-    double NextDelta() override { return step_; }
-    double step() const { return step_; }
-
-private:
-    double step_;
-};
 
 class FramePacer {
 public:

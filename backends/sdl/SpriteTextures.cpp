@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "engine/base/Log.h"
+#include "engine/render/PictureDrafts.h"
 
 namespace engine::sdl {
 
@@ -312,8 +313,6 @@ void SpriteTextures::WarmAll(const std::vector<PictureUse>& pictures, bool draft
     };
     TakeRefined(true);  // the painting threads read the list of refines: it is not changed under them
     std::vector<Job> jobs;
-    // Pictures of more pixels than this get a draft first.
-    constexpr int kDraftAbove = 256 * 256;
     for (const PictureUse& use : pictures) {
         const DrawPicture& picture = use.picture;
         const bool ui = use.layer != DrawLayer::World;
@@ -326,7 +325,7 @@ void SpriteTextures::WarmAll(const std::vector<PictureUse>& pictures, bool draft
         if (queued) continue;
         int w = 0, h = 0;
         PaintSize(picture, ui, 0, 0, w, h);
-        if (drafts && w * h > kDraftAbove) {
+        if (drafts && w * h > kDraftAbovePixels) {
             auto r = std::make_unique<Refine>();
             r->entry = &e;
             r->name = std::string(picture.name);
@@ -334,8 +333,8 @@ void SpriteTextures::WarmAll(const std::vector<PictureUse>& pictures, bool draft
             r->height = h;
             refines_.push_back(std::move(r));
             e.draft = true;
-            w = std::max(1, w / 4);
-            h = std::max(1, h / 4);
+            w = DraftSide(w);
+            h = DraftSide(h);
         }
         jobs.push_back({&e, picture.name, w, h, {}});
     }

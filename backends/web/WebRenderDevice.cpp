@@ -64,14 +64,14 @@ const WebRenderDevice::Picture* WebRenderDevice::Find(uint64_t key, std::string_
 
 const WebRenderDevice::Picture* WebRenderDevice::Pick(std::string_view name, int width, int height, int corner) {
     if (const Picture* found = Find(Key(name, width, height, corner), name, width, height, corner)) return found;
-    if (framesDrawn_ > 1 && paintedMs_ < kPaintBudgetMs) {
+    if (budget_.CanPaint()) {
         const double t0 = emscripten_get_now();
         const Picture* painted = Upload(name, width, height, corner);
-        paintedMs_ += emscripten_get_now() - t0;
+        budget_.Spend(emscripten_get_now() - t0);
         return painted;
     }
     ++drafts_;
-    return Upload(name, std::max(1, width / 4), std::max(1, height / 4), corner > 0 ? std::max(2, corner / 4) : 0);
+    return Upload(name, DraftSide(width), DraftSide(height), DraftCorner(corner));
 }
 
 const WebRenderDevice::Picture* WebRenderDevice::Upload(std::string_view name, int width, int height, int corner) {
@@ -200,7 +200,7 @@ uint32_t* WebRenderDevice::Record(const DrawItem& item) {
 void WebRenderDevice::Draw(const DrawList& frame) {
     ++framesDrawn_;
     last_ = &frame;
-    paintedMs_ = 0;
+    budget_.BeginFrame();
     drafts_ = 0;
     words_.assign(7, 0);
     words_[0] = F(frame.clearColor.r), words_[1] = F(frame.clearColor.g), words_[2] = F(frame.clearColor.b), words_[3] = F(1);

@@ -5,9 +5,8 @@
 // backdrop goes as one vertical gradient; texts are laid out here (engine/render/TextLayout.h),
 // measured and drawn line by line by the browser.
 //
-// Painting is the costly part of a first frame (a phone's screen has millions of pixels), so a
-// picture is first drawn from a draft a quarter of its size, and painted at its size in later
-// frames, a few milliseconds' worth per frame.
+// Painting is the costly part of a first frame, so pictures are drafted first and painted at
+// their size later, as engine/render/PictureDrafts.h says.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,6 +16,7 @@
 #include "engine/render/Backdrop.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/NineSlice.h"
+#include "engine/render/PictureDrafts.h"
 #include "engine/render/PicturePainter.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/TextLayout.h"
@@ -34,8 +34,6 @@ public:
     int framesDrawn() const { return framesDrawn_; }
     // Pictures still drawn from their drafts in the last frame.
     int draftsShown() const { return drafts_; }
-    // Milliseconds of painting a frame may spend on full-size pictures (none in the first).
-    static constexpr double kPaintBudgetMs = 10;
     // The frame drawn last (for the page's test hook); valid until the next frame is built.
     const DrawList* lastFrame() const { return last_; }
 
@@ -77,7 +75,7 @@ private:
     std::vector<uint8_t> rgba_;
     int framesDrawn_ = 0, drafts_ = 0;
     const DrawList* last_ = nullptr;
-    double paintedMs_ = 0;  // painting time spent in this frame
+    PaintBudget budget_;
 };
 
 }  // namespace engine::web

@@ -1,7 +1,7 @@
 // The browser side of the web backend, placed inside the game's module (emscripten --pre-js):
-// the canvas that rasterises the draw list, pointer and key input, Web Audio, the frame loop and
-// the page's hooks. The C++ side (backends/web/*.cpp) calls into Module.hsCanvas / hsAudio through
-// EM_JS; this side calls the game through its exported hs_* functions.
+// the canvas that rasterises the draw list, Web Audio, and pointer and key input. The C++ side
+// (backends/web/*.cpp) calls into Module.hsCanvas / hsAudio through EM_JS; the page
+// (app/web/web-page.js) hands Module.hsInput the functions the events go to.
 'use strict';
 
 // ---- Canvas: the draw list --------------------------------------------------------------------
@@ -246,97 +246,36 @@ Module.hsAudio = (() => {
   return { open, close, wanted, send, pause, state: () => (ctx ? ctx.state : 'none') };
 })();
 
-// ---- The page: canvas size, input, visibility, the frame loop, the test hook ------------------
-// Module.hsStart({onFirstFrame}) starts the game on Module.canvas. The page's URL may carry
-// ?seed=N for a reproducible run (the browser test uses it).
-Module.hsStart = (options) => {
-  const canvas = Module.canvas;
-  let raf = 0, hidden = document.hidden, firstFrame = true;
-  const stats = { frames: 0, workMs: 0, firstFrameMs: 0 };
-
-  function layout() {
-    const vw = window.innerWidth, vh = window.innerHeight;
-    const cssW = _hs_play_width(vw, vh), cssH = vh;
-    const dpr = window.devicePixelRatio || 1;
-    const w = Math.max(1, Math.round(cssW * dpr)), h = Math.max(1, Math.round(cssH * dpr));
-    canvas.style.width = cssW + 'px';
-    canvas.style.height = cssH + 'px';
-    if (canvas.width !== w || canvas.height !== h) {
-      canvas.width = w;
-      canvas.height = h;
-      return true;
-    }
-    return false;
-  }
-  layout();
-  const seedParam = new URLSearchParams(location.search).get('seed');
-  const seed = seedParam !== null && /^\d{1,9}$/.test(seedParam) ? Number(seedParam)
-    : crypto.getRandomValues(new Uint32Array(1))[0];
-  const s0 = performance.now();
-  _hs_start(canvas.width, canvas.height, seed);
-  stats.startMs = performance.now() - s0;
-  stats.moduleReadyMs = s0;
-
-  window.addEventListener('resize', () => { if (layout()) _hs_resize(canvas.width, canvas.height); });
-
-  // Every finger is its own pointer; the mouse's left button is one more.
+// ---- Input: pointers and the game's keys ------------------------------------------------------
+// Module.hsInput(canvas, pointer, key) passes the page's events on: pointer(id, phase, x, y) with
+// phase 0 down, 1 move, 2 up, 3 cancel and canvas pixels from the top-left (every finger its own
+// pointer, the mouse's left button one more); key(right, down, repeat) for Left or A, Right or D.
+Module.hsInput = (canvas, pointer, key) => {
   function at(e) {
     const r = canvas.getBoundingClientRect();
     return [(e.clientX - r.left) * canvas.width / r.width, (e.clientY - r.top) * canvas.height / r.height];
   }
-  function pointer(phase) {
+  function onPointer(phase) {
     return (e) => {
       if (e.pointerType === 'mouse' && phase === 0 && e.button !== 0) return;
       e.preventDefault();
       if (phase === 0 && canvas.setPointerCapture) try { canvas.setPointerCapture(e.pointerId); } catch (_) {}
       const p = at(e);
-      _hs_pointer(e.pointerId, phase, p[0], p[1]);
+      pointer(e.pointerId, phase, p[0], p[1]);
     };
   }
-  canvas.addEventListener('pointerdown', pointer(0), { passive: false });
-  canvas.addEventListener('pointermove', pointer(1), { passive: false });
-  canvas.addEventListener('pointerup', pointer(2), { passive: false });
-  canvas.addEventListener('pointercancel', pointer(3), { passive: false });
+  canvas.addEventListener('pointerdown', onPointer(0), { passive: false });
+  canvas.addEventListener('pointermove', onPointer(1), { passive: false });
+  canvas.addEventListener('pointerup', onPointer(2), { passive: false });
+  canvas.addEventListener('pointercancel', onPointer(3), { passive: false });
   const keys = { ArrowLeft: 0, KeyA: 0, ArrowRight: 1, KeyD: 1 };
-  function key(down) {
+  function onKey(down) {
     return (e) => {
       if (!(e.code in keys)) return;
       e.preventDefault();
-      _hs_key(keys[e.code], down ? 1 : 0, e.repeat ? 1 : 0);
+      key(keys[e.code], down ? 1 : 0, e.repeat ? 1 : 0);
     };
   }
-  window.addEventListener('keydown', key(true));
-  window.addEventListener('keyup', key(false));
-
-  function tick(t) {
-    raf = 0;
-    if (hidden) return;
-    const t0 = performance.now();
-    _hs_frame(t);
-    const t1 = performance.now();
-    ++stats.frames;
-    stats.workMs += t1 - t0;
-    if (firstFrame) {
-      firstFrame = false;
-      stats.firstFrameMs = t1;
-      stats.firstStepMs = t1 - t0;
-      stats.firstCanvas = Object.assign({}, Module.hsCanvas.timing);
-      if (options && options.onFirstFrame) options.onFirstFrame();
-    }
-    raf = requestAnimationFrame(tick);
-  }
-  // Hidden: no frames, the store is flushed, sound pauses; shown: the game goes on where it was.
-  function visibility() {
-    const now = document.hidden;
-    if (now === hidden) return;
-    hidden = now;
-    _hs_visibility(hidden ? 1 : 0);
-    if (!hidden && !raf) raf = requestAnimationFrame(tick);
-  }
-  document.addEventListener('visibilitychange', visibility);
-  window.addEventListener('pagehide', () => _hs_visibility(1));
-  if (!hidden) raf = requestAnimationFrame(tick);
-
-  Module.state = (full) => JSON.parse(UTF8ToString(_hs_state(full ? 1 : 0)));
-  Module.stats = stats;
+  window.addEventListener('keydown', onKey(true));
+  window.addEventListener('keyup', onKey(false));
 };

@@ -10,7 +10,7 @@
 
 #include "app/session/GameSession.h"
 #include "app/tools/Replay.h"
-#include "backends/headless/FixedStepClock.h"
+#include "engine/base/FixedStepClock.h"
 #include "engine/services/LocalAdService.h"
 #include "engine/services/LocalGamesService.h"
 #include "game/player/PlayerManager.h"
@@ -35,7 +35,7 @@ RecordedRun RecordRun(const RecordSetup& s) {
     {
         app::ReplayWriter writer;
         if (!writer.Open(path, why)) throw std::runtime_error(why);
-        engine::headless::FixedStepClock clock(dt);
+        engine::FixedStepClock clock(dt);
         app::SessionParts parts;
         parts.clock = &clock;
         app::SessionSetup setup;

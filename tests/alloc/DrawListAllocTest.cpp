@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "app/session/GameSession.h"
-#include "backends/headless/FixedStepClock.h"
 #include "backends/headless/RecordingRenderDevice.h"
+#include "engine/base/FixedStepClock.h"
 #include "engine/base/Log.h"
 #include "game/run/GameManager.h"
 #include "game/services/AdManager.h"
@@ -56,7 +56,7 @@ protected:
         return n;
     }
 
-    engine::headless::FixedStepClock clock_{1.0 / 60.0};
+    engine::FixedStepClock clock_{1.0 / 60.0};
     engine::headless::RecordingRenderDevice device_;
     std::optional<hop::app::GameSession> session_;
 };

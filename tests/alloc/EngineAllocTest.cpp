@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "backends/headless/FixedStepClock.h"
 #include "engine/anim/Tween.h"
 #include "engine/anim/TweenShortcuts.h"
 #include "engine/base/Event.h"
+#include "engine/base/FixedStepClock.h"
 #include "engine/base/Random.h"
 #include "engine/base/Time.h"
 #include "engine/input/Input.h"
@@ -56,7 +56,7 @@ protected:
     }
 
     Scene scene;
-    headless::FixedStepClock clock;
+    engine::FixedStepClock clock;
 };
 
 // Starts a two-frame tween every frame, with callbacks that capture a few values.

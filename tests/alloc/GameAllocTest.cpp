@@ -16,9 +16,9 @@
 #include <nlohmann/json.hpp>
 
 #include "app/session/GameSession.h"
-#include "backends/headless/FixedStepClock.h"
 #include "engine/anim/Tween.h"
 #include "engine/base/Application.h"
+#include "engine/base/FixedStepClock.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/base/Time.h"
@@ -144,7 +144,7 @@ protected:
 };
 
 TEST_P(GameAllocTest, SteadyPlayAllocatesNothing) {
-    headless::FixedStepClock clock(kFrame);
+    engine::FixedStepClock clock(kFrame);
     hop::app::SessionParts parts;
     parts.clock = &clock;
     parts.store = &MakePersistence(GetParam());
@@ -246,7 +246,7 @@ TEST_P(GameAllocTest, SteadyPlayAllocatesNothing) {
 // through one (prompt fully shown, its buttons listening, then a continue), the next game over,
 // prompt and continue allocate nothing.
 TEST_P(GameAllocTest, GameOverWithRatePromptAllocatesNothing) {
-    headless::FixedStepClock clock(kFrame);
+    engine::FixedStepClock clock(kFrame);
     hop::app::SessionParts parts;
     parts.clock = &clock;
     parts.store = &MakePersistence(GetParam());

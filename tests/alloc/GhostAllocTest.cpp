@@ -10,7 +10,7 @@
 #include "app/session/GameSession.h"
 #include "app/tools/DailyGhost.h"
 #include "app/tools/Replay.h"
-#include "backends/headless/FixedStepClock.h"
+#include "engine/base/FixedStepClock.h"
 #include "engine/loop/DrawListBuilder.h"
 #include "engine/render/DrawList.h"
 #include "game/player/GhostCharacter.h"
@@ -36,7 +36,7 @@ TEST(GhostAllocTest, SteadyPlayWithTheGhostAllocatesNothing) {
     // The day's best: the bot's minute, recorded.
     const std::string file = ::testing::TempDir() + "ghost-alloc-" + std::to_string(::getpid()) + ".jsonl";
     {
-        engine::headless::FixedStepClock clock(kFrame);
+        engine::FixedStepClock clock(kFrame);
         hop::app::SessionParts parts;
         parts.clock = &clock;
         hop::app::ReplayWriter writer;
@@ -66,7 +66,7 @@ TEST(GhostAllocTest, SteadyPlayWithTheGhostAllocatesNothing) {
     ASSERT_TRUE(ghost.ready());
 
     // The player plays the same seed with the ghost beside, every frame drawn into a list.
-    engine::headless::FixedStepClock clock(kFrame);
+    engine::FixedStepClock clock(kFrame);
     hop::app::SessionParts parts;
     parts.clock = &clock;
     hop::app::SessionSetup setup = PlayerSetup();

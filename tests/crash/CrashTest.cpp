@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "app/session/GameSession.h"
-#include "backends/headless/FixedStepClock.h"
+#include "engine/base/FixedStepClock.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Scene.h"
 #include "engine/services/LocalGamesService.h"
@@ -146,7 +146,7 @@ const char* const kMasks[] = {"mask_cap", "mask_ninja", "mask_crown", "mask_glas
     seam.storeOnly = plan.atPurchase;
     engine::filecalls::SetHook(&Seam::Hook, &seam);
 
-    engine::headless::FixedStepClock clock(1.0 / 60);
+    engine::FixedStepClock clock(1.0 / 60);
     hop::app::SessionParts parts;
     parts.clock = &clock;
     parts.store = &store;

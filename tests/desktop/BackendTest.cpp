@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "backends/sdl/FramePacer.h"
-#include "backends/sdl/Png.h"
+#include "app/desktop/Png.h"
 #include "backends/sdl/SdlRenderDevice.h"
 #include "backends/sdl/SdlTouchSource.h"
 #include "backends/sdl/SdlUrlOpener.h"
@@ -264,15 +264,15 @@ TEST(Png, WhatIsWrittenIsReadBack) {
     for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = 0x80000000u | static_cast<uint32_t>(i * 0x030507);
     const std::string path = (std::filesystem::temp_directory_path() / "hopscale-png-test.png").string();
     std::string error;
-    ASSERT_TRUE(engine::sdl::WritePng(path, 7, 5, pixels.data(), error)) << error;
+    ASSERT_TRUE(hop::app::WritePng(path, 7, 5, pixels.data(), error)) << error;
     int w = 0, h = 0;
     std::vector<uint32_t> back;
-    ASSERT_TRUE(engine::sdl::ReadPng(path, w, h, back, error)) << error;
+    ASSERT_TRUE(hop::app::ReadPng(path, w, h, back, error)) << error;
     EXPECT_EQ(w, 7);
     EXPECT_EQ(h, 5);
     EXPECT_EQ(back, pixels);
     std::filesystem::remove(path);
-    EXPECT_FALSE(engine::sdl::ReadPng("/nonexistent/x.png", w, h, back, error));
+    EXPECT_FALSE(hop::app::ReadPng("/nonexistent/x.png", w, h, back, error));
 }
 
 // A small scene drawn by the real device into a software surface.

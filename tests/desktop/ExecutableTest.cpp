@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "backends/sdl/Png.h"
+#include "app/desktop/Png.h"
 
 namespace {
 
@@ -90,7 +90,7 @@ TEST_F(ExecutableTest, AScriptedRunWritesItsScreenshotAndTraceAndQuits) {
     int w = 0, h = 0;
     std::vector<uint32_t> pixels;
     std::string error;
-    ASSERT_TRUE(engine::sdl::ReadPng(dir_ + "/shot.png", w, h, pixels, error)) << error;
+    ASSERT_TRUE(hop::app::ReadPng(dir_ + "/shot.png", w, h, pixels, error)) << error;
     EXPECT_EQ(w, 270);
     EXPECT_EQ(h, 480);
     std::ifstream trace(dir_ + "/trace.jsonl");

@@ -36,11 +36,12 @@
 
 #include "app/tools/ScriptedInput.h"
 #include "backends/sdl/FramePacer.h"
-#include "backends/sdl/Png.h"
+#include "app/desktop/Png.h"
 #include "backends/sdl/SdlRenderDevice.h"
 #include "backends/sdl/TextRenderer.h"
 #include "engine/anim/Tween.h"
 #include "engine/base/Application.h"
+#include "engine/base/FixedStepClock.h"
 #include "engine/base/Random.h"
 #include "engine/base/Time.h"
 #include "engine/input/Input.h"
@@ -94,7 +95,7 @@ struct BusyFrame {
     engine::DrawListBuilder builder;
     engine::DrawList list;
     std::unique_ptr<hop::app::ScriptedTouchSource> touches;
-    std::unique_ptr<engine::sdl::FixedStepClock> clock;
+    std::unique_ptr<engine::FixedStepClock> clock;
     std::unique_ptr<engine::GameLoop> loop;
 
     enum class Start { Busy, GameOver, Play };
@@ -134,7 +135,7 @@ struct BusyFrame {
         touches = std::make_unique<hop::app::ScriptedTouchSource>(taps, *scene);
         bot = std::make_unique<hop::test::PlayingBot>(*scene);
         scene->Load(hop::BuildMainScene);
-        clock = std::make_unique<engine::sdl::FixedStepClock>(1.0 / 60.0);
+        clock = std::make_unique<engine::FixedStepClock>(1.0 / 60.0);
         engine::TouchSource* input = start == Start::Busy ? static_cast<engine::TouchSource*>(touches.get()) : bot.get();
         loop = std::make_unique<engine::GameLoop>(*scene, *clock, input, device.get());
         device->SetDrawing(false);
@@ -239,7 +240,7 @@ void WriteFrame(BusyFrame& frame, const char* variable) {
     std::vector<uint32_t> pixels;
     int w = 0, h = 0;
     std::string error;
-    if (frame.device->ReadPixels(pixels, w, h)) engine::sdl::WritePng(path, w, h, pixels.data(), error);
+    if (frame.device->ReadPixels(pixels, w, h)) hop::app::WritePng(path, w, h, pixels.data(), error);
 }
 
 void RunBusyFrame(benchmark::State& state, BusyFrame& frame) {
@@ -339,7 +340,7 @@ void ReportMinute(BusyFrame& frame, const FrameTimes& times, int minute, long& a
         int w = 0, h = 0;
         std::string error;
         if (frame.device->ReadPixels(pixels, w, h))
-            engine::sdl::WritePng(std::string(dir) + "/minute" + std::to_string(minute) + ".png", w, h, pixels.data(), error);
+            hop::app::WritePng(std::string(dir) + "/minute" + std::to_string(minute) + ".png", w, h, pixels.data(), error);
     }
     allocationsBefore = g_allocations.load();
 }

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "app/desktop/DesktopRunner.h"
-#include "backends/sdl/Png.h"
+#include "app/desktop/Png.h"
 #include "backends/sdl/SdlVideo.h"
 #include "backends/sdl/TextRenderer.h"
 #include "engine/render/PlayArea.h"
@@ -281,7 +281,7 @@ void Sitting::Keep(engine::Scene& scene, const std::string& name, const std::vec
     const std::string where = Name(size_) + " " + name;
     const std::string file = dir_ + "/" + name + ".png";
     std::string why;
-    EXPECT_TRUE(engine::sdl::WritePng(file, w, h, argb.data(), why)) << why;
+    EXPECT_TRUE(hop::app::WritePng(file, w, h, argb.data(), why)) << why;
     kept.push_back(name);
     ASSERT_EQ(w, size_.w);
     ASSERT_EQ(h, size_.h);

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/desktop/DesktopRunner.h"
-#include "backends/sdl/Png.h"
+#include "app/desktop/Png.h"
 #include "engine/base/Time.h"
 #include "engine/render/Renderers.h"
 #include "engine/scene/GameObject.h"
@@ -287,7 +287,7 @@ TEST_F(ScreenshotTest, StartRunGameOverAndShop) {
         int w = 0, h = 0;
         std::vector<uint32_t> back;
         std::string error;
-        ASSERT_TRUE(engine::sdl::ReadPng(f.file, w, h, back, error)) << error;
+        ASSERT_TRUE(hop::app::ReadPng(f.file, w, h, back, error)) << error;
         ASSERT_EQ(w, f.width);
         ASSERT_EQ(h, f.height);
         EXPECT_EQ(back, f.pixels) << f.file;

@@ -10,7 +10,7 @@
 #include "app/session/GameSession.h"
 #include "app/sim/SimOptions.h"
 #include "app/tools/ScriptedInput.h"
-#include "backends/headless/FixedStepClock.h"
+#include "engine/base/FixedStepClock.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (help) return 0;
-    engine::headless::FixedStepClock clock(o.dt);
+    engine::FixedStepClock clock(o.dt);
     hop::app::SessionParts parts;
     parts.clock = &clock;
     hop::app::SessionSetup setup;

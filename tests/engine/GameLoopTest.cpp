@@ -1,16 +1,16 @@
-// The frame order of the game loop and the headless backend's clock, touches and URL opener.
+// The frame order of the game loop, its clock and touches, and the headless backend's URL opener.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "backends/headless/FixedStepClock.h"
 #include "backends/headless/RecordingUrlOpener.h"
-#include "backends/headless/ScriptedTouchSource.h"
 #include "engine/anim/TweenShortcuts.h"
 #include "engine/base/Application.h"
+#include "engine/base/FixedStepClock.h"
 #include "engine/base/Log.h"
 #include "engine/base/Time.h"
+#include "engine/input/FingerTracker.h"
 #include "engine/loop/GameLoop.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/Physics2D.h"
@@ -20,6 +20,13 @@ using namespace engine;
 namespace {
 
 std::vector<std::string> g_log;
+
+// A backend's fingers as the loop's touch source.
+struct TrackedTouches final : TouchSource {
+    explicit TrackedTouches(FingerTracker& f) : fingers(f) {}
+    void Poll(double, std::vector<Touch>& out) override { fingers.Report(out); }
+    FingerTracker& fingers;
+};
 
 class Recorder : public Component {
     HS_COMPONENT(Recorder)
@@ -64,9 +71,10 @@ TEST_F(LoopFixture, OneFrameRunsStartsUpdatesTweensRoutinesAndTriggersInOrder) {
         zone.transform().SetPosition({5, 0, 0});
         zone.AddComponent<BoxCollider2D>().isTrigger = true;
     });
-    headless::FixedStepClock clock(1.0 / 60);
-    headless::ScriptedTouchSource touches;
-    touches.AddTap(1.0 / 60, {1, 1});
+    engine::FixedStepClock clock(1.0 / 60);
+    FingerTracker fingers;
+    fingers.Tap(0, {1, 1});
+    TrackedTouches touches(fingers);
     GameLoop loop(scene, clock, &touches);
     loop.Frame();
     // The routine waits one frame; the tween and the contact happen in the frame they begin.
@@ -74,32 +82,6 @@ TEST_F(LoopFixture, OneFrameRunsStartsUpdatesTweensRoutinesAndTriggersInOrder) {
     loop.Frame();
     EXPECT_EQ(g_log.back(), "routine@2");
     EXPECT_FLOAT_EQ(static_cast<float>(Time::Main().realtimeSinceStartup()), 2.0f / 60);
-}
-
-TEST(HeadlessBackendTest, ScriptedTouchesGoThroughTheirPhases) {
-    headless::ScriptedTouchSource src;
-    src.AddTap(0.1, {10, 20});
-    src.AddHold(0.2, 0.5, {0, 0}, {30, 0});
-    src.AddHold(0.2, 0.4, {5, 5}, {5, 5});
-    std::vector<std::vector<Touch>> frames;
-    for (int i = 1; i <= 40; ++i) {
-        std::vector<Touch> out;
-        src.Poll(i * 0.05 / 2, out);  // 0.025 s apart
-        frames.push_back(out);
-    }
-    auto phasesAt = [&](double t) {
-        std::vector<TouchPhase> p;
-        for (auto& touch : frames[static_cast<size_t>(std::lround(t / 0.025)) - 1]) p.push_back(touch.phase);
-        return p;
-    };
-    EXPECT_EQ(phasesAt(0.1), (std::vector<TouchPhase>{TouchPhase::Began}));
-    EXPECT_EQ(phasesAt(0.125), (std::vector<TouchPhase>{TouchPhase::Ended}));
-    EXPECT_EQ(phasesAt(0.2), (std::vector<TouchPhase>{TouchPhase::Began, TouchPhase::Began}));
-    EXPECT_EQ(phasesAt(0.3), (std::vector<TouchPhase>{TouchPhase::Moved, TouchPhase::Stationary}));
-    EXPECT_EQ(phasesAt(0.4), (std::vector<TouchPhase>{TouchPhase::Moved, TouchPhase::Ended}));
-    EXPECT_EQ(phasesAt(0.5), (std::vector<TouchPhase>{TouchPhase::Ended}));
-    EXPECT_TRUE(src.Finished());
-    EXPECT_FLOAT_EQ(frames[19].back().position.x, 30.0f) << "the slide ends where it was told";
 }
 
 TEST(HeadlessBackendTest, LinksOpenOnlyThroughTheOpenerAndWarnWhenNothingOpensThem) {

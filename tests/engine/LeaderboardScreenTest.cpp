@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "backends/headless/FixedStepClock.h"
 #include "backends/headless/RecordingRenderDevice.h"
+#include "engine/base/FixedStepClock.h"
 #include "engine/loop/GameLoop.h"
 #include "engine/render/DrawList.h"
 #include "engine/scene/Scene.h"
@@ -68,7 +68,7 @@ private:
     MemoryStorePersistence file_;
     LocalGamesService games_;
     engine::Scene scene_;
-    headless::FixedStepClock clock_;
+    engine::FixedStepClock clock_;
     headless::RecordingRenderDevice device_;
     GameLoop loop_{scene_, clock_, nullptr, &device_};
 };

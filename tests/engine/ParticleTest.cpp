@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "backends/headless/FixedStepClock.h"
+#include "engine/base/FixedStepClock.h"
 #include "engine/base/Random.h"
 #include "engine/loop/GameLoop.h"
 #include "engine/render/ParticleSystem.h"
@@ -38,7 +38,7 @@ struct Particles {
     EngineStateScope state;
     Scene scene;
     ParticleSystem* system = nullptr;
-    headless::FixedStepClock clock{1.0 / 60};
+    engine::FixedStepClock clock{1.0 / 60};
     GameLoop loop{scene, clock};
 };
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/session/GameSession.h"
-#include "backends/headless/FixedStepClock.h"
 #include "backends/headless/RecordingRenderDevice.h"
+#include "engine/base/FixedStepClock.h"
 #include "engine/render/DrawList.h"
 #include "game/services/AdManager.h"
 
@@ -47,7 +47,7 @@ protected:
         return Find([&](const DrawItem& d) { return d.kind == DrawKind::Text && d.layer == layer && d.text == text; });
     }
 
-    engine::headless::FixedStepClock clock_{1.0 / 60.0};
+    engine::FixedStepClock clock_{1.0 / 60.0};
     engine::headless::RecordingRenderDevice device_;
     std::optional<hop::app::GameSession> session_;
 };

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/session/GameSession.h"
-#include "backends/headless/FixedStepClock.h"
 #include "engine/base/Event.h"
+#include "engine/base/FixedStepClock.h"
 #include "engine/base/Log.h"
 #include "engine/base/Time.h"
 #include "engine/input/Input.h"
@@ -134,7 +134,7 @@ private:
     std::vector<engine::Touch> queued_, ending_, held_;
     bool releaseHeld_ = false;
     int nextFinger_ = 0;
-    engine::headless::FixedStepClock clock_{1.0 / 60.0};
+    engine::FixedStepClock clock_{1.0 / 60.0};
     // Last: the scene loads (and raises, and logs) into the members above.
     hop::app::GameSession session_;
 

@@ -7,9 +7,9 @@
 
 #include "app/session/GameSession.h"
 #include "app/session/RunTrace.h"
-#include "backends/headless/FixedStepClock.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/base/Event.h"
+#include "engine/base/FixedStepClock.h"
 #include "engine/scene/Scene.h"
 #include "engine/services/AdService.h"
 #include "engine/services/GamesService.h"
@@ -58,7 +58,7 @@ TEST(GameSessionTest, InstallsItsOwnPiecesAndPutsTheHostsBackWhenItEnds) {
     auto beforeOpener = engine::Application::SetUrlOpener(nullptr);
     engine::SetEventRaiseHook(&HostHook);
 
-    engine::headless::FixedStepClock clock;
+    engine::FixedStepClock clock;
     SessionParts parts;
     parts.clock = &clock;
     parts.store = &file;
@@ -115,7 +115,7 @@ TEST(GameSessionTest, HoldsTheAudioLockAroundFramesAndClosesTheDeviceBeforeTheSc
     FakeAudio audio;
     LockProbe::audio = &audio;
     LockProbe::seen.clear();
-    engine::headless::FixedStepClock clock;
+    engine::FixedStepClock clock;
     SessionParts parts;
     parts.clock = &clock;
     parts.audio = &audio;

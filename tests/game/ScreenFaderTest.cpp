@@ -1,7 +1,7 @@
 // One fader for every screen: what it shows, and when the screen takes and blocks touches.
 #include <gtest/gtest.h>
 
-#include "backends/headless/FixedStepClock.h"
+#include "engine/base/FixedStepClock.h"
 #include "engine/loop/GameLoop.h"
 #include "engine/scene/Scene.h"
 #include "engine/state/EngineState.h"
@@ -15,7 +15,7 @@ namespace {
 struct Screen {
     engine::EngineStateScope state{1};
     engine::Scene scene;
-    engine::headless::FixedStepClock clock{0.1};
+    engine::FixedStepClock clock{0.1};
     engine::GameLoop loop{scene, clock};
     engine::CanvasGroup* group = nullptr;
     Screen() {

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "app/session/GameSession.h"
-#include "backends/headless/FixedStepClock.h"
 #include "backends/headless/RecordingUrlOpener.h"
 #include "engine/base/Event.h"
+#include "engine/base/FixedStepClock.h"
 #include "engine/base/Log.h"
 #include "engine/base/Time.h"
 #include "engine/services/AdService.h"
@@ -182,7 +182,7 @@ private:
     }
     static inline ServicesHarness* current_ = nullptr;
 
-    engine::headless::FixedStepClock clock_{kStep};
+    engine::FixedStepClock clock_{kStep};
     std::vector<engine::Touch> queued_, ending_;
     int nextFinger_ = 0;
     int wallSeconds_ = 0;

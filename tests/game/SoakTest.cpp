@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/session/GameSession.h"
-#include "backends/headless/FixedStepClock.h"
+#include "engine/base/FixedStepClock.h"
 #include "engine/store/FileStorePersistence.h"
 #include "engine/store/StoreWriter.h"
 #include "testing/PlayingBot.h"
@@ -63,7 +63,7 @@ TEST(SoakTest, RestartsInOneProcessKeepMemoryFlatAndLogNoProblem) {
     for (int run = 1; run <= HS_SOAK_RESTARTS; ++run) {
         engine::FileStorePersistence files(dir), gamesFile(dir, "games.json", "games service");
         engine::StoreWriter store(files);
-        engine::headless::FixedStepClock clock(1.0 / 60);
+        engine::FixedStepClock clock(1.0 / 60);
         hop::app::SessionParts parts;
         parts.clock = &clock;
         parts.store = &store;

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "app/session/GameSession.h"
-#include "backends/headless/FixedStepClock.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/base/Event.h"
+#include "engine/base/FixedStepClock.h"
 #include "engine/base/Log.h"
 #include "engine/base/Time.h"
 #include "engine/services/LocalAdService.h"
@@ -264,7 +264,7 @@ private:
     }
 
     static inline UiHarness* current_ = nullptr;
-    engine::headless::FixedStepClock clock_{kStep};
+    engine::FixedStepClock clock_{kStep};
     std::vector<Pending> pending_;
     std::vector<engine::Touch> down_;
     int nextFinger_ = 0;

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "app/session/GameSession.h"
-#include "backends/headless/FixedStepClock.h"
+#include "engine/base/FixedStepClock.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/FileCalls.h"
 #include "engine/store/FileStorePersistence.h"
@@ -45,7 +45,7 @@ TEST(UnreadableProgressTest, TheGamePlaysOnDefaultsSaysSoAndNeverSavesOverIt) {
     engine::filecalls::SetHook(&FailPrefsOpen, nullptr);
     {
         engine::FileStorePersistence files(dir);
-        engine::headless::FixedStepClock clock(1.0 / 60);
+        engine::FixedStepClock clock(1.0 / 60);
         hop::app::SessionParts parts;
         parts.clock = &clock;
         parts.store = &files;
@@ -70,7 +70,7 @@ TEST(UnreadableProgressTest, TheGamePlaysOnDefaultsSaysSoAndNeverSavesOverIt) {
 
     // Readable again: the progress is all there, and no notice.
     engine::FileStorePersistence files(dir);
-    engine::headless::FixedStepClock clock(1.0 / 60);
+    engine::FixedStepClock clock(1.0 / 60);
     hop::app::SessionParts parts;
     parts.clock = &clock;
     parts.store = &files;

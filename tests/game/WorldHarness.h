@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/session/GameSession.h"
-#include "backends/headless/FixedStepClock.h"
 #include "engine/base/Event.h"
+#include "engine/base/FixedStepClock.h"
 #include "engine/base/Time.h"
 #include "engine/render/Renderers.h"
 #include "engine/scene/Scene.h"
@@ -143,7 +143,7 @@ private:
     }
 
     engine::MemoryStorePersistence persistence_;
-    engine::headless::FixedStepClock clock_{kFrame};
+    engine::FixedStepClock clock_{kFrame};
     TapSource taps_;
     static inline World* current_ = nullptr;
     // Last: the scene loads (and raises) into the members above.

@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "app/session/GameSession.h"
-#include "backends/headless/FixedStepClock.h"
+#include "engine/base/FixedStepClock.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/RenderDevice.h"
 #include "testing/PlayingBot.h"
@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "game-work: FRAMES must be a positive number\n");
         return 2;
     }
-    engine::headless::FixedStepClock clock(1.0 / 60);
+    engine::FixedStepClock clock(1.0 / 60);
     NoRaster raster;
     hop::app::SessionParts parts;
     parts.clock = &clock;

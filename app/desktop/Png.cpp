@@ -1,4 +1,4 @@
-#include "backends/sdl/Png.h"
+#include "app/desktop/Png.h"
 
 #include <zlib.h>
 
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 
-namespace engine::sdl {
+namespace hop::app {
 
 namespace {
 
@@ -170,4 +170,4 @@ bool ReadPng(const std::string& path, int& width, int& height, std::vector<uint3
     return true;
 }
 
-}  // namespace engine::sdl
+}  // namespace hop::app

@@ -1,11 +1,12 @@
 #pragma once
-// PNG files of frames and pictures: 8-bit RGBA, written with zlib. Reading accepts what
-// WritePng writes (and any non-interlaced 8-bit RGB or RGBA file), for checks of written frames.
+// PNG files of frames and pictures (the screenshots of the desktop game and of its tests): 8-bit
+// RGBA, written with zlib. Reading accepts what WritePng writes (and any non-interlaced 8-bit RGB
+// or RGBA file), for checks of written frames.
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace engine::sdl {
+namespace hop::app {
 
 // `argb` holds width × height pixels as 0xAARRGGBB, rows from the top. Returns false (with
 // `error`) when the file cannot be written.
@@ -14,4 +15,4 @@ bool WritePng(const std::string& path, int width, int height, const uint32_t* ar
 // Fills `argb` like WritePng takes it. Returns false (with `error`) on anything else.
 bool ReadPng(const std::string& path, int& width, int& height, std::vector<uint32_t>& argb, std::string& error);
 
-}  // namespace engine::sdl
+}  // namespace hop::app

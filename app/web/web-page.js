@@ -1,0 +1,71 @@
+// The page's side of the browser game, placed inside the game's module (emscripten --pre-js) after
+// the backend's (backends/web/web-backend.js): the canvas's size, the frame loop (one game step
+// per animation frame, none while the page is hidden), the input's wiring and the test hook.
+'use strict';
+
+// Module.hsStart({onFirstFrame}) starts the game on Module.canvas. The page's URL may carry
+// ?seed=N for a reproducible run (the browser test uses it).
+Module.hsStart = (options) => {
+  const canvas = Module.canvas;
+  let raf = 0, hidden = document.hidden, firstFrame = true;
+  const stats = { frames: 0, workMs: 0, firstFrameMs: 0 };
+
+  function layout() {
+    const vw = window.innerWidth, vh = window.innerHeight;
+    const cssW = _hs_play_width(vw, vh), cssH = vh;
+    const dpr = window.devicePixelRatio || 1;
+    const w = Math.max(1, Math.round(cssW * dpr)), h = Math.max(1, Math.round(cssH * dpr));
+    canvas.style.width = cssW + 'px';
+    canvas.style.height = cssH + 'px';
+    if (canvas.width !== w || canvas.height !== h) {
+      canvas.width = w;
+      canvas.height = h;
+      return true;
+    }
+    return false;
+  }
+  layout();
+  const seedParam = new URLSearchParams(location.search).get('seed');
+  const seed = seedParam !== null && /^\d{1,9}$/.test(seedParam) ? Number(seedParam)
+    : crypto.getRandomValues(new Uint32Array(1))[0];
+  const s0 = performance.now();
+  _hs_start(canvas.width, canvas.height, seed);
+  stats.startMs = performance.now() - s0;
+  stats.moduleReadyMs = s0;
+
+  window.addEventListener('resize', () => { if (layout()) _hs_resize(canvas.width, canvas.height); });
+
+  Module.hsInput(canvas, _hs_pointer, _hs_key);
+
+  function tick(t) {
+    raf = 0;
+    if (hidden) return;
+    const t0 = performance.now();
+    _hs_frame(t);
+    const t1 = performance.now();
+    ++stats.frames;
+    stats.workMs += t1 - t0;
+    if (firstFrame) {
+      firstFrame = false;
+      stats.firstFrameMs = t1;
+      stats.firstStepMs = t1 - t0;
+      stats.firstCanvas = Object.assign({}, Module.hsCanvas.timing);
+      if (options && options.onFirstFrame) options.onFirstFrame();
+    }
+    raf = requestAnimationFrame(tick);
+  }
+  // Hidden: no frames, the store is flushed, sound pauses; shown: the game goes on where it was.
+  function visibility() {
+    const now = document.hidden;
+    if (now === hidden) return;
+    hidden = now;
+    _hs_visibility(hidden ? 1 : 0);
+    if (!hidden && !raf) raf = requestAnimationFrame(tick);
+  }
+  document.addEventListener('visibilitychange', visibility);
+  window.addEventListener('pagehide', () => _hs_visibility(1));
+  if (!hidden) raf = requestAnimationFrame(tick);
+
+  Module.state = (full) => JSON.parse(UTF8ToString(_hs_state(full ? 1 : 0)));
+  Module.stats = stats;
+};
