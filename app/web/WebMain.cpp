@@ -3,6 +3,8 @@
 // on its own.
 #include <emscripten.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -11,6 +13,9 @@
 
 #include "app/session/GameSession.h"
 #include "app/session/RunTrace.h"
+#include "app/tools/DailyGhost.h"
+#include "app/tools/GhostSwitchTouches.h"
+#include "app/tools/WatchRun.h"
 #include "backends/web/WebAudioDevice.h"
 #include "backends/web/WebFrameClock.h"
 #include "backends/web/WebRenderDevice.h"
@@ -52,11 +57,82 @@ struct WebGame {
     engine::web::WebRenderDevice renderer{painter};
     engine::web::WebAudioDevice audio;
     engine::web::WebStorePersistence store{"hopscale.store"}, gamesFile{"hopscale.games"};
+    int width = 1, height = 1;
+    uint64_t seed = 1;
+    // The player's session; none while a run is watched or the ghost's path is being made (one
+    // session at a time).
     std::unique_ptr<hop::app::GameSession> session;
+    // Watching a run: asked for by the board (hs_watch), played between two player's sessions.
+    hop::app::WatchRequests watchRequests;
+    std::unique_ptr<hop::app::WatchRun> watch;
+    // The daily climb's ghost (hs_ghost): its path is made over the next frames, then the game
+    // starts again on its seed with it.
+    hop::app::DailyGhost ghost;
+    bool ghostPending = false, ghostShown = false;
+    std::unique_ptr<hop::app::GhostSwitchTouches> ghostSwitch;
     bool audioStarted = false;
     std::string state;
 };
 WebGame* g_game = nullptr;
+
+// About half a frame of the page's: the ghost's path is made in slices this long.
+constexpr std::chrono::milliseconds kGhostSlice{8};
+
+hop::app::SessionParts HostParts(WebGame& g) {
+    hop::app::SessionParts parts;
+    parts.clock = &g.clock;
+    parts.touches = &g.touches;
+    parts.renderer = &g.renderer;
+    parts.audio = &g.audio;
+    parts.store = &g.store;
+    parts.gamesFile = &g.gamesFile;
+    parts.openUrl = [](std::string_view url) { return hs_open_link(url.data(), static_cast<int>(url.size())) != 0; };
+    return parts;
+}
+
+engine::LogSink PageLog() {
+    return [](engine::LogLevel level, std::string_view text) {
+        hs_console(static_cast<int>(level), text.data(), static_cast<int>(text.size()));
+    };
+}
+
+// The player's session, on `seed`, with the ghost when it is ready.
+void StartPlay(WebGame& g, uint64_t seed, bool withGhost) {
+    hop::app::SessionSetup setup;
+    setup.seed = seed;
+    setup.width = g.width;
+    setup.height = g.height;
+    setup.ads = hop::app::GameAdSettings(engine::LocalAdSettings{}, setup.seed);
+    setup.games = engine::LocalGamesSettings{};
+    setup.log = PageLog();
+    if (withGhost) g.ghost.Attach(setup);
+    g.ghostShown = withGhost && g.ghost.ready();
+    g.session = std::make_unique<hop::app::GameSession>(HostParts(g), std::move(setup));
+    if (g.ghostShown) {
+        // The switch's touches are its own, before anything else sees them.
+        g.ghostSwitch = std::make_unique<hop::app::GhostSwitchTouches>(g.touches, g.session->scene());
+        g.session->SetTouches(g.ghostSwitch.get());
+    }
+    if (g.audioStarted) g.session->StartAudio(kSampleRate, 2);
+}
+
+// Leaves the player's session, its progress saved.
+void EndPlay(WebGame& g) {
+    if (!g.session) return;
+    g.session->store().Flush();
+    g.session.reset();
+    g.ghostSwitch.reset();
+}
+
+engine::Scene* CurrentScene(WebGame& g) {
+    if (g.watch) return &g.watch->session().scene();
+    return g.session ? &g.session->scene() : nullptr;
+}
+
+// The bytes the page hands over, as a view (the page frees them after the call).
+std::string_view Bytes(const char* bytes, int length) {
+    return length > 0 && bytes ? std::string_view(bytes, static_cast<size_t>(length)) : std::string_view();
+}
 
 }  // namespace
 
@@ -69,24 +145,33 @@ EMSCRIPTEN_KEEPALIVE void hs_start(int width, int height, double seed) {
     WebGame& g = *g_game;
     hop::sounds::DeferSynthesis(true);
     g.touches.SetScreenSize(width, height);
-    hop::app::SessionParts parts;
-    parts.clock = &g.clock;
-    parts.touches = &g.touches;
-    parts.renderer = &g.renderer;
-    parts.audio = &g.audio;
-    parts.store = &g.store;
-    parts.gamesFile = &g.gamesFile;
-    parts.openUrl = [](std::string_view url) { return hs_open_link(url.data(), static_cast<int>(url.size())) != 0; };
-    hop::app::SessionSetup setup;
-    setup.seed = static_cast<uint64_t>(seed);
-    setup.width = width;
-    setup.height = height;
-    setup.ads = hop::app::GameAdSettings(engine::LocalAdSettings{}, setup.seed);
-    setup.games = engine::LocalGamesSettings{};
-    setup.log = [](engine::LogLevel level, std::string_view text) {
-        hs_console(static_cast<int>(level), text.data(), static_cast<int>(text.size()));
-    };
-    g.session = std::make_unique<hop::app::GameSession>(parts, std::move(setup));
+    g.width = width;
+    g.height = height;
+    g.seed = static_cast<uint64_t>(seed);
+    StartPlay(g, g.seed, false);
+}
+
+// A run to watch, as the board fetched it: 1 when it is taken (watched from the next frame), 0
+// when it is refused (the console says why).
+EMSCRIPTEN_KEEPALIVE int hs_watch(const char* bytes, int length) {
+    if (!g_game) return 0;
+    std::string error;
+    if (g_game->watchRequests.Request(Bytes(bytes, length), error)) return 1;
+    engine::Log::Warning(error);
+    return 0;
+}
+
+// The day's best run as the ghost: 1 when it is taken (the game starts again on its seed with
+// the ghost once its path is made, over the next frames), 0 when it is refused.
+EMSCRIPTEN_KEEPALIVE int hs_ghost(const char* bytes, int length) {
+    if (!g_game) return 0;
+    std::string error;
+    if (!g_game->ghost.SetReplay(Bytes(bytes, length), error)) {
+        engine::Log::Warning(error);
+        return 0;
+    }
+    g_game->ghostPending = true;
+    return 1;
 }
 
 // One frame at page time `ms`: the game's step (which draws), then the sound it needs. After the
@@ -96,14 +181,37 @@ EMSCRIPTEN_KEEPALIVE int hs_frame(double ms) {
     if (!g_game) return 0;
     WebGame& g = *g_game;
     g.clock.SetNow(ms);
-    const bool running = g.session->Step();
-    if (g.session->steps() > 1 && !g.audioStarted) {
-        const double until = emscripten_get_now() + kSynthesisMsPerFrame;
-        bool more = hop::sounds::SynthesiseSome(kSynthesisSlice);
-        while (more && emscripten_get_now() < until) more = hop::sounds::SynthesiseSome(kSynthesisSlice);
-        if (!more) {
-            g.session->StartAudio(kSampleRate, 2);
-            g.audioStarted = true;
+    if (!g.watch && !g.ghostPending) {
+        if (std::shared_ptr<const hop::app::Replay> run = g.watchRequests.Take()) {
+            EndPlay(g);
+            g.watch = std::make_unique<hop::app::WatchRun>(HostParts(g), g.width, g.height, g.touches, std::move(run));
+            if (g.audioStarted) g.watch->session().StartAudio(kSampleRate, 2);
+        }
+    }
+    bool running = true;
+    if (g.watch) {
+        if (!g.watch->Step()) {
+            g.watch.reset();  // Back: the player's game again, from its start screen
+            StartPlay(g, g.seed, g.ghost.ready());
+        }
+    } else if (g.ghostPending) {
+        EndPlay(g);
+        // Nothing is drawn meanwhile: the page keeps its last picture.
+        if (g.ghost.Prepare(kGhostSlice)) {
+            g.ghostPending = false;
+            const hop::app::Replay* run = g.ghost.replay();
+            StartPlay(g, run ? run->header.seed : g.seed, true);
+        }
+    } else {
+        running = g.session->Step();
+        if (g.session->steps() > 1 && !g.audioStarted) {
+            const double until = emscripten_get_now() + kSynthesisMsPerFrame;
+            bool more = hop::sounds::SynthesiseSome(kSynthesisSlice);
+            while (more && emscripten_get_now() < until) more = hop::sounds::SynthesiseSome(kSynthesisSlice);
+            if (!more) {
+                g.session->StartAudio(kSampleRate, 2);
+                g.audioStarted = true;
+            }
         }
     }
     g.audio.Pump();
@@ -112,8 +220,13 @@ EMSCRIPTEN_KEEPALIVE int hs_frame(double ms) {
 
 EMSCRIPTEN_KEEPALIVE void hs_resize(int width, int height) {
     if (!g_game) return;
-    engine::Screen::SetSize(width, height);
-    g_game->touches.SetScreenSize(width, height);
+    WebGame& g = *g_game;
+    g.width = width;
+    g.height = height;
+    g.touches.SetScreenSize(width, height);
+    // A watched run keeps its recorded screen; its picture is fitted into the new one.
+    if (g.watch) g.watch->SetHostSize(width, height);
+    else engine::Screen::SetSize(width, height);
 }
 
 // phase: 0 down, 1 move, 2 up, 3 cancel; canvas pixels from the top-left.
@@ -137,8 +250,10 @@ EMSCRIPTEN_KEEPALIVE void hs_visibility(int hidden) {
     if (hidden) {
         g.touches.CancelAll();
         // Coming back finds a run under way paused, not live.
-        g.session->LookAway();
-        g.session->store().Flush();
+        if (g.session) {
+            g.session->LookAway();
+            g.session->store().Flush();
+        }
     } else {
         g.clock.Resync();
     }
@@ -150,8 +265,13 @@ EMSCRIPTEN_KEEPALIVE void hs_visibility(int hidden) {
 EMSCRIPTEN_KEEPALIVE const char* hs_state(int full) {
     if (!g_game) return "{}";
     WebGame& g = *g_game;
-    nlohmann::json s = hop::app::FinalSnapshot(g.session->scene());
-    s["frames"] = g.session->steps();
+    engine::Scene* scene = CurrentScene(g);
+    if (!scene) return "{\"preparing\":true}";
+    nlohmann::json s = hop::app::FinalSnapshot(*scene);
+    s["frames"] = g.watch ? g.watch->session().steps() : g.session->steps();
+    s["watching"] = g.watch ? nlohmann::json(g.watch->speed()) : nlohmann::json(nullptr);
+    s["watch_over"] = g.watch && g.watch->over();
+    s["ghost"] = g.ghostShown;
     s["realtime"] = engine::Time::Main().realtimeSinceStartup();
     s["drawn"] = g.renderer.framesDrawn();
     s["pictures"] = g.renderer.picturesUploaded();
@@ -162,17 +282,31 @@ EMSCRIPTEN_KEEPALIVE const char* hs_state(int full) {
     nlohmann::json centres = nlohmann::json::object();
     for (auto& [name, button] : s["buttons"].items()) {
         (void)button;
-        engine::GameObject* o = g.session->scene().FindObject(name);
+        engine::GameObject* o = scene->FindObject(name);
         if (auto* rect = o ? o->GetComponent<engine::RectTransform>() : nullptr) {
             const engine::Vec2 c = rect->ScreenCenter();
             centres[name] = {c.x, static_cast<float>(engine::Screen::height()) - c.y};
         }
     }
+    // The watching's controls (which are pictures, not buttons: the page's touches are theirs).
+    for (const char* name : {"WatchBack", "WatchSpeed1", "WatchSpeed2", "WatchSpeed4", "GhostSwitch"}) {
+        engine::GameObject* o = g.watch || std::string_view(name) == "GhostSwitch" ? scene->FindObject(name) : nullptr;
+        if (!o) continue;
+        const engine::Rect r = engine::RectTransform::ScreenRectOf(*o);
+        // In the page's pixels: a watched run's screen is fitted into the canvas.
+        engine::Vec2 c = r.center();
+        if (g.watch) {
+            const float rw = static_cast<float>(engine::Screen::width()), rh = static_cast<float>(engine::Screen::height());
+            const float k = std::min(g.width / rw, g.height / rh);
+            c = {(g.width - rw * k) / 2 + c.x * k, (g.height - rh * k) / 2 + c.y * k};
+        }
+        centres[name] = {c.x, static_cast<float>(g.height) - c.y};
+    }
     s["button_centres"] = std::move(centres);
     // Where the active platforms stand (world x, y), so a test can pick a hop that lands.
     nlohmann::json platforms = nlohmann::json::array();
     std::vector<hop::PlatformLogic*> found;
-    g.session->scene().FindAll(found);
+    scene->FindAll(found);
     for (hop::PlatformLogic* p : found) {
         const engine::Vec3 at = p->transform().position();
         platforms.push_back({at.x, at.y});

@@ -67,5 +67,14 @@ Module.hsStart = (options) => {
   if (!hidden) raf = requestAnimationFrame(tick);
 
   Module.state = (full) => JSON.parse(UTF8ToString(_hs_state(full ? 1 : 0)));
+  // A recorded run handed to the game (a replay's text): watch it, or race it as the ghost.
+  function withBytes(text, call) {
+    const bytes = new TextEncoder().encode(text);
+    const p = _malloc(bytes.length + 1);
+    HEAPU8.set(bytes, p);
+    try { return call(p, bytes.length) === 1; } finally { _free(p); }
+  }
+  Module.watch = (text) => withBytes(text, _hs_watch);
+  Module.ghost = (text) => withBytes(text, _hs_ghost);
   Module.stats = stats;
 };
