@@ -44,7 +44,7 @@ void DailyGhost::KeepSwitchIn(engine::StorePersistence* progress) {
     switch_->shown = store.GetInt(GhostCharacter::kShownKey, 1) != 0;
 }
 
-void DailyGhost::Attach(SessionSetup& setup) const {
+void DailyGhost::Attach(SessionSetup& setup, std::function<bool()> when) const {
     if (!path_) return;
     GhostOptions options;
     options.path = path_;
@@ -60,8 +60,9 @@ void DailyGhost::Attach(SessionSetup& setup) const {
         };
     }
     engine::Scene::Builder inner = setup.build ? setup.build : engine::Scene::Builder(BuildMainScene);
-    setup.build = [inner = std::move(inner), options, state = switch_](engine::Scene& s) {
+    setup.build = [inner = std::move(inner), options, state = switch_, when = std::move(when)](engine::Scene& s) {
         inner(s);
+        if (when && !when()) return;
         GhostOptions now = options;
         now.shown = state->shown;  // a reload keeps the switch as it was pressed
         BuildGhost(s, now);

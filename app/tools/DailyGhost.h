@@ -16,6 +16,7 @@
 // no ghost.
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -51,8 +52,11 @@ public:
     std::shared_ptr<const GhostPath> path() const { return path_; }
 
     // Adds the ghost to the scene of a session about to be built (its builder is wrapped, so the
-    // ghost comes back at every reload). Without a ready path the setup is left alone.
-    void Attach(SessionSetup& setup) const;
+    // ghost comes back at every reload), or only to the loads for which `when` says yes (a
+    // session whose daily runs are some of its loads). Without a ready path the setup is left
+    // alone. The ghost shows its run's frame N at N x dt seconds after the engine's clock started
+    // (the session's start, or a reset of the engine's state before the load).
+    void Attach(SessionSetup& setup, std::function<bool()> when = {}) const;
 
     // Where the player's switch is kept. By default in the session's own store; a daily session
     // whose store starts empty (as the server wants it) keeps it with the player's progress

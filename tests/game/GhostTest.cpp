@@ -21,6 +21,8 @@
 #include "engine/render/DrawList.h"
 #include "engine/store/KeyValueStore.h"
 #include "engine/store/MemoryStorePersistence.h"
+#include "engine/state/EngineState.h"
+#include "game/scene/MainScene.h"
 #include "engine/ui/RectTransform.h"
 #include "game/player/GhostCharacter.h"
 #include "game/player/PlayerManager.h"
@@ -189,6 +191,51 @@ TEST(GhostTest, TheGhostFollowsTheRecordedRunFrameByFrameWhileThePlayerPlaysOn) 
     EXPECT_TRUE(checkedDrawing);
     EXPECT_EQ(daily.Body().x, start.x) << "the ghost's run moved the player";
     EXPECT_GT(climbed, 30.0f);
+}
+
+// A session that lives on and makes some of its loads daily runs, each starting the engine's
+// clock again before it is built: the ghost is on those loads only, from their first frame.
+TEST(GhostTest, ADailyRunThatIsALoadOfALiveSessionMeetsItsGhostFromItsFirstFrame) {
+    const Replay& run = BotRun();
+    std::vector<Pose> recorded;
+    {
+        Daily plain(run, nullptr, /*playRun=*/true);
+        for (uint64_t f = 1; f <= 600; ++f) {
+            plain.session->Step();
+            recorded.push_back(plain.Body());
+        }
+    }
+    DailyGhost ghost;
+    std::string error;
+    ASSERT_TRUE(ghost.SetReplay(run, error)) << error;
+    ghost.Prepare(std::chrono::hours(1));
+
+    bool daily = false;
+    hop::app::ReplayClock clock(run.header.dt);
+    hop::app::SessionParts parts;
+    parts.clock = &clock;
+    hop::app::SessionSetup setup = hop::app::ReplaySetup(run);
+    setup.build = [&daily, &run](engine::Scene& s) {
+        if (daily) engine::ResetEngineState(run.header.seed, run.header.width, run.header.height);
+        hop::BuildMainScene(s);
+    };
+    ghost.Attach(setup, [&daily] { return daily; });
+    hop::app::GameSession session(parts, std::move(setup));
+    for (int i = 0; i < 200; ++i) session.Step();
+    EXPECT_EQ(session.scene().FindFirstActive<hop::GhostCharacter>(), nullptr) << "an ordinary run has no ghost";
+
+    daily = true;
+    session.scene().RequestReload();
+    session.Step();
+    auto* g = session.scene().FindFirstActive<hop::GhostCharacter>();
+    ASSERT_NE(g, nullptr);
+    for (uint64_t f = 1; f <= recorded.size(); ++f) {
+        session.Step();
+        g = session.scene().FindFirstActive<hop::GhostCharacter>();
+        ASSERT_EQ(g->transform().position().x, recorded[f - 1].x) << "frame " << f << " of the daily run";
+        ASSERT_EQ(g->transform().position().y, recorded[f - 1].y) << "frame " << f << " of the daily run";
+    }
+    session.Quit();
 }
 
 TEST(GhostTest, AGhostChangesNothingOfThePlayersRun) {
