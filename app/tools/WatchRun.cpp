@@ -71,6 +71,7 @@ void WatchRun::SomeFrames::Draw(const engine::DrawList& frame) {
     fitted_.Clear(hostWidth, hostHeight);
     fitted_.clearColor = {0, 0, 0, 1};
     fitted_.canvasScale = frame.canvasScale * scale_;
+    fitted_.worldScale = frame.worldScale * scale_;
     // The recorded screen's background first, so the margins stay black.
     engine::DrawItem backdrop;
     backdrop.layer = engine::DrawLayer::World;
