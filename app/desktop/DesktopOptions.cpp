@@ -130,8 +130,8 @@ bool ParseCommandLine(int argc, char** argv, DesktopOptions& o, std::string& err
         }
     }
     if (!watch.empty()) {
-        if (!replay.empty() || !record.empty() || bot.bot) {
-            error = "--watch cannot be given with --replay, --record or --bot";
+        if (!replay.empty() || !record.empty() || bot.bot || o.traceFile || o.statsFile) {
+            error = "--watch cannot be given with --replay, --record, --bot, --trace or --stats";
             return false;
         }
         std::string bytes;
