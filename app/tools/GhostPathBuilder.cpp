@@ -31,7 +31,7 @@ GhostPathBuilder::~GhostPathBuilder() = default;
 void GhostPathBuilder::Start() {
     // Reserved whole, so noting a pose never grows the list mid-play.
     path_->poses.reserve(replay_->frames);
-    clock_ = std::make_unique<ReplayClock>(replay_->header.dt);
+    clock_ = std::make_unique<engine::FixedStepClock>(replay_->header.dt);
     touches_ = std::make_unique<ReplayTouchSource>(*replay_);
     SessionParts parts;
     parts.clock = clock_.get();

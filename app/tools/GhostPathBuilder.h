@@ -45,7 +45,7 @@ private:
 
     std::shared_ptr<const Replay> replay_;
     std::shared_ptr<GhostPath> path_;
-    std::unique_ptr<ReplayClock> clock_;
+    std::unique_ptr<engine::FixedStepClock> clock_;
     std::unique_ptr<ReplayTouchSource> touches_;
     std::unique_ptr<GameSession> session_;
     engine::Ref<PlayerManager> player_;

@@ -1,14 +1,15 @@
 #pragma once
 // A recorded play set up to run again in a game session: its seed, screen, store contents and
 // services' settings as the setup of a session, and a clock at its recorded step. Shared by the
-// ghost's path (GhostPathBuilder.h) and watching a run (WatchRun.h).
+// ghost's path (GhostPathBuilder.h) and watching a run (WatchRun.h); their clock is an
+// engine::FixedStepClock at the replay's step.
 #include <cstddef>
 #include <string>
 #include <string_view>
 
 #include "app/session/GameSession.h"
 #include "app/tools/Replay.h"
-#include "engine/base/FrameClock.h"
+#include "engine/base/FixedStepClock.h"
 
 namespace hop::app {
 
@@ -21,16 +22,6 @@ inline constexpr double kMaxOutsideReplayMinutes = 30;
 bool ParseOutsideReplay(std::string_view bytes, std::string_view what, Replay& out, std::string& error);
 // The same length bound for a replay already read.
 bool CheckOutsideReplayLength(const Replay& replay, std::string_view what, std::string& error);
-
-// Every frame lasts the replay's step.
-class ReplayClock final : public engine::FrameClock {
-public:
-    explicit ReplayClock(double step) : step_(step) {}
-    double NextDelta() override { return step_; }
-
-private:
-    double step_;
-};
 
 // The session setup a replay starts from: seed, screen, store, the ad and games services as
 // recorded, and the wall clock of its start (the replay must outlive the session's construction).

@@ -82,7 +82,7 @@ private:
 
     std::shared_ptr<const Replay> replay_;
     engine::TouchSource& hostTouches_;
-    ReplayClock clock_;
+    engine::FixedStepClock clock_;
     ReplayTouchSource recorded_;
     SomeFrames frames_;
     std::unique_ptr<GameSession> session_;

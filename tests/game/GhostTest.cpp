@@ -66,7 +66,7 @@ std::shared_ptr<const hop::GhostPath> PathOf(const Replay& replay) {
 // The daily session: the run's seed and store, the host's touches (none, or the replay's own),
 // with or without the ghost.
 struct Daily {
-    hop::app::ReplayClock clock;
+    engine::FixedStepClock clock;
     std::optional<hop::app::ReplayTouchSource> replayed;
     struct Quiet : engine::TouchSource {
         std::vector<engine::Touch> next;
@@ -211,7 +211,7 @@ TEST(GhostTest, ADailyRunThatIsALoadOfALiveSessionMeetsItsGhostFromItsFirstFrame
     ghost.Prepare(std::chrono::hours(1));
 
     bool daily = false;
-    hop::app::ReplayClock clock(run.header.dt);
+    engine::FixedStepClock clock(run.header.dt);
     hop::app::SessionParts parts;
     parts.clock = &clock;
     hop::app::SessionSetup setup = hop::app::ReplaySetup(run);

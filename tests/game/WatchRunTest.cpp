@@ -78,7 +78,7 @@ TEST(WatchRunTest, TheRunPlaysAsRecordedAtTheSpeedChosenOnScreenUntilBack) {
     // What the run comes to, played plainly.
     nlohmann::json expected;
     {
-        hop::app::ReplayClock clock(run->header.dt);
+        engine::FixedStepClock clock(run->header.dt);
         hop::app::ReplayTouchSource touches(*run);
         hop::app::SessionParts parts;
         parts.clock = &clock;
