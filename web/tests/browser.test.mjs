@@ -220,6 +220,26 @@ test('sharp at device pixel ratios 1, 2 and 3, letterboxed on a wide screen', as
   }
 });
 
+test('a label too long for its box is drawn smaller inside it, as on the desktop', async () => {
+  const context = await phone(browser, 1);
+  const page = await context.newPage();
+  await page.goto(server.url + 'manifest.webmanifest');
+  await page.evaluate(() => localStorage.setItem('hopscale.store', '{"version": 1, "ints": {"DIAMOND": 2147483647}}'));
+  await open(page);
+  await waitFrames(page, 60);
+  const f = await shoot(page, 'shrink-to-fit');
+  const text = f.st.texts.DiamondText;
+  assert.equal(text, 'X 2147483647');
+  const [x, y, w, h] = f.items('text', text)[0].slice(2, 6);
+  const white = (c) => distance(c, [255, 255, 255]) <= 40;
+  assert.ok(f.share([x, y, w, h], white) > 0.02, 'the label is drawn in its box');
+  assert.ok(f.share([x + w * 0.75, y, w * 0.25, h], white) > 0.01, 'its last digits too');
+  const right = Math.ceil(x + w) + 2;
+  assert.ok(right < f.width, 'room right of the box');
+  assert.ok(f.share([right, y, f.width - right, h], white) < 0.005, 'nothing of it right of its box');
+  await context.close();
+});
+
 test('a key pressed while the other is held is a hop of its own, as on the desktop', async () => {
   const context = await phone(browser, 1);
   const page = await context.newPage();
