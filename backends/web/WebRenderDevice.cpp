@@ -167,21 +167,14 @@ int WebRenderDevice::RecordText(const DrawItem& item) {
     return static_cast<int>(lines_.size());
 }
 
-uint32_t* WebRenderDevice::Record(const DrawItem& item) {
+uint32_t* WebRenderDevice::Record(const DrawItem& item, PictureLayout layout) {
     const size_t at = words_.size();
     words_.resize(at + kRecordWords, 0);
     uint32_t* w = words_.data() + at;
-    int id = -1, look = 0;
     const Rect& r = item.rect;
-    if (item.kind == DrawKind::Quad) {
-        if (!item.picture.name.empty()) id = IdOf(Pick(item.picture.name, Level(r.width), Level(r.height), 0));
-    } else if (item.kind == DrawKind::Image && !item.picture.name.empty()) {
-        const PictureLook l = painter_.LookOf(item.picture.name);
-        look = static_cast<int>(l.layout);
-        if (l.layout == PictureLayout::Picture) {
-            id = IdOf(Pick(item.picture.name, Level(r.width), Level(r.height), 0));
-        }
-    }
+    int id = -1;
+    if (!item.picture.name.empty() && (item.kind == DrawKind::Quad || layout == PictureLayout::Picture))
+        id = IdOf(Pick(item.picture.name, Level(r.width), Level(r.height), 0));
     w[0] = static_cast<uint32_t>(item.kind);
     w[1] = static_cast<uint32_t>(id);
     w[2] = F(r.x), w[3] = F(r.y), w[4] = F(r.width), w[5] = F(r.height);
@@ -193,7 +186,7 @@ uint32_t* WebRenderDevice::Record(const DrawItem& item) {
     w[19] = static_cast<uint32_t>(item.text.size());
     w[20] = F(item.fontPixels);
     w[21] = static_cast<uint32_t>(item.alignment);
-    w[22] = static_cast<uint32_t>(look);
+    w[22] = static_cast<uint32_t>(layout);
     return w;
 }
 
@@ -217,14 +210,16 @@ void WebRenderDevice::Draw(const DrawList& frame) {
             count += RecordText(item);
             continue;
         }
+        PictureLayout layout = PictureLayout::Picture;
         if (item.kind == DrawKind::Image && !item.picture.name.empty()) {
             const PictureLook look = painter_.LookOf(item.picture.name);
             if (look.layout == PictureLayout::Panel || look.layout == PictureLayout::Pill) {
                 count += RecordPieces(item, look);
                 continue;
             }
+            layout = look.layout;
         }
-        Record(item);
+        Record(item, layout);
         ++count;
     }
     hs_canvas_draw(words_.data(), count);

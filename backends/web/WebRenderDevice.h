@@ -60,8 +60,9 @@ private:
     const Picture* Pick(std::string_view name, int width, int height, int corner);
     const Picture* Find(uint64_t key, std::string_view name, int width, int height, int corner) const;
     void Backdrop(const DrawItem& item, Color background);
-    // Appends the item's record; returns its words (valid until the next one).
-    uint32_t* Record(const DrawItem& item);
+    // Appends the item's record (an image's look `layout`); returns its words (valid until the
+    // next one).
+    uint32_t* Record(const DrawItem& item, PictureLayout layout = PictureLayout::Picture);
     // Appends a Panel's or Pill's pieces as records; returns how many.
     int RecordPieces(const DrawItem& item, const PictureLook& look);
     // Appends a text's lines as records; returns how many.
