@@ -17,7 +17,11 @@ bool GhostSwitchTouches::OnSwitch(engine::Vec2 pixel) {
     if (!ghost_) ghost_ = scene_.FindFirstActive<GhostCharacter>();
     engine::GameObject* button = switch_.get();
     if (!button || !ghost_ || !button->activeInHierarchy()) return false;
-    return engine::RectTransform::ScreenRectOf(*button).Contains(pixel);
+    if (!engine::RectTransform::ScreenRectOf(*button).Contains(pixel)) return false;
+    // A screen over the HUD (the pause screen, the shop, the rate prompt) has the touch.
+    for (const char* screen : kCoveringScreens)
+        if (scene_.FindObject(screen)) return false;
+    return true;
 }
 
 bool GhostSwitchTouches::Claimed(int finger) const {

@@ -15,6 +15,9 @@ namespace hop::app {
 
 class GhostSwitchTouches final : public engine::TouchSource {
 public:
+    // While one of these is up, it covers the switch and a touch there is its own.
+    static constexpr const char* kCoveringScreens[] = {"PauseScreen", "MaskShopScreen", "RateUsPopup"};
+
     GhostSwitchTouches(engine::TouchSource& inner, engine::Scene& scene);
     void Poll(double now, std::vector<engine::Touch>& out) override;
     int presses() const { return presses_; }

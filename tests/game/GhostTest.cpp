@@ -288,6 +288,14 @@ TEST(GhostTest, TheSwitchHidesAndShowsTheGhostWithoutAHopAndIsKept) {
         daily.Press(daily.SwitchCentre());
         EXPECT_TRUE(daily.ghost()->shown());
         EXPECT_EQ(BodyQuads(daily.scene()).size(), 2u);
+        // Under a screen that covers the HUD, the touch is the screen's.
+        engine::GameObject* pause = daily.scene().FindObject("PauseScreen", true);
+        ASSERT_NE(pause, nullptr);
+        pause->SetActive(true);
+        daily.Press(daily.SwitchCentre());
+        EXPECT_TRUE(daily.ghost()->shown());
+        EXPECT_EQ(daily.switchTouches->presses(), 2);
+        pause->SetActive(false);
         daily.Press(daily.SwitchCentre());
         // A touch elsewhere is the game's: the first one starts the run with a hop.
         daily.Press({engine::Screen::width() * 0.25f, engine::Screen::height() * 0.5f});
