@@ -1,5 +1,7 @@
 #include "game/world/MainCameraManager.h"
 
+#include <algorithm>
+
 #include "engine/anim/TweenShortcuts.h"
 #include "engine/base/Time.h"
 #include "game/player/PlayerManager.h"
@@ -56,7 +58,9 @@ void MainCameraManager::Update() {
     if (isGameOver) {
         size = Lerp01(size, maxZoomIn, zoomSpeed() * dt);
     } else {
-        const float d = GetDistance();
+        // A screen taller than 9:16 shows less width at a size: it zooms out as far as 9:16 would
+        // widen, so the spikes stay in view at the left edge on every phone.
+        const float d = GetDistance() * std::max(1.0f, kTallestAspectKept / c->aspect());
         const float target = maxZoomIn > d ? maxZoomIn : d;
         const float rate = size < target ? 10.0f : 4.0f;
         size = Lerp01(size, target, rate * dt);

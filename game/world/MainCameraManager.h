@@ -1,6 +1,7 @@
 #pragma once
 // Camera follow (a glide to below the landing point at every hop), zoom (the view widens to keep
-// the spikes in sight, never below a half-height of 15) and the opening zoom-out.
+// the spikes in sight, never below a half-height of 15; on screens taller than 9:16 by as much
+// more as they are narrower) and the opening zoom-out.
 #include "engine/base/Math.h"
 #include "game/run/MonoBehaviorHelper.h"
 
@@ -13,6 +14,8 @@ public:
     float yDecal = -3.5f;
     bool canZoom = false;
     const float maxZoomIn = 15;
+    // The narrowest shape whose width the zoom rule was made for; taller screens zoom out more.
+    static constexpr float kTallestAspectKept = 9.0f / 16.0f;
 
     float animTime() const;
     float zoomSpeed() const { return 2; }

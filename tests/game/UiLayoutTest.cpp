@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "engine/ui/Canvas.h"
+#include "engine/render/Renderers.h"
 #include "game/ui/HudFeedback.h"
+#include "game/world/ContinuousMove.h"
 #include "game/ui/RateUsManager.h"
 #include "tests/game/UiHarness.h"
 
@@ -247,5 +249,22 @@ TEST(UiLayoutTest, EveryScreenKeepsSideMarginsOfSixPercentOfTheWidth) {
         h.get<hop::RateUsManager>("RateUs").PromptPopup();
         h.Seconds(1.1);
         expectInside("RateUsPanel");
+    }
+}
+
+TEST(UiLayoutTest, TheSpikeWallIsInViewAtTheStartAndInPlayOnEveryShape) {
+    for (Phone p : kPortraits) {
+        SCOPED_TRACE(Where(p));
+        UiHarness h({.width = p.w, .height = p.h});
+        auto inside = [&] {
+            const engine::Camera& c = *engine::Camera::main(*h.scene);
+            const float left = c.transform().position().x - c.orthographicSize * c.aspect();
+            return h.scene->FindFirstActive<hop::ContinuousMove>()->transform().position().x - left;
+        };
+        h.Seconds(2.5);
+        EXPECT_GT(inside(), 0.5f) << "at the start";
+        h.TapLeft();
+        h.Seconds(1.5);  // the wall has come closer, the camera has followed
+        EXPECT_GT(inside(), 0.5f) << "in play";
     }
 }
