@@ -46,14 +46,15 @@ using engine::GameObject;
 using engine::Scene;
 using engine::Vec2;
 
+// White texts sit on colours dark enough for 4.5:1; on the yellow, texts are dark.
 namespace palette {
 constexpr Color kText = Color::Hex(0xFFFFFF);
 constexpr Color kShadowText = Color::Hex(0xFFE9A8);
-constexpr Color kGreen = Color::Hex(0x2BB673);
-constexpr Color kBlue = Color::Hex(0x2D8CD6);
-constexpr Color kPurple = Color::Hex(0x8E5BD6);
+constexpr Color kGreen = Color::Hex(0x1E8352);
+constexpr Color kBlue = Color::Hex(0x2678B8);
+constexpr Color kPurple = Color::Hex(0x8B59D1);
 constexpr Color kYellow = Color::Hex(0xF5B82E);
-constexpr Color kPink = Color::Hex(0xE8566C);
+constexpr Color kPink = Color::Hex(0xC2485A);
 constexpr Color kTeal = Color::Hex(0x1FA5A5);
 constexpr Color kCard = Color::Hex(0xF4F1EA);
 constexpr Color kDarkText = Color::Hex(0x26323F);
@@ -141,15 +142,15 @@ void BuildHud(Scene& s, GameObject& root, CanvasManager& cm, engine::UIImage* fl
     score.AddComponent<AnimationScore>();
     // Narrow and low enough that, at the top of its pop, it stays clear of the corners' counters
     // (at theirs) on the narrowest canvas (1080 units) and of the line under it.
-    cm.scoreText = &Text(s, "ScoreText", score, {0, -100}, {340, 170}, "0", 150, palette::kText,
+    cm.scoreText = &Text(s, "ScoreText", score, {0, -100}, {320, 170}, "0", 150, palette::kText,
                          engine::TextAlignment::MiddleCenter, {0.5f, 1});
     cm.bestScoreText = &Text(s, "BestScoreText", score, {0, -245}, {800, 64}, "BEST: 0", 48, palette::kShadowText,
                              engine::TextAlignment::MiddleCenter, {0.5f, 1});
     cm.lastScoreText = &Text(s, "LastScoreText", score, {0, -310}, {800, 56}, "LAST: 0", 40, palette::kText,
                              engine::TextAlignment::MiddleCenter, {0.5f, 1});
 
-    // Lives and diamonds in the top-right corner.
-    GameObject& counters = Rect(s, "Counters", hud, {-36, -36}, {270, 170}, {1, 1}, {1, 1});
+    // Lives and diamonds in the top-right corner, at least 3 % of the width from its edges.
+    GameObject& counters = Rect(s, "Counters", hud, {-52, -36}, {270, 170}, {1, 1}, {1, 1});
     ImageAt(s, "LifeIcon", counters, {-85, 42}, art::IconLife());
     cm.lifeText = &Text(s, "LifeText", counters, {45, 42}, {180, 70}, "X 3", 52, palette::kText,
                         engine::TextAlignment::MiddleLeft);
@@ -174,7 +175,7 @@ void BuildHud(Scene& s, GameObject& root, CanvasManager& cm, engine::UIImage* fl
     bannerGroup.blocksRaycasts = false;
     bannerGroup.interactable = false;
     Image(banner, art::PillButton(), palette::kYellow);
-    Text(s, "NewBestText", banner, {0, 0}, {340, 48}, "NEW BEST", 40, palette::kText);
+    Text(s, "NewBestText", banner, {0, 0}, {340, 48}, "NEW BEST", 40, palette::kDarkText);
     feedback.banner = &bannerGroup;
     GameObject& flying = Fill(s, "FlyingDiamonds", hud);
     for (size_t i = 0; i < HudFeedback::kFlyingDiamonds; ++i) {
@@ -275,7 +276,7 @@ void BuildGameOver(Scene& s, GameObject& root, CanvasManager& cm) {
     main.AddComponent<AnimButtonHierarchy>().delay = 0.1f;
     auto restart = MakeButton(s, "ButtonRestartGameOver", main, {0, 0}, art::PillButtonWide(), palette::kYellow);
     ImageAt(s, "RestartIcon", restart.object, {-190, 0}, art::IconRestart());
-    Text(s, "RestartCaption", restart.object, {60, 0}, {380, 100}, "RESTART", 64, palette::kText);
+    Text(s, "RestartCaption", restart.object, {60, 0}, {380, 100}, "RESTART", 64, palette::kDarkText);
     cm.buttonRestart = &restart.button;
 
     // Shop, leaderboard, store page and the two sound switches.

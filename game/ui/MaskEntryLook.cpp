@@ -41,7 +41,10 @@ void MaskEntryLook::Update() {
         captionAlpha = affordable ? 1.0f : 0.6f;
     }
     if (engine::UIImage* b = buttonImage.get()) b->color = button;
-    if (engine::UIText* c = caption.get()) c->color.a = captionAlpha;
+    if (engine::UIText* c = caption.get()) {
+        const engine::Color ink = locked && affordable && !worn ? kDarkCaption : kLightCaption;
+        c->color = {ink.r, ink.g, ink.b, captionAlpha};
+    }
     if (engine::UIText* w = wornCaption.get()) w->color.a = worn ? 1.0f : 0.0f;
 }
 

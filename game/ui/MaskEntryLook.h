@@ -19,10 +19,13 @@ public:
     engine::Ref<engine::UIText> caption;      // the mask logic's caption ("SELECT", "UNLOCK 250")
     engine::Ref<engine::UIText> wornCaption;  // shown instead of it on the worn mask
 
-    static constexpr engine::Color kSelect = engine::Color::Hex(0x2BB673);
+    static constexpr engine::Color kSelect = engine::Color::Hex(0x1E8352);
     static constexpr engine::Color kWorn = engine::Color::Hex(0x4F6172);
     static constexpr engine::Color kAffordable = engine::Color::Hex(0xF5B82E);
     static constexpr engine::Color kTooDear = engine::Color::Hex(0x6B7280);
+    // The caption: white on the dark buttons, dark on the gold one (4.5:1 either way).
+    static constexpr engine::Color kLightCaption = engine::Color::Hex(0xFFFFFF);
+    static constexpr engine::Color kDarkCaption = engine::Color::Hex(0x26323F);
 
     void Update() override;
     void RemapRefs(const engine::CloneMap& map) override;
