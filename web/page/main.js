@@ -20,11 +20,12 @@
     fail('The game could not be loaded. Check the connection and reload the page.');
     return;
   }
-  // A long press, a double tap or a pinch must not select, zoom or scroll the page.
-  for (const type of ['contextmenu', 'selectstart', 'dragstart', 'gesturestart', 'dblclick']) {
+  // A long press must not select or open a menu; on the canvas a double tap or a pinch is play
+  // (its touch-action), the page around it may still be zoomed.
+  for (const type of ['contextmenu', 'selectstart', 'dragstart']) {
     document.addEventListener(type, (e) => e.preventDefault(), { passive: false });
   }
-  document.addEventListener('touchmove', (e) => e.preventDefault(), { passive: false });
+  canvas.addEventListener('touchmove', (e) => e.preventDefault(), { passive: false });
 
   createHopscale({
     canvas,
