@@ -49,3 +49,58 @@ export function launch() {
 export function phone(browser, dpr = 3, extra = {}) {
   return browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: dpr, isMobile: true, hasTouch: true, ...extra });
 }
+
+// Debian's Firefox ESR, driven by puppeteer-core over WebDriver BiDi.
+export function firefoxPath() {
+  if (process.env.FIREFOX) return process.env.FIREFOX;
+  for (const p of ['/usr/bin/firefox-esr', '/usr/bin/firefox']) if (existsSync(p)) return p;
+  return execFileSync('sh', ['-c', 'command -v firefox-esr'], { encoding: 'utf8' }).trim();
+}
+
+// One phone page in either engine behind the same few calls, so a test reads the same in both.
+// `engine`: 'chromium' (playwright-core) or 'firefox' (puppeteer-core, WebDriver BiDi).
+export async function openBrowser(engine) {
+  if (engine === 'chromium') {
+    const browser = await launch();
+    return {
+      engine,
+      async phone(w, h, dpr) {
+        const context = await browser.newContext({ viewport: { width: w, height: h }, deviceScaleFactor: dpr, isMobile: true, hasTouch: true });
+        const page = await context.newPage();
+        return wrap(page, () => context.close(), (fn, arg, timeout) => page.waitForFunction(fn, arg, { timeout, polling: 100 }));
+      },
+      close: () => browser.close(),
+    };
+  }
+  const { default: puppeteer } = await import('puppeteer-core');
+  const browser = await puppeteer.launch({ browser: 'firefox', executablePath: firefoxPath(), headless: true, protocol: 'webDriverBiDi' });
+  return {
+    engine,
+    async phone(w, h, dpr) {
+      const context = await browser.createBrowserContext();
+      const page = await context.newPage();
+      await page.setViewport({ width: w, height: h, deviceScaleFactor: dpr, isMobile: true, hasTouch: true });
+      return wrap(page, () => context.close(), (fn, arg, timeout) => page.waitForFunction(fn, { timeout, polling: 100 }, arg));
+    },
+    close: () => browser.close(),
+  };
+}
+
+function wrap(page, close, waitFor) {
+  const problems = [];
+  page.on('pageerror', (e) => problems.push(`page error: ${e.message || e}`));
+  page.on('console', (m) => {
+    const type = typeof m.type === 'function' ? m.type() : m.type;
+    if (type === 'error') problems.push(`console error: ${m.text()}`);
+  });
+  return {
+    page,
+    problems,
+    close,
+    waitFor,
+    goto: (url) => page.goto(url),
+    evaluate: (fn, arg) => page.evaluate(fn, arg),
+    screenshot: (path) => page.screenshot({ path }),
+    tap: (x, y) => page.touchscreen.tap(x, y),
+  };
+}

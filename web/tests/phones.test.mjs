@@ -1,0 +1,95 @@
+// The page on five emulated phones (HS_BROWSER: chromium, the default, or firefox for Debian's
+// Firefox ESR over WebDriver BiDi): the start, the pause screen, the game over and the mask shop,
+// each kept as a PNG in build/web/screenshots/<engine>/<phone>/ and checked for overlapping
+// texts, texts at the edges and texts too faint against what is behind them; and no error on
+// the page. Firefox plays the first phone only (the engine differs, not the layout).
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { serve, openBrowser, root } from './harness.mjs';
+import { readPng } from './png.mjs';
+import { screenProblems } from './screens.mjs';
+
+const engine = process.env.HS_BROWSER || 'chromium';
+const phones = [[390, 844, 3], [360, 800, 3], [412, 915, 2.625], [820, 1180, 2], [844, 390, 3]];
+const played = engine === 'firefox' ? phones.slice(0, 1) : phones;
+
+let server, browser;
+before(async () => {
+  server = await serve();
+  browser = await openBrowser(engine);
+});
+after(async () => {
+  await browser?.close();
+  server?.stop();
+});
+
+const state = (p, full = false) => p.evaluate((f) => window.hopscale.state(f), full);
+
+for (const [w, h, dpr] of played) {
+  const name = `${w}x${h}@${dpr}`;
+  test(`${engine}: every screen on a ${name} phone is clean`, async () => {
+    const dir = join(root, 'build/web/screenshots', engine, name);
+    mkdirSync(dir, { recursive: true });
+    const p = await browser.phone(w, h, dpr);
+    try {
+      await p.goto(server.url + '?seed=5');
+      await p.waitFor(() => window.hopscale && window.hopscale.stats && window.hopscale.stats.frames > 150, undefined, 30000);
+      const box = await p.evaluate(() => {
+        const r = document.getElementById('game').getBoundingClientRect();
+        return [r.left, r.top, r.width, r.height];
+      });
+      const failures = [];
+      async function keep(screen) {
+        const st = await state(p, true);
+        const file = join(dir, `${screen}.png`);
+        const png = readPng(await p.screenshot(file));
+        const [cw, ch] = st.screen;
+        const ox = Math.round(box[0] * png.width / w), oy = Math.round(box[1] * png.height / h);
+        const at = (x, y) => {
+          const i = ((y + oy) * png.width + x + ox) * 3;
+          return [png.rgb[i], png.rgb[i + 1], png.rgb[i + 2]];
+        };
+        for (const problem of screenProblems(st.drawn_items, cw, ch, at)) failures.push(`${name} ${screen}: ${problem}`);
+        return st;
+      }
+      // A press on a button the game reports, in page pixels.
+      async function press(button) {
+        const st = await state(p);
+        const c = st.button_centres[button];
+        assert.ok(c, `${name}: no button ${button} (${Object.keys(st.button_centres)})`);
+        const [cw, ch] = st.screen;
+        await p.tap(box[0] + c[0] * box[2] / cw, box[1] + c[1] * box[3] / ch);
+      }
+      const frames = async (n) => {
+        const start = (await state(p)).frames;
+        await p.waitFor((t) => window.hopscale.state().frames >= t, start + n, 20000);
+      };
+
+      await keep('start');
+      await press('ButtonPause');
+      await p.waitFor(() => 'PauseTitle' in window.hopscale.state().texts, undefined, 10000);
+      await frames(10);
+      await keep('pause');
+      await press('ButtonResume');
+      await p.waitFor(() => !('PauseTitle' in window.hopscale.state().texts), undefined, 10000);
+      // One hop, then the spikes catch a character that stands still.
+      await p.tap(box[0] + box[2] * 0.25, box[1] + box[3] * 0.5);
+      await p.waitFor(() => {
+        const s = window.hopscale.state();
+        return s.isGameOver && s.buttons.ButtonRestartGameOver && s.buttons.ButtonRestartGameOver.interactable;
+      }, undefined, 30000);
+      await frames(80);  // the round buttons have slid in
+      await keep('gameover');
+      await press('ButtonMask');
+      await p.waitFor(() => 'MaskShopTitle' in window.hopscale.state().texts, undefined, 10000);
+      await frames(80);
+      await keep('shop');
+      assert.deepEqual(failures, [], failures.join('\n'));
+      assert.deepEqual(p.problems, [], p.problems.join('\n'));
+    } finally {
+      await p.close();
+    }
+  });
+}
