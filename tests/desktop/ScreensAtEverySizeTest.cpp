@@ -5,8 +5,9 @@
 // The real game runs on SDL's offscreen driver with the software renderer and a test driver
 // taps, presses keys and clicks as a player would (SDL events into the window). Each frame kept
 // is written as a PNG (build/desktop/tests/desktop/screenshots/<size>/) and checked for what a
-// broken layout shows: the background colour at the edges, texts overlapping or wider than
-// their boxes, a spike wall that stops short of the top or bottom of the view.
+// broken layout shows: the background colour at the edges, texts overlapping, wider than their
+// boxes, at the sides or too faint against what is behind them (4.5:1), a spike wall that stops
+// short of the top or bottom of the view.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -65,6 +66,22 @@ int Distance(uint32_t a, uint32_t b) {
 uint32_t Pack(engine::Color c) {
     auto ch = [](float v) { return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
     return (ch(c.r) << 16) | (ch(c.g) << 8) | ch(c.b);
+}
+
+// Texts keep this share of the play area's width from its sides.
+constexpr float kMarginShare = 0.03f;
+
+// WCAG's contrast ratio of two colours.
+float Contrast(uint32_t a, uint32_t b) {
+    auto lum = [](uint32_t c) {
+        auto ch = [](uint32_t v) {
+            const float x = static_cast<float>(v & 255) / 255.0f;
+            return x <= 0.03928f ? x / 12.92f : std::pow((x + 0.055f) / 1.055f, 2.4f);
+        };
+        return 0.2126f * ch(c >> 16) + 0.7152f * ch(c >> 8) + 0.0722f * ch(c);
+    };
+    const float la = lum(a), lb = lum(b);
+    return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
 }
 
 // `over` blended onto `under` at `alpha`.
@@ -378,6 +395,33 @@ void Sitting::Keep(engine::Scene& scene, const std::string& name, const std::vec
             EXPECT_LE(width, r.width + 1) << where << ": \"" << t->text << "\" (" << t->gameObject().name << ") is wider than its box";
         }
         shown.push_back({t->gameObject().name, t->text, r});
+        if (items[i].color.a < 0.99f) continue;  // greyed on purpose (an offer not available)
+        // Clear of the play area's sides.
+        const float margin = areaW * kMarginShare;
+        EXPECT_GE(r.x, margin - 1) << where << ": \"" << t->text << "\" (" << t->gameObject().name << ") is at the left edge";
+        EXPECT_LE(r.x + r.width, areaW - margin + 1) << where << ": \"" << t->text << "\" (" << t->gameObject().name
+                                                      << ") is at the right edge";
+        // Readable against what is behind it: every colour that covers a good share of its box and
+        // is not its ink keeps 4.5:1 with the ink.
+        const uint32_t ink = Pack(items[i].color);
+        std::map<uint32_t, int> bins;
+        int n = 0;
+        const int x0 = std::max(0, static_cast<int>(r.x)), x1 = std::min(area_.w, static_cast<int>(r.x + r.width));
+        const int y0 = std::max(0, h - static_cast<int>(r.y + r.height)), y1 = std::min(h, h - static_cast<int>(r.y));
+        std::map<uint32_t, uint32_t> sample;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x, ++n) {
+                const uint32_t c = at(area_.x + x, y);
+                const uint32_t key = (c >> 3) & 0x1F1F1F;
+                ++bins[key];
+                sample.emplace(key, c);
+            }
+        for (const auto& [key, count] : bins) {
+            const uint32_t c = sample[key];
+            if (count < n * 0.06 || Distance(c, ink) <= 40) continue;
+            EXPECT_GE(Contrast(c, ink), 4.5f) << where << ": \"" << t->text << "\" (" << t->gameObject().name << ") on "
+                                              << std::hex << c << std::dec << " reads at " << Contrast(c, ink) << ":1";
+        }
     }
     EXPECT_GT(shown.size(), 2u) << where << ": hardly any text in view";
     for (size_t i = 0; i < shown.size(); ++i)
