@@ -153,6 +153,7 @@ bool ParseCommandLine(int argc, char** argv, DesktopOptions& o, std::string& err
         if (window.empty()) {
             o.width = std::max(64, r.header.width);
             o.height = std::max(64, r.header.height);
+            o.fitDisplay = false;  // the recorded size, not the display's
         }
         o.replay = std::move(r);
     }

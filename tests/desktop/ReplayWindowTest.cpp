@@ -11,6 +11,10 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <vector>
+
+#include "app/desktop/DesktopOptions.h"
 
 namespace {
 
@@ -94,6 +98,25 @@ TEST_F(ReplayWindowTest, ASimulatorRecordingReplaysInTheWindowToTheSameTrace) {
     const std::string sim = Read(Path("sim-trace.jsonl"));
     ASSERT_GT(sim.size(), 10000u);
     EXPECT_TRUE(GameLines(Read(Path("window-trace.jsonl"))) == sim) << "the window's replay differs from the play";
+}
+
+TEST_F(ReplayWindowTest, WithoutAWindowSizeTheReplayTakesTheRecordedOne) {
+    ASSERT_EQ(RunProgram("", HS_SIM_EXECUTABLE, "--seconds 1 --screen 600x1000 --record " + Path("small.jsonl")), 0);
+    for (auto [extra, w, h] : {std::tuple{"", 600, 1000}, {"--window 300x500", 300, 500}}) {
+        std::string args = std::string("hopscale --replay ") + Path("small.jsonl") + " " + extra;
+        std::vector<std::string> words;
+        std::istringstream in(args);
+        for (std::string word; in >> word;) words.push_back(word);
+        std::vector<char*> argv;
+        for (std::string& word : words) argv.push_back(word.data());
+        hop::desktop::DesktopOptions o;
+        std::string error;
+        bool help = false;
+        ASSERT_TRUE(hop::desktop::ParseCommandLine(static_cast<int>(argv.size()), argv.data(), o, error, help)) << error;
+        EXPECT_FALSE(o.fitDisplay) << extra;
+        EXPECT_EQ(o.width, w) << extra;
+        EXPECT_EQ(o.height, h) << extra;
+    }
 }
 
 TEST_F(ReplayWindowTest, ABadReplayIsRefusedBeforeTheWindowOpens) {
