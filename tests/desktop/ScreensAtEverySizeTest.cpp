@@ -220,7 +220,7 @@ void Sitting::Step(engine::Scene& scene, double t, const std::vector<uint32_t>& 
             Keep(scene, "climb", argb, w, h);
             Key(false);  // the spikes catch a character that stands still
             return Next(t, 2.0);
-        case 4:  // three lives, a few diamonds, an ad ready: continue with a life or watch for +300
+        case 4:  // a life, a few diamonds, an ad ready: continue with a life or watch for +300
             if (!pm->isGameOver || Alpha(scene, "GameOverScreen") < 0.99f || !Interactable(scene, "ButtonRestartGameOver")) return;
             // The round buttons slide in last.
             if (t - since_ < 0.6) return;
@@ -245,13 +245,19 @@ void Sitting::Step(engine::Scene& scene, double t, const std::vector<uint32_t>& 
             EXPECT_FALSE(Active(scene, "ButtonGet300Diamonds"));
             EXPECT_NEAR(scene.FindObject("ButtonGet3Life")->transform().localPosition().x, 0, 1e-3f);
             Keep(scene, "gameover_reward_taken", argb, w, h);
-            // No life left: the continue with a life is off, the free lives come on once an ad is ready.
-            gm->AddLife(-gm->GetLife());
-            cm->ButtonLogic();
-            return Next(t);
+            // The last life spent on a continue; one hop wakes the spikes, which end the run again.
+            Click(scene, "ButtonContinueWithLife");
+            hops_ = 0;
+            return Next(t, 1.5);
         case 8:
-            // The offers are looked at again until the next rewarded ad has loaded.
-            if (!Interactable(scene, "ButtonGet3Life")) return cm->ButtonLogic();
+            if (!pm->isGameOver && hops_ == 0 && !pm->isMoving()) {
+                Key(false);
+                hops_ = 1;
+            }
+            // No life left: the continue with a life is off, the free lives come on once an ad is ready.
+            if (!pm->isGameOver || Alpha(scene, "GameOverScreen") < 0.99f || !Interactable(scene, "ButtonRestartGameOver")) return;
+            if (!Interactable(scene, "ButtonGet3Life") || t - since_ < 2.5) return;
+            EXPECT_EQ(gm->GetLife(), 0);
             Keep(scene, "gameover_no_life", argb, w, h);
             Click(scene, "ButtonMask");
             return Next(t, 0.5);
@@ -406,7 +412,7 @@ void Sitting::Keep(engine::Scene& scene, const std::string& name, const std::vec
         const uint32_t ink = Pack(items[i].color);
         std::map<uint32_t, int> bins;
         int n = 0;
-        const int x0 = std::max(0, static_cast<int>(r.x)), x1 = std::min(area_.w, static_cast<int>(r.x + r.width));
+        const int x0 = std::max(0, static_cast<int>(r.x)), x1 = std::min(area_.width, static_cast<int>(r.x + r.width));
         const int y0 = std::max(0, h - static_cast<int>(r.y + r.height)), y1 = std::min(h, h - static_cast<int>(r.y));
         std::map<uint32_t, uint32_t> sample;
         for (int y = y0; y < y1; ++y)
@@ -458,9 +464,10 @@ TEST_P(ScreensAtEverySize, EveryScreenIsClean) {
     o.height = size.h;
     o.dataDir = (fs::path(temp) / "data").string();
     o.seed = 11;
+    o.prefs.push_back({"LIFE", 1});  // one continue, then the game over without a life
     // The driver sees a frame every tenth of a second (the run keeps none itself).
-    for (int i = 20; i < 600; ++i) o.screenshots.push_back({i * 0.1, ""});
-    o.quitAt = 60.1;
+    for (int i = 20; i < 750; ++i) o.screenshots.push_back({i * 0.1, ""});
+    o.quitAt = 75.1;
     Sitting sitting(size, dir);
     hop::desktop::RunHooks hooks;
     hooks.onScreenshot = [&](engine::Scene& scene, const Screenshot& shot, const std::vector<uint32_t>& argb, int w, int h) {
