@@ -45,6 +45,8 @@ EM_JS(int, hs_open_link, (const char* url, int length), {
     const w = window.open(u, '_blank', 'noopener,noreferrer');
     return 1;
 });
+// Whether the page's address asks for the info lines too (?verbose), as --verbose does on the desktop.
+EM_JS(int, hs_verbose, (), { return new URLSearchParams(location.search).has('verbose') ? 1 : 0; });
 EM_JS(void, hs_console, (int level, const char* text, int length), {
     const t = UTF8ToString(text, length);
     (level >= 2 ? console.error : level == 1 ? console.warn : console.log)(t);
@@ -90,8 +92,11 @@ hop::app::SessionParts HostParts(WebGame& g) {
     return parts;
 }
 
+// Warnings and errors always reach the console; info lines only when asked for.
 engine::LogSink PageLog() {
+    static const bool verbose = hs_verbose() != 0;
     return [](engine::LogLevel level, std::string_view text) {
+        if (level == engine::LogLevel::Info && !verbose) return;
         hs_console(static_cast<int>(level), text.data(), static_cast<int>(text.size()));
     };
 }

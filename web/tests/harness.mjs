@@ -87,15 +87,17 @@ export async function openBrowser(engine) {
 }
 
 function wrap(page, close, waitFor) {
-  const problems = [];
+  const problems = [], logs = [];
   page.on('pageerror', (e) => problems.push(`page error: ${e.message || e}`));
   page.on('console', (m) => {
     const type = typeof m.type === 'function' ? m.type() : m.type;
     if (type === 'error') problems.push(`console error: ${m.text()}`);
+    if (type === 'log' || type === 'info') logs.push(m.text());
   });
   return {
     page,
     problems,
+    logs,
     close,
     waitFor,
     goto: (url) => page.goto(url),

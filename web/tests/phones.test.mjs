@@ -1,8 +1,8 @@
 // The page on five emulated phones (HS_BROWSER: chromium, the default, or firefox for Debian's
 // Firefox ESR over WebDriver BiDi): the start, the pause screen, the game over and the mask shop,
 // each kept as a PNG in build/web/screenshots/<engine>/<phone>/ and checked for overlapping
-// texts, texts at the edges and texts too faint against what is behind them; and no error on
-// the page. Firefox plays the first phone only (the engine differs, not the layout).
+// texts, texts at the edges and texts too faint against what is behind them; and no error, nor
+// info line, on the page's console. Firefox plays the first phone only (the engine differs, not the layout).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
@@ -88,6 +88,8 @@ for (const [w, h, dpr] of played) {
       await keep('shop');
       assert.deepEqual(failures, [], failures.join('\n'));
       assert.deepEqual(p.problems, [], p.problems.join('\n'));
+      // Info lines only when the address asks for them (?verbose).
+      assert.deepEqual(p.logs, [], 'info lines on a plain load');
     } finally {
       await p.close();
     }
