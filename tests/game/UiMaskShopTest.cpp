@@ -238,3 +238,18 @@ TEST(UiMaskShopTest, TheWornMarkFollowsTheStoredChoiceAtOnce) {
     EXPECT_TRUE(worn(0));
     EXPECT_FALSE(worn(1));
 }
+
+TEST(UiMaskShopTest, TheRightArrowBringsTheRightNeighbourInFromTheRight) {
+    UiHarness h;
+    auto& c = OpenShop(h);
+    ASSERT_TRUE(h.active("ArrowRight"));
+    ASSERT_EQ(c.buttonPrevious.get(), &h.get<engine::Button>("ButtonPrevious"));
+    h.ClickNow("ButtonPrevious");  // the ">" arrow
+    h.Frame(6);
+    EXPECT_GT(At(h, 1).x, 0) << "on its way from the right";
+    EXPECT_LT(At(h, 1).x, kP);
+    h.Seconds(0.35);
+    EXPECT_EQ(SlotEntries(c), (std::vector<int>{7, 0, 1, 2, 3}));
+    ExpectAt(h, 1, 0, 1);
+    ExpectAt(h, 2, kP, 0.5f);
+}
