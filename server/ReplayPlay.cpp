@@ -13,6 +13,7 @@
 #include "engine/services/LocalGamesService.h"
 #include "game/player/PlayerManager.h"
 #include "game/run/GameManager.h"
+#include "game/scene/MainScene.h"
 #include "server/RunRules.h"
 
 namespace hop::server {
@@ -43,22 +44,46 @@ PlayResult PlayReplay(const app::Replay& replay) {
     setup.games = games;
     setup.log = [](engine::LogLevel, std::string_view) {};
     setup.beforeLoad = [&](app::GameSession&) { app::UseSteppedWallClock(wallClock); };
+    // A reload builds the scene again: the store it finds then is the run's end store (the
+    // restart writes and flushes in the frame that asks for the reload).
+    app::GameSession* live = nullptr;
+    std::string storeAtReload;
+    setup.build = [&](engine::Scene& scene) {
+        if (live && storeAtReload.empty()) storeAtReload = StoreJson(live->store().All());
+        BuildMainScene(scene);
+    };
     app::GameSession session(parts, std::move(setup));
+    live = &session;
     app::ReplayTouchSource touches(replay);
     session.SetTouches(&touches);
 
+    const auto readRun = [&](PlayResult& r) {
+        r.points = 0;
+        r.gameOver = false;
+        if (auto* gm = session.scene().FindFirstActive<GameManager>()) r.points = gm->GetPoint();
+        if (auto* pm = session.scene().FindFirstActive<PlayerManager>()) r.gameOver = pm->isGameOver;
+    };
     PlayResult result;
+    PlayResult beforeLast;  // the run as the last frame found it
     while (result.frames < replay.frames) {
+        if (result.frames + 1 == replay.frames) readRun(beforeLast);
         const bool running = session.Step();
         ++result.frames;
         if (session.scene().loadCount() > 1) {
+            if (result.frames == replay.frames) {
+                // The restart is the run's last frame: the run ended as that frame found it.
+                result.points = beforeLast.points;
+                result.gameOver = beforeLast.gameOver;
+                result.endedAtRestart = true;
+                result.store = storeAtReload;
+                return result;
+            }
             result.restarted = true;
             break;
         }
         if (!running) break;
     }
-    if (auto* gm = session.scene().FindFirstActive<GameManager>()) result.points = gm->GetPoint();
-    if (auto* pm = session.scene().FindFirstActive<PlayerManager>()) result.gameOver = pm->isGameOver;
+    readRun(result);
     result.store = StoreJson(session.store().All());
     return result;
 }
@@ -122,7 +147,8 @@ int RunVerifyWorker(int in, int out) {
             answer = {{"error", parsed.error}};
         } else {
             const PlayResult r = PlayReplay(*parsed.replay);
-            answer = {{"points", r.points}, {"game_over", r.gameOver}, {"restarted", r.restarted}, {"frames", r.frames},
+            answer = {{"points", r.points}, {"game_over", r.gameOver}, {"restarted", r.restarted},
+                      {"ended_at_restart", r.endedAtRestart}, {"frames", r.frames},
                       {"store", nlohmann::json::parse(r.store)}};
         }
         if (!WriteFrame(out, answer.dump())) return 1;

@@ -13,9 +13,10 @@ namespace hop::server {
 struct PlayResult {
     int points = 0;          // the run's points at the last frame played
     bool gameOver = false;   // the last frame shows a game over
-    bool restarted = false;  // the scene was reloaded: the play stopped at the reload
+    bool restarted = false;  // the scene was reloaded before the last frame: the play stopped there
+    bool endedAtRestart = false;  // the last frame's end reloads the scene (the run's restart)
     uint64_t frames = 0;     // frames played
-    std::string store;       // the store at the last frame, as a JSON object
+    std::string store;       // the store at the last frame (or as its reload found it), JSON
 };
 
 PlayResult PlayReplay(const app::Replay& replay);

@@ -41,7 +41,13 @@ std::optional<Refusal> CheckVersion(std::string_view text) {
     return std::nullopt;
 }
 
-std::optional<Refusal> CheckReplay(const app::Replay& r, const TicketRow& t, int64_t nowMs, const RunLimits& limits) {
+Ledger LedgerFor(const TicketRow& t, const PlayerRow& p) {
+    if (t.board == "best") return {p.store, p.ledgerVersion};
+    return {t.store, t.ledgerVersion};
+}
+
+std::optional<Refusal> CheckReplay(const app::Replay& r, const TicketRow& t, const Ledger& ledger, int64_t nowMs,
+                                   const RunLimits& limits) {
     const auto& h = r.header;
     if (h.seed != t.seed) return Refusal{"wrong_seed", "the replay's seed is not the ticket's"};
     if (h.dt != kRunDt) return Refusal{"bad_settings", "the replay's frame step must be 1/60 s"};
@@ -58,8 +64,11 @@ std::optional<Refusal> CheckReplay(const app::Replay& r, const TicketRow& t, int
     engine::LocalGamesSettings games;
     if (!engine::LocalGamesService::ParseSettings(h.games, games, why))
         return Refusal{"bad_settings", "the replay's games settings cannot be read: " + why};
-    if (!SameStore(h.store, t.store))
+    if (!SameStore(h.store, ledger.store)) {
+        if (t.ledgerVersion < ledger.version && SameStore(h.store, t.store))
+            return Refusal{"stale_store", "the progress this run started from was spent by another run since"};
         return Refusal{"forged_store", "the replay's store is not the progress the server knows"};
+    }
 
     if (r.frames > limits.maxFrames) return Refusal{"too_long", "the run is longer than 30 minutes"};
     if (r.touches.size() > limits.maxTouchLines) return Refusal{"too_long", "the replay has too many touches"};

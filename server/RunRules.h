@@ -40,8 +40,18 @@ bool SameStore(const engine::KeyValueStore::Entries& entries, std::string_view j
 std::optional<Refusal> CheckTicketTime(const TicketRow& ticket, int64_t nowMs);
 // A replay's text that is not of this format version (read from its first line), before parsing.
 std::optional<Refusal> CheckVersion(std::string_view text);
-// The parsed replay against its ticket, the limits and the time of the post.
-std::optional<Refusal> CheckReplay(const app::Replay& replay, const TicketRow& ticket, int64_t nowMs,
-                                   const RunLimits& limits = {});
+// The progress a run must start from, as the server knows it when the run is judged.
+struct Ledger {
+    std::string store = "{}";
+    int64_t version = 0;
+};
+// A best run's ledger is the player's at the post; a daily run's is its ticket's ({}).
+Ledger LedgerFor(const TicketRow& ticket, const PlayerRow& player);
+
+// The parsed replay against its ticket, the ledger, the limits and the time of the post. A header
+// store that is not the ledger is `stale_store` when it is the ticket's older copy (spent by a
+// run accepted since), `forged_store` otherwise.
+std::optional<Refusal> CheckReplay(const app::Replay& replay, const TicketRow& ticket, const Ledger& ledger,
+                                   int64_t nowMs, const RunLimits& limits = {});
 
 }  // namespace hop::server

@@ -20,6 +20,7 @@
 #include "server/LogWriter.h"
 #include "server/Metrics.h"
 #include "server/Periods.h"
+#include "server/PlayerLocks.h"
 #include "server/RateLimit.h"
 #include "server/Requests.h"
 #include "server/StaticFiles.h"
@@ -439,6 +440,11 @@ private:
             res.set_header("Retry-After", "2");
             return Error(res, 503, "busy", "too many runs are waiting to be verified; post again in a moment");
         }
+        // The player's posts are judged one at a time, each against the ledger as the one
+        // before left it.
+        PlayerLocks::Hold turn(playerLocks_, p->id);
+        const auto player = storage_->Player(p->id);
+        if (!player) return Error(res, 401, "unauthorized", "the token names no player");
         TicketRow t;
         switch (storage_->ClaimTicket(runId, p->id, t)) {
             case Storage::Claim::Unknown:
@@ -454,7 +460,8 @@ private:
         if (auto r = CheckVersion(replayText)) return Refused(res, *r);
         auto parsed = app::ParseReplay(replayText);
         if (!parsed.replay) return Refused(res, {"bad_replay", parsed.error});
-        if (auto r = CheckReplay(*parsed.replay, t, now, config_.limits)) return Refused(res, *r);
+        const Ledger ledger = LedgerFor(t, *player);
+        if (auto r = CheckReplay(*parsed.replay, t, ledger, now, config_.limits)) return Refused(res, *r);
 
         const double deadline =
             config_.verifyBaseSeconds + config_.verifySecondsPerFrame * static_cast<double>(parsed.replay->frames);
@@ -498,7 +505,7 @@ private:
         a.week = WeekOf(a.day);
         a.replay = replayText;
         if (t.board == "best") a.newStore = v.result.store;
-        a.ledgerVersion = t.ledgerVersion;
+        a.ledgerVersion = ledger.version;
         const AcceptBatcher::Result written = accepts_->Submit(std::move(a)).get();
         if (written.accept == Storage::Accept::StaleStore)
             return Refused(res, {"stale_store", "the progress this run started from was spent by another run since"});
@@ -597,6 +604,7 @@ private:
     StaticFiles files_;
     std::unique_ptr<Verifier> verifier_;
     std::unique_ptr<RateLimit> ipLimit_, playerLimit_;
+    PlayerLocks playerLocks_;
     Metrics metrics_;
     std::shared_mutex pageMutex_;
     std::unordered_map<uint64_t, std::pair<uint64_t, std::string>> pages_;

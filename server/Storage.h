@@ -44,7 +44,7 @@ struct AcceptedRun {
     int64_t day = 0, week = 0;
     std::string replay;
     std::optional<std::string> newStore;
-    int64_t ledgerVersion = 0;  // the ticket's: the store must not have moved since
+    int64_t ledgerVersion = 0;  // the ledger's the run was judged against: it must not have moved since
 };
 
 // One row of a board and period: "all", "w<week>" or "d<day>".

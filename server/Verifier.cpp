@@ -153,6 +153,7 @@ VerifyOutcome Verifier::Run(Worker& w, const Job& job) {
     out.result.points = j.value("points", 0);
     out.result.gameOver = j.value("game_over", false);
     out.result.restarted = j.value("restarted", false);
+    out.result.endedAtRestart = j.value("ended_at_restart", false);
     out.result.frames = j.value("frames", uint64_t{0});
     out.result.store = j["store"].dump();
     return out;

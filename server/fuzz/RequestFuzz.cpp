@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             t.seed = parsed.replay->header.seed;
             t.issuedMs = 1800000000000;
             t.expiresMs = t.issuedMs + kTicketLifeMs;
-            auto refusal = CheckReplay(*parsed.replay, t, t.issuedMs + 60000);
+            auto refusal = CheckReplay(*parsed.replay, t, Ledger{t.store, t.ledgerVersion}, t.issuedMs + 60000);
             if (refusal && (refusal->reason.empty() || refusal->message.empty())) std::abort();
             if (!refusal && parsed.replay->frames > RunLimits{}.maxFrames) std::abort();
             break;

@@ -15,6 +15,7 @@
 #include "engine/services/LocalGamesService.h"
 #include "game/player/PlayerManager.h"
 #include "game/run/GameManager.h"
+#include "game/scene/MainScene.h"
 
 namespace hop::server::test {
 
@@ -61,20 +62,33 @@ RecordedRun RecordRun(const RecordSetup& s) {
             h.store = session.store().All();
             writer.Begin(h);
         };
+        app::GameSession* live = nullptr;
+        bool reloaded = false;
+        setup.build = [&](engine::Scene& scene) {
+            if (live && !reloaded) out.storeAtRestart = live->store().All();
+            reloaded = live != nullptr;
+            BuildMainScene(scene);
+        };
         app::GameSession session(parts, std::move(setup));
+        live = &session;
         app::Bot bot(session.scene(), s.bot, s.seed, session.ads(), 1000);
         app::RecordingTouchSource recorder(bot, writer);
         session.SetTouches(&recorder);
         const auto limit = static_cast<uint64_t>(std::llround(s.maxSeconds / dt));
         uint64_t after = 0;
         const auto tail = static_cast<uint64_t>(std::llround(s.secondsAfterGameOver / dt));
+        const auto readRun = [&] {
+            if (auto* gm = session.scene().FindFirstActive<GameManager>()) out.points = gm->GetPoint();
+            if (auto* pm = session.scene().FindFirstActive<PlayerManager>()) out.gameOver = pm->isGameOver;
+        };
         while (out.frames < limit) {
+            if (s.endAtRestart) readRun();
             session.Step();
             ++out.frames;
+            if (s.endAtRestart && reloaded) break;
             if (bot.finished() && ++after >= tail) break;
         }
-        if (auto* gm = session.scene().FindFirstActive<GameManager>()) out.points = gm->GetPoint();
-        if (auto* pm = session.scene().FindFirstActive<PlayerManager>()) out.gameOver = pm->isGameOver;
+        if (!s.endAtRestart || !reloaded) readRun();
         if (!writer.Finish(out.frames)) throw std::runtime_error("the replay could not be written");
     }
     std::ifstream in(path);

@@ -15,6 +15,8 @@ struct RecordedRun {
     int points = 0;      // at the last frame
     bool gameOver = false;
     uint64_t frames = 0;
+    // With `endAtRestart`: the store as the restart's reload found it.
+    engine::KeyValueStore::Entries storeAtRestart;
 };
 
 struct RecordSetup {
@@ -30,6 +32,9 @@ struct RecordSetup {
     }();
     double maxSeconds = 600;
     double secondsAfterGameOver = 0.5;  // frames kept after the bot is done
+    // Ends the recording with the frame whose end reloads the scene (the bot's restart, so set
+    // bot.restarts to 1), as the game's client records a run; points and game over as it found them.
+    bool endAtRestart = false;
 };
 
 RecordedRun RecordRun(const RecordSetup& setup);

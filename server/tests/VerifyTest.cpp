@@ -222,6 +222,67 @@ TEST(Verify, ProgressSpentByOneRunCannotBeSpentAgain) {
     EXPECT_EQ(second.body["reason"], "stale_store") << second.text;
 }
 
+// The rows that need a database the test names run on both: SQLite and the PostgreSQL of the
+// test command.
+class VerifyOn : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override {
+        if (GetParam() != "postgresql") return;
+        db_ = FreshPostgresDatabase();
+        if (db_.empty()) GTEST_SKIP() << "no PostgreSQL: run through ./scripts/test.sh (HS_TEST_POSTGRES_URL)";
+    }
+    std::string db_;  // empty: a new SQLite file
+};
+
+json StoreOf(const engine::KeyValueStore::Entries& entries) {
+    json o = json::object();
+    for (const auto& [k, v] : entries) {
+        if (auto* i = std::get_if<int>(&v)) o[k] = *i;
+        else o[k] = std::get<std::string>(v);
+    }
+    return o;
+}
+
+TEST_P(VerifyOn, RunsEndingWithTheirRestartChainOnSpareTickets) {
+    TestServer server(db_);
+    const PlayerKey p = server.NewPlayer();
+    const json first = server.Ticket(p);
+    RecordSetup restartAtEnd = GoodBot();
+    restartAtEnd.bot.restarts = 1;
+    restartAtEnd.endAtRestart = true;
+    const RecordedRun r1 = server.Play(first, restartAtEnd);
+    ASSERT_TRUE(r1.gameOver);
+    ASSERT_TRUE(r1.storeAtRestart.contains("BACKGROUND_COLOR"));
+    server.now += LengthMs(r1.replay) + 500;
+    // A spare taken before the run is verified carries the progress the run started from.
+    const json spare = server.Ticket(p);
+    const Answer a1 = server.PostRun(p, first, r1.points, r1.replay, false);
+    ASSERT_EQ(a1.status, 200) << a1.text;
+    EXPECT_EQ(a1.body["score"], r1.points);
+    // The ledger is the store the restart left, the one the game's next run starts from.
+    const json ledger = server.Get("/v1/players/me", p.token).body["store"];
+    EXPECT_EQ(ledger, StoreOf(r1.storeAtRestart));
+
+    // The spare still carries the old copy: its run starts from the game's own store, the ledger.
+    json second = spare;
+    second["replay"]["store"] = ledger;
+    const RecordedRun r2 = server.Play(second, restartAtEnd);
+    const Answer a2 = server.PostRun(p, spare, r2.points, r2.replay);
+    ASSERT_EQ(a2.status, 200) << a2.text;
+    EXPECT_EQ(server.Get("/v1/players/me", p.token).body["store"], StoreOf(r2.storeAtRestart));
+
+    // A restart before the last frame is still two runs in one replay.
+    const json third = server.Ticket(p);
+    RecordSetup twoRuns = restartAtEnd;
+    twoRuns.bot.rate = 2;
+    twoRuns.endAtRestart = false;
+    const RecordedRun r3 = server.Play(third, twoRuns);
+    EXPECT_EQ(server.PostRun(p, third, r3.points, r3.replay).body["reason"], "restarted");
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, VerifyOn, ::testing::Values("sqlite", "postgresql"),
+                         [](const auto& info) { return info.param; });
+
 TEST(Verify, AStopAnswersThePostsUnderWay) {
     // Runs of different lengths posted at one moment: the lateness rule is loosened for them.
     TestServer server({}, [](ServerConfig& c) { c.limits.lateSlackSeconds = 3600; });
