@@ -139,6 +139,8 @@ int RunVerifyWorker(int in, int out) {
         warm.frames = 1;
         PlayReplay(warm);
     }
+    // Ready: a run's deadline starts from here, not from the process's start.
+    if (!WriteFrame(out, "ready")) return 1;
     std::string request;
     while (ReadFrame(in, request, 64u << 20)) {
         nlohmann::json answer;

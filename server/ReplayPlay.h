@@ -22,7 +22,8 @@ struct PlayResult {
 PlayResult PlayReplay(const app::Replay& replay);
 
 // The worker process's loop: requests (a replay's text) on `in`, answers (JSON) on `out`, each
-// framed by a 4-byte little-endian length. Returns when `in` closes.
+// framed by a 4-byte little-endian length; first, once warmed up, the frame "ready". Returns when
+// `in` closes.
 int RunVerifyWorker(int in, int out);
 
 // Framing shared with the server's side.

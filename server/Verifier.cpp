@@ -15,6 +15,10 @@ extern char** environ;
 
 namespace hop::server {
 
+namespace {
+constexpr int kStartSeconds = 60;  // a new worker's start, its pictures painted
+}  // namespace
+
 Verifier::Verifier(std::string worker, int threads, size_t queueLimit) : program_(std::move(worker)), limit_(queueLimit) {
     for (int i = 0; i < std::max(1, threads); ++i) threads_.emplace_back([this] { Loop(); });
 }
@@ -92,6 +96,18 @@ bool Verifier::Spawn(Worker& w, std::string& error) {
         return false;
     }
     w = {pid, toWorker[1], fromWorker[0]};
+    // A new worker paints the game's pictures before it takes a run: that wait, long on a busy
+    // machine, is not counted in a run's deadline.
+    pollfd p{w.out, POLLIN, 0};
+    std::string ready;
+    int r = 0;
+    do r = poll(&p, 1, kStartSeconds * 1000);
+    while (r < 0 && errno == EINTR);
+    if (r <= 0 || !ReadFrame(w.out, ready, 16) || ready != "ready") {
+        Kill(w);
+        error = "the verification worker did not start within " + std::to_string(kStartSeconds) + " s";
+        return false;
+    }
     return true;
 }
 
@@ -108,8 +124,8 @@ void Verifier::Kill(Worker& w) {
 VerifyOutcome Verifier::Run(Worker& w, const Job& job) {
     using Clock = std::chrono::steady_clock;
     VerifyOutcome out;
-    const auto start = Clock::now();
     if (w.pid <= 0 && !Spawn(w, out.error)) return out;
+    const auto start = Clock::now();
     // A write to a worker that died with its pipe closed must fail, not kill the server.
     signal(SIGPIPE, SIG_IGN);
     if (!WriteFrame(w.in, job.replay)) {
