@@ -18,7 +18,7 @@ namespace hop::server {
 class AcceptBatcher {
 public:
     struct Result {
-        Storage::Accept accept = Storage::Accept::StaleStore;
+        Storage::Accept accept = Storage::Accept::Reused;
         int64_t seq = 0;
     };
     explicit AcceptBatcher(Storage& storage, size_t maxBatch = 256);

@@ -55,11 +55,18 @@ CREATE TABLE bests (
     return s;
 }
 
+// A ticket is used by the write of its verdict, which keeps the first answer for a repeated post.
+const char* kV2 = R"(
+ALTER TABLE tickets ADD COLUMN body_hash TEXT;
+ALTER TABLE tickets ADD COLUMN verdict TEXT;
+)";
+
 }  // namespace
 
 const std::vector<Migration>& Migrations() {
     static const std::vector<Migration> list = {
         {1, V1("INTEGER PRIMARY KEY"), V1("BIGSERIAL PRIMARY KEY")},
+        {2, kV2, kV2},
     };
     return list;
 }

@@ -26,8 +26,10 @@ bool SameStore(const engine::KeyValueStore::Entries& entries, std::string_view t
     return !expected.is_discarded() && json::parse(StoreJson(entries)) == expected;
 }
 
-std::optional<Refusal> CheckTicketTime(const TicketRow& t, int64_t nowMs) {
-    if (nowMs > t.expiresMs) return Refusal{"expired", "the ticket expired before the run was posted"};
+std::optional<Refusal> CheckTicketTime(const TicketRow& t, int64_t nowMs, const RunLimits& limits) {
+    if (nowMs > t.issuedMs + limits.lateWindowMs)
+        return Refusal{"expired", "the run was posted more than " + std::to_string(limits.lateWindowMs / 3600000) +
+                                      " hours after its ticket"};
     return std::nullopt;
 }
 
@@ -79,12 +81,12 @@ std::optional<Refusal> CheckReplay(const app::Replay& r, const TicketRow& t, con
         if (inFrame > limits.maxTouchesPerFrame) return Refusal{"too_long", "the replay has too many touches in a frame"};
     }
 
+    // The whole run fits between the ticket and the post. How long the ticket waited before its
+    // run began cannot be known (the game keeps spares), so no later bound but the ticket's times.
     const double length = static_cast<double>(r.frames) * h.dt;
     const double elapsed = static_cast<double>(nowMs - t.issuedMs) / 1000.0;
     if (elapsed < length - limits.earlySlackSeconds)
         return Refusal{"too_fast", "the run was posted sooner than it can have been played"};
-    if (elapsed > length * (1 + limits.lateFactor) + limits.lateSlackSeconds)
-        return Refusal{"too_slow", "the run was posted much later than it lasted"};
     return std::nullopt;
 }
 

@@ -22,9 +22,11 @@ struct RunLimits {
     size_t maxTouchLines = 200000;
     size_t maxScreens = 64;
     int minSide = 240, maxSide = 8192;
-    double earlySlackSeconds = 2;   // clocks and the first frame
-    double lateSlackSeconds = 60;   // the network, a ticket taken before the scene loads
-    double lateFactor = 0.05;       // frames the device was slow to run
+    double earlySlackSeconds = 2;  // clocks and the first frame
+    // A run posted after its ticket's expiry (from the game's outbox, played offline) is still
+    // judged up to this long after the ticket's issue, and kept for the player's progress, but not
+    // ranked: a late post could have been searched for offline.
+    int64_t lateWindowMs = int64_t{7} * 24 * 3600 * 1000;
 };
 
 inline constexpr double kRunDt = 1.0 / 60.0;
@@ -36,8 +38,11 @@ inline constexpr const char* kRankedAds = "init=fail";
 std::string StoreJson(const engine::KeyValueStore::Entries& entries);
 bool SameStore(const engine::KeyValueStore::Entries& entries, std::string_view json);
 
-// The ticket's time: nullopt when the post may go on to the replay's checks.
-std::optional<Refusal> CheckTicketTime(const TicketRow& ticket, int64_t nowMs);
+// The ticket's time: nullopt when the post may go on to the replay's checks (`expired` once the
+// late window since its issue has passed).
+std::optional<Refusal> CheckTicketTime(const TicketRow& ticket, int64_t nowMs, const RunLimits& limits = {});
+// A run posted by its ticket's expiry is ranked; a later one only moves the player's progress.
+inline bool RankedInTime(const TicketRow& ticket, int64_t nowMs) { return nowMs <= ticket.expiresMs; }
 // A replay's text that is not of this format version (read from its first line), before parsing.
 std::optional<Refusal> CheckVersion(std::string_view text);
 // The progress a run must start from, as the server knows it when the run is judged.

@@ -160,9 +160,9 @@ private:
                 const int64_t now = config_.now();
                 const int64_t day = DayOf(now);
                 if (day != boards_.day()) boards_.Roll(day, WeekOf(day));
-                // Tickets a day past their expiry can only be refused: let them go, now and then.
+                // Tickets a day past their late window can only be refused: let them go, now and then.
                 if (now - lastSweepMs_ > 10 * 60 * 1000) {
-                    storage_->DeleteTicketsBefore(now - 86400000);
+                    storage_->DeleteTicketsBefore(now - config_.limits.lateWindowMs - 86400000);
                     lastSweepMs_ = now;
                 }
                 for (;;) {
@@ -446,22 +446,20 @@ private:
         const auto player = storage_->Player(p->id);
         if (!player) return Error(res, 401, "unauthorized", "the token names no player");
         TicketRow t;
-        switch (storage_->ClaimTicket(runId, p->id, t)) {
-            case Storage::Claim::Unknown:
-            case Storage::Claim::NotYours:
-                return Refused(res, {"bad_ticket", "no ticket of this player has that id"});
-            case Storage::Claim::Used:
-                return Refused(res, {"reused_ticket", "this ticket was already posted"});
-            case Storage::Claim::Claimed:
-                break;
-        }
+        if (storage_->FindTicket(runId, p->id, t) != Storage::Find::Found)
+            return Refused(res, {"bad_ticket", "no ticket of this player has that id"});
         if (TicketText(t) != ticketText) return Refused(res, {"bad_ticket", "the ticket does not match the one issued"});
-        if (auto r = CheckTicketTime(t, now)) return Refused(res, *r);
-        if (auto r = CheckVersion(replayText)) return Refused(res, *r);
+        // The same post again (the game lost the answer) gets the first answer; another is refused.
+        const std::string bodyHash = PostHash(ticketText, claimed, replayText);
+        if (t.used) return Repeat(res, t, bodyHash);
+        // Every refusal from here is the ticket's verdict, written with it.
+        const auto refuse = [&](const Refusal& r) { Judge(res, t, bodyHash, r); };
+        if (auto r = CheckTicketTime(t, now, config_.limits)) return refuse(*r);
+        if (auto r = CheckVersion(replayText)) return refuse(*r);
         auto parsed = app::ParseReplay(replayText);
-        if (!parsed.replay) return Refused(res, {"bad_replay", parsed.error});
+        if (!parsed.replay) return refuse({"bad_replay", parsed.error});
         const Ledger ledger = LedgerFor(t, *player);
-        if (auto r = CheckReplay(*parsed.replay, t, ledger, now, config_.limits)) return Refused(res, *r);
+        if (auto r = CheckReplay(*parsed.replay, t, ledger, now, config_.limits)) return refuse(*r);
 
         const double deadline =
             config_.verifyBaseSeconds + config_.verifySecondsPerFrame * static_cast<double>(parsed.replay->frames);
@@ -476,23 +474,23 @@ private:
                 break;
             case VerifyOutcome::Kind::BadReplay:
                 metrics_.Verification("bad_replay", v.seconds);
-                return Refused(res, {"bad_replay", v.error});
+                return refuse({"bad_replay", v.error});
             case VerifyOutcome::Kind::Timeout:
                 metrics_.Verification("timeout", v.seconds);
-                return Refused(res, {"timeout", "playing the run again took longer than its deadline"});
+                return refuse({"timeout", "playing the run again took longer than its deadline"});
             case VerifyOutcome::Kind::Failed:
+                // No verdict: the ticket stays unused, the same post may come again.
                 metrics_.Verification("failed", v.seconds);
                 Log("verification failed: " + v.error);
                 res.set_header("Retry-After", "5");
-                return Error(res, 503, "unavailable", "the run could not be verified");
+                return Error(res, 503, "unavailable", "the run could not be verified; post it again");
         }
         metrics_.Verification("played", v.seconds);
-        if (v.result.restarted) return Refused(res, {"restarted", "the replay goes on past a restart: post one run"});
-        if (!v.result.gameOver)
-            return Refused(res, {"not_over", "the run is not at a game over at the replay's last frame"});
+        if (v.result.restarted) return refuse({"restarted", "the replay goes on past a restart: post one run"});
+        if (!v.result.gameOver) return refuse({"not_over", "the run is not at a game over at the replay's last frame"});
         if (v.result.points != claimed)
-            return Refused(res, {"mismatch", "playing the run again reaches " + std::to_string(v.result.points) +
-                                                 " points, not " + std::to_string(claimed)});
+            return refuse({"mismatch", "playing the run again reaches " + std::to_string(v.result.points) + " points, not " +
+                                           std::to_string(claimed)});
 
         AcceptedRun a;
         a.runId = runId;
@@ -506,19 +504,81 @@ private:
         a.replay = replayText;
         if (t.board == "best") a.newStore = v.result.store;
         a.ledgerVersion = ledger.version;
+        a.ranked = RankedInTime(t, now);
+        a.bodyHash = bodyHash;
+        json verdict = {{"status", "accepted"}, {"run_id", runId}, {"board", t.board}, {"score", a.score},
+                        {"ranked", a.ranked}};
+        if (!a.ranked) {
+            verdict["reason"] = "late";
+            verdict["message"] = "posted after its ticket expired: kept for your progress, not ranked";
+        }
+        a.verdict = verdict.dump();
+        const Refusal stale{"stale_store", "the progress this run started from was spent by another run since"};
+        a.staleVerdict = RefusalJson(stale).dump();
         const AcceptBatcher::Result written = accepts_->Submit(std::move(a)).get();
-        if (written.accept == Storage::Accept::StaleStore)
-            return Refused(res, {"stale_store", "the progress this run started from was spent by another run since"});
-        const int64_t seq = written.seq;
-        boards_.ApplyRun({seq, t.board, p->id, v.result.points, DayOf(verifiedMs), WeekOf(DayOf(verifiedMs))});
-        json rank = json::object();
-        const Board b = t.board == "best" ? Board::Best : Board::Daily;
-        for (Period period : {Period::Day, Period::Week, Period::All})
-            if (boards_.Valid(b, period))
-                if (auto row = boards_.Rank(b, period, p->id)) rank[PeriodName(period)] = row->rank;
+        if (written.accept == Storage::Accept::Reused) {
+            // Another post of this ticket was judged first.
+            storage_->FindTicket(runId, p->id, t);
+            return Repeat(res, t, bodyHash);
+        }
+        if (written.accept == Storage::Accept::StaleStore) {
+            metrics_.Refusal(stale.reason);
+            return Answer(res, t, json::parse(a.staleVerdict));
+        }
+        if (written.seq != 0)
+            boards_.ApplyRun({written.seq, t.board, p->id, v.result.points, DayOf(verifiedMs), WeekOf(DayOf(verifiedMs))});
         if (config_.verbose) Log("accepted run " + runId + ": " + std::to_string(v.result.points) + " points");
-        Reply(res, 200,
-              {{"status", "accepted"}, {"run_id", runId}, {"board", t.board}, {"score", v.result.points}, {"rank", rank}});
+        Answer(res, t, verdict);
+    }
+
+    static std::string PostHash(const std::string& ticket, int64_t score, const std::string& replay) {
+        return Hex(Sha256(ticket + "\n" + std::to_string(score) + "\n" + replay));
+    }
+
+    static json RefusalJson(const Refusal& r) { return {{"error", "refused"}, {"reason", r.reason}, {"message", r.message}}; }
+
+    // Writes a refusal as the ticket's verdict, then answers it; a verdict written first by another
+    // post of the ticket is answered instead.
+    void Judge(httplib::Response& res, TicketRow& t, const std::string& bodyHash, const Refusal& r) {
+        const json body = RefusalJson(r);
+        if (!storage_->RecordVerdict(t.runId, bodyHash, body.dump())) {
+            storage_->FindTicket(t.runId, t.player, t);
+            return Repeat(res, t, bodyHash);
+        }
+        metrics_.Refusal(r.reason);
+        if (config_.verbose) Log("refused: " + r.reason + ": " + r.message);
+        Answer(res, t, body);
+    }
+
+    // A used ticket: the first answer again to the same post, `reused_ticket` to any other.
+    void Repeat(httplib::Response& res, const TicketRow& t, const std::string& bodyHash) {
+        if (t.verdict.empty() || t.bodyHash != bodyHash)
+            return Refused(res, {"reused_ticket", "this ticket was already posted with another run"});
+        const json verdict = json::parse(t.verdict, nullptr, false);
+        if (!verdict.is_object()) throw std::runtime_error("the verdict kept for run " + t.runId + " cannot be read");
+        Answer(res, t, verdict);
+    }
+
+    // A verdict with what is read when it is answered: the ranks of a ranked run, the ledger of a
+    // run whose store was not it (so the game can say its progress differs).
+    void Answer(httplib::Response& res, const TicketRow& t, json verdict) {
+        if (verdict.contains("error")) {
+            const std::string reason = verdict.value("reason", "");
+            if (reason == "forged_store" || reason == "stale_store") {
+                const auto player = storage_->Player(t.player);
+                verdict["store"] = json::parse(player ? player->store : "{}");
+            }
+            return Reply(res, 422, verdict);
+        }
+        if (verdict.value("ranked", true)) {
+            json rank = json::object();
+            const Board b = t.board == "best" ? Board::Best : Board::Daily;
+            for (Period period : {Period::Day, Period::Week, Period::All})
+                if (boards_.Valid(b, period))
+                    if (auto row = boards_.Rank(b, period, t.player)) rank[PeriodName(period)] = row->rank;
+            verdict["rank"] = rank;
+        }
+        Reply(res, 200, verdict);
     }
 
     void Daily(httplib::Response& res) {

@@ -179,14 +179,13 @@ public:
         return Issue::Issued;
     }
 
-    Claim ClaimTicket(const std::string& runId, int64_t player, TicketRow& out) override {
+    Find FindTicket(const std::string& runId, int64_t player, TicketRow& out) override {
         auto c = pool_.Take();
-        Transaction t(*c, true);
         auto r = c->Run(
-            "SELECT run_id, player_id, board, seed, issued_at, expires_at, ledger_version, store, used FROM tickets "
-            "WHERE run_id = ?",
+            "SELECT run_id, player_id, board, seed, issued_at, expires_at, ledger_version, store, used, body_hash, verdict "
+            "FROM tickets WHERE run_id = ?",
             {runId});
-        if (r.rows.empty()) return Claim::Unknown;
+        if (r.rows.empty()) return Find::Unknown;
         out.runId = r.Text(0, 0);
         out.player = r.Int(0, 1);
         out.board = r.Text(0, 2);
@@ -196,28 +195,46 @@ public:
         out.ledgerVersion = r.Int(0, 6);
         out.store = r.Text(0, 7);
         out.used = r.Int(0, 8) != 0;
-        if (out.player != player) return Claim::NotYours;
-        // The update decides, not the read: of two posts at once, one changes the row.
-        auto u = c->Run("UPDATE tickets SET used = 1 WHERE run_id = ? AND used = 0", {runId});
-        if (u.changed != 1) return Claim::Used;
+        out.bodyHash = r.Text(0, 9);
+        out.verdict = r.Text(0, 10);
+        if (out.player != player) return Find::NotYours;
+        return Find::Found;
+    }
+
+    bool RecordVerdict(const std::string& runId, const std::string& bodyHash, const std::string& verdict) override {
+        auto c = pool_.Take();
+        Transaction t(*c, true);
+        // The update decides: of two posts at once, one changes the row.
+        auto u = c->Run("UPDATE tickets SET used = 1, body_hash = ?, verdict = ? WHERE run_id = ? AND used = 0",
+                        {bodyHash, verdict, runId});
+        if (u.changed != 1) return false;
         t.Commit();
-        return Claim::Claimed;
+        return true;
     }
 
     void AcceptRuns(const std::vector<AcceptedRun>& runs, std::vector<Accept>& results, std::vector<int64_t>& seqs) override {
-        results.assign(runs.size(), Accept::StaleStore);
+        results.assign(runs.size(), Accept::Reused);
         seqs.assign(runs.size(), 0);
         if (runs.empty()) return;
         auto c = pool_.Take();
         Transaction t(*c, true);
         for (size_t i = 0; i < runs.size(); ++i) {
             const AcceptedRun& run = runs[i];
+            auto u = c->Run("UPDATE tickets SET used = 1, body_hash = ?, verdict = ? WHERE run_id = ? AND used = 0",
+                            {run.bodyHash, run.verdict, run.runId});
+            if (u.changed != 1) continue;
             if (run.newStore) {
                 auto r = c->Run(
                     "UPDATE players SET store = ?, ledger_version = ledger_version + 1 WHERE id = ? AND ledger_version = ?",
                     {*run.newStore, run.player, run.ledgerVersion});
-                if (r.changed != 1) continue;
+                if (r.changed != 1) {
+                    c->Run("UPDATE tickets SET verdict = ? WHERE run_id = ?", {run.staleVerdict, run.runId});
+                    results[i] = Accept::StaleStore;
+                    continue;
+                }
             }
+            results[i] = Accept::Accepted;
+            if (!run.ranked) continue;
             const int64_t seq = NextSeq(*c);
             c->Run(
                 "INSERT INTO runs (seq, run_id, player_id, board, score, day, week, verified_at, replay) "
@@ -234,7 +251,6 @@ public:
                     "ON CONFLICT (board, period, player_id) DO UPDATE SET score = excluded.score, seq = excluded.seq, "
                     "run_id = excluded.run_id WHERE excluded.score > bests.score",
                     {run.board, period, run.player, int64_t{run.score}, seq, run.runId});
-            results[i] = Accept::Accepted;
             seqs[i] = seq;
         }
         t.Commit();

@@ -30,8 +30,10 @@ struct TicketRow {
     uint64_t seed = 0;
     int64_t issuedMs = 0, expiresMs = 0;
     int64_t ledgerVersion = 0;  // the player's, when the ticket was issued
-    std::string store = "{}";   // what the run must start from
-    bool used = false;
+    std::string store = "{}";   // the player's progress when the ticket was issued
+    bool used = false;          // judged: `verdict` holds the first answer
+    std::string bodyHash;       // of the post that was judged
+    std::string verdict;        // that answer's JSON (without what is read at answer time)
 };
 
 // A verified run to rank. `newStore`: the player's progress after it (best runs only).
@@ -44,6 +46,10 @@ struct AcceptedRun {
     int64_t day = 0, week = 0;
     std::string replay;
     std::optional<std::string> newStore;
+    bool ranked = true;        // false: only the player's progress moves (a late post)
+    std::string bodyHash;      // the post's, kept with the ticket's verdict
+    std::string verdict;       // the answer kept with the ticket
+    std::string staleVerdict;  // kept instead when the ledger moved since the run was judged
     int64_t ledgerVersion = 0;  // the ledger's the run was judged against: it must not have moved since
 };
 
@@ -103,12 +109,17 @@ public:
     // Keeps a ticket; a daily one counts towards the player's attempts of `day`.
     virtual Issue IssueTicket(const TicketRow& ticket, int dailyLimit, int64_t day) = 0;
 
-    enum class Claim { Claimed, Unknown, Used, NotYours };
-    // Marks the ticket used, once: the first claim by its player gets Claimed and the row.
-    virtual Claim ClaimTicket(const std::string& runId, int64_t player, TicketRow& out) = 0;
+    enum class Find { Found, Unknown, NotYours };
+    // Reads a ticket of the player (changes nothing: a ticket is used by the write of its verdict).
+    virtual Find FindTicket(const std::string& runId, int64_t player, TicketRow& out) = 0;
+    // Uses an unused ticket with a refusal's answer and the post's hash, in one transaction; false
+    // when a verdict was written first (by another post of it, here or in another process).
+    virtual bool RecordVerdict(const std::string& runId, const std::string& bodyHash, const std::string& verdict) = 0;
 
-    enum class Accept { Accepted, StaleStore };
-    // Ranks a verified run: its row, its bests, the player's new store, in one transaction.
+    enum class Accept { Accepted, StaleStore, Reused };
+    // Ranks a verified run, in one transaction: its ticket used with its verdict (Reused, and
+    // nothing written, when a verdict came first), the player's new store (StaleStore, the ticket
+    // used with `staleVerdict`, when the ledger moved since), its row and its bests (when ranked).
     Accept AcceptRun(const AcceptedRun& run, int64_t& seq);
     // Several runs in one transaction (one commit, one flush to disk), each as AcceptRun would,
     // in order: `results` and `seqs` (0 for a stale one) follow `runs`.

@@ -34,8 +34,14 @@ protected:
         return t;
     }
 
+    // A run of a new ticket of its id.
     AcceptedRun Run(const std::string& id, int64_t player, int score, const std::string& board = "best") {
+        if (storage_->IssueTicket(Ticket(player, board, id), 100, 1) != Storage::Issue::Issued)
+            throw std::runtime_error("no ticket " + id);
         AcceptedRun a;
+        a.bodyHash = "hash of " + id;
+        a.verdict = R"({"status":"accepted"})";
+        a.staleVerdict = R"({"reason":"stale_store"})";
         a.runId = id;
         a.player = player;
         a.board = board;
@@ -53,10 +59,10 @@ protected:
 };
 
 TEST_P(StorageTest, MigratesOnceAndAgainFindsItDone) {
-    EXPECT_EQ(storage_->SchemaVersion(), 1);
+    EXPECT_EQ(storage_->SchemaVersion(), 2);
     auto again = OpenStorage(url_, 2);
     again->Migrate();
-    EXPECT_EQ(again->SchemaVersion(), 1);
+    EXPECT_EQ(again->SchemaVersion(), 2);
     EXPECT_TRUE(again->Ping());
 }
 
@@ -87,30 +93,47 @@ TEST_P(StorageTest, PlayersAreFoundByTokenHashRenamedAndSearchedByPrefix) {
     EXPECT_EQ(ch.names.back().name, "Juno");
 }
 
-TEST_P(StorageTest, ATicketIsClaimedOnceAndOnlyByItsPlayer) {
+TEST_P(StorageTest, ATicketIsUsedByItsVerdictOnceAndOnlyByItsPlayer) {
     const PlayerRow p = storage_->CreatePlayer("h1", "P", 0), q = storage_->CreatePlayer("h2", "Q", 0);
     ASSERT_EQ(storage_->IssueTicket(Ticket(p.id, "best", "t1"), 5, 1), Storage::Issue::Issued);
     TicketRow out;
-    EXPECT_EQ(storage_->ClaimTicket("nope", p.id, out), Storage::Claim::Unknown);
-    EXPECT_EQ(storage_->ClaimTicket("t1", q.id, out), Storage::Claim::NotYours);
-    EXPECT_EQ(storage_->ClaimTicket("t1", p.id, out), Storage::Claim::Claimed);
+    EXPECT_EQ(storage_->FindTicket("nope", p.id, out), Storage::Find::Unknown);
+    EXPECT_EQ(storage_->FindTicket("t1", q.id, out), Storage::Find::NotYours);
+    // Reading it (a post that never got its verdict) leaves it unused.
+    ASSERT_EQ(storage_->FindTicket("t1", p.id, out), Storage::Find::Found);
+    ASSERT_EQ(storage_->FindTicket("t1", p.id, out), Storage::Find::Found);
     EXPECT_EQ(out.seed, 7u);
-    EXPECT_EQ(storage_->ClaimTicket("t1", p.id, out), Storage::Claim::Used);
+    EXPECT_FALSE(out.used);
+    EXPECT_TRUE(storage_->RecordVerdict("t1", "hash", R"({"reason":"mismatch"})"));
+    EXPECT_FALSE(storage_->RecordVerdict("t1", "other", R"({"reason":"too_fast"})"));
+    ASSERT_EQ(storage_->FindTicket("t1", p.id, out), Storage::Find::Found);
+    EXPECT_TRUE(out.used);
+    EXPECT_EQ(out.bodyHash, "hash");
+    EXPECT_EQ(out.verdict, R"({"reason":"mismatch"})");
+    // A run of a ticket judged already is not written.
+    AcceptedRun late = Run("t3", p.id, 10);
+    late.runId = "t1";
+    int64_t seq = 0;
+    EXPECT_EQ(storage_->AcceptRun(late, seq), Storage::Accept::Reused);
+    EXPECT_EQ(seq, 0);
+    EXPECT_FALSE(storage_->Replay("t1"));
     EXPECT_EQ(storage_->DeleteTicketsBefore(2000), 0);  // expires at 2000: not before it
-    EXPECT_EQ(storage_->DeleteTicketsBefore(2001), 1);
-    EXPECT_EQ(storage_->ClaimTicket("t1", p.id, out), Storage::Claim::Unknown);
+    EXPECT_EQ(storage_->DeleteTicketsBefore(2001), 2);
+    EXPECT_EQ(storage_->FindTicket("t1", p.id, out), Storage::Find::Unknown);
 
-    // Claims at once from many threads: exactly one wins.
-    ASSERT_EQ(storage_->IssueTicket(Ticket(p.id, "best", "t2"), 5, 1), Storage::Issue::Issued);
+    // Verdicts at once from many threads, refusals and accepts: exactly one is written.
+    const AcceptedRun run = Run("t2", p.id, 20);
     std::atomic<int> won{0};
     std::vector<std::thread> threads;
     for (int i = 0; i < 8; ++i)
-        threads.emplace_back([&] {
-            TicketRow t;
-            if (storage_->ClaimTicket("t2", p.id, t) == Storage::Claim::Claimed) ++won;
+        threads.emplace_back([&, i] {
+            int64_t s = 0;
+            if (i % 2 ? storage_->RecordVerdict("t2", "h", "{}") : storage_->AcceptRun(run, s) == Storage::Accept::Accepted)
+                ++won;
         });
     for (auto& t : threads) t.join();
     EXPECT_EQ(won.load(), 1);
+    EXPECT_LE(storage_->AllRuns().size(), 1u);
 }
 
 TEST_P(StorageTest, DailyTicketsCountPerDay) {
@@ -143,8 +166,10 @@ TEST_P(StorageTest, AcceptedRunsKeepEachPlayersBestAndTheEarlierOfEqualScores) {
     EXPECT_EQ(rows, 6);  // two players, three periods
     EXPECT_EQ(*storage_->Replay("b"), "replay of b");
     EXPECT_EQ(*storage_->RunIdAt(s3), "c");
-    // A run id is accepted once.
-    EXPECT_THROW(storage_->AcceptRun(Run("a", p.id, 60), s1), StorageError);
+    // A run id is accepted once: its ticket has its verdict.
+    AcceptedRun again = Run("e", p.id, 60);
+    again.runId = "a";
+    EXPECT_EQ(storage_->AcceptRun(again, s1), Storage::Accept::Reused);
     EXPECT_EQ(storage_->AllRuns().size(), 4u);
 
     const Changes ch = storage_->ChangesSince(s2, 100);
@@ -167,8 +192,24 @@ TEST_P(StorageTest, AStoreIsSpentByOneRunOnly) {
     const PlayerRow now = *storage_->Player(p.id);
     EXPECT_EQ(now.store, R"({"DIAMOND":30})");
     EXPECT_EQ(now.ledgerVersion, 1);
-    // Nothing of the stale run was kept.
+    // Nothing of the stale run was kept but its verdict.
     EXPECT_FALSE(storage_->Replay("b"));
+    TicketRow t;
+    ASSERT_EQ(storage_->FindTicket("b", p.id, t), Storage::Find::Found);
+    EXPECT_TRUE(t.used);
+    EXPECT_EQ(t.verdict, b.staleVerdict);
+
+    // A late run moves the progress and ranks nothing.
+    AcceptedRun c = Run("c", p.id, 500);
+    c.newStore = R"({"DIAMOND":45})";
+    c.ledgerVersion = 1;
+    c.ranked = false;
+    EXPECT_EQ(storage_->AcceptRun(c, seq), Storage::Accept::Accepted);
+    EXPECT_EQ(seq, 0);
+    EXPECT_EQ(storage_->Player(p.id)->store, R"({"DIAMOND":45})");
+    EXPECT_EQ(storage_->Player(p.id)->ledgerVersion, 2);
+    EXPECT_FALSE(storage_->Replay("c"));
+    for (const auto& e : storage_->LoadBoards(20000, 2857).entries) EXPECT_EQ(e.score, 10);
 }
 
 TEST_P(StorageTest, ChangesComeInPagesWithoutGaps) {

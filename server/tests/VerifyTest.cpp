@@ -119,13 +119,9 @@ TEST(Verify, ForgeriesAreRefusedWithTheirReasonAndRankNothing) {
          }},
         {"posted too soon after its ticket", "too_fast",
          [&](TestServer& s, const json& t, std::string& r, int& score, int64_t& w) { honest(s, t, r, score, w), w = 1000; }},
-        {"posted long after it ended", "too_slow",
+        {"posted after the late window", "expired",
          [&](TestServer& s, const json& t, std::string& r, int& score, int64_t& w) {
-             honest(s, t, r, score, w), w = w * 2 + 120000;
-         }},
-        {"expired ticket", "expired",
-         [&](TestServer& s, const json& t, std::string& r, int& score, int64_t& w) {
-             honest(s, t, r, score, w), w = 36 * 60 * 1000;
+             honest(s, t, r, score, w), w = (7 * 24 * 60 + 1) * 60 * 1000;
          }},
         {"cut short", "bad_replay",
          [&](TestServer& s, const json& t, std::string& r, int& score, int64_t& w) {
@@ -201,8 +197,20 @@ TEST(Verify, TicketsAreUsedOnceByTheirOwnPlayer) {
     EXPECT_EQ(server.PostRun(other, ticket, run.points, run.replay, false).body["reason"], "bad_ticket");
     const Answer first = server.PostRun(p, ticket, run.points, run.replay, false);
     EXPECT_EQ(first.status, 200) << first.text;
+    // The same post again (its answer was lost) gets the first answer; another body is refused.
     const Answer again = server.PostRun(p, ticket, run.points, run.replay, false);
-    EXPECT_EQ(again.body["reason"], "reused_ticket");
+    EXPECT_EQ(again.status, 200) << again.text;
+    EXPECT_EQ(again.body, first.body);
+    EXPECT_EQ(server.PostRun(p, ticket, run.points + 1, run.replay, false).body["reason"], "reused_ticket");
+    EXPECT_EQ(server.Get("/v1/boards/best").body["entries"], 1);
+
+    // A refusal is the ticket's verdict too: the same post gets it again, another is reused_ticket.
+    const json t2 = server.Ticket(p);
+    const RecordedRun r2 = server.Play(t2, quick);
+    server.now += LengthMs(r2.replay) + 500;
+    EXPECT_EQ(server.PostRun(p, t2, r2.points + 7, r2.replay, false).body["reason"], "mismatch");
+    EXPECT_EQ(server.PostRun(p, t2, r2.points + 7, r2.replay, false).body["reason"], "mismatch");
+    EXPECT_EQ(server.PostRun(p, t2, r2.points, r2.replay, false).body["reason"], "reused_ticket");
     EXPECT_EQ(server.Get("/v1/boards/best").body["entries"], 1);
 }
 
@@ -220,6 +228,8 @@ TEST(Verify, ProgressSpentByOneRunCannotBeSpentAgain) {
     server.now = b["issued_at"].get<int64_t>() + LengthMs(rb.replay) + 500;
     const Answer second = server.PostRun(p, b, rb.points, rb.replay, false);
     EXPECT_EQ(second.body["reason"], "stale_store") << second.text;
+    // The answer carries the ledger, so the game can say its progress differs.
+    EXPECT_EQ(second.body["store"], server.Get("/v1/players/me", p.token).body["store"]);
 }
 
 // The rows that need a database the test names run on both: SQLite and the PostgreSQL of the
@@ -280,12 +290,68 @@ TEST_P(VerifyOn, RunsEndingWithTheirRestartChainOnSpareTickets) {
     EXPECT_EQ(server.PostRun(p, third, r3.points, r3.replay).body["reason"], "restarted");
 }
 
+TEST_P(VerifyOn, APostTheServerNeverAnsweredCanBePostedAgain) {
+    TestServer failing(db_, [](ServerConfig& c) { c.workerProgram = "/bin/false"; });
+    const PlayerKey p = failing.NewPlayer();
+    const json ticket = failing.Ticket(p);
+    const RecordedRun run = failing.Play(ticket, GoodBot());
+    const Answer lost = failing.PostRun(p, ticket, run.points, run.replay);
+    ASSERT_EQ(lost.status, 503) << lost.text;
+    // Another server of the same database and secret, whose runs can be played.
+    const std::string dir = failing.dataDir();
+    TestServer server(db_, [&](ServerConfig& c) { c.dataDir = dir; });
+    server.now = failing.now.load();
+    const Answer a = server.PostRun(p, ticket, run.points, run.replay, false);
+    ASSERT_EQ(a.status, 200) << a.text;
+    EXPECT_EQ(a.body["rank"]["all"], 1);
+    EXPECT_EQ(server.PostRun(p, ticket, run.points, run.replay, false).body, a.body);
+    EXPECT_EQ(server.Get("/v1/boards/best").body["entries"], 1);
+}
+
+TEST_P(VerifyOn, ASpareTicketWaitsUntilItsExpiryAndALatePostOnlyMovesTheProgress) {
+    TestServer server(db_);
+    const PlayerKey p = server.NewPlayer();
+    // A spare that waited 20 minutes in the game's pool before its run: ranked.
+    const json waited = server.Ticket(p);
+    server.now += 20 * 60 * 1000;
+    const RecordedRun r1 = server.Play(waited, GoodBot());
+    const Answer a1 = server.PostRun(p, waited, r1.points, r1.replay);
+    ASSERT_EQ(a1.status, 200) << a1.text;
+    EXPECT_EQ(a1.body["ranked"], true);
+    const json ledger1 = server.Get("/v1/players/me", p.token).body["store"];
+
+    // Played offline, posted from the outbox two hours later: judged, kept for the progress only.
+    json late = server.Ticket(p);
+    const RecordedRun r2 = server.Play(late, GoodBot());
+    server.now += 2 * 3600 * 1000;
+    const Answer a2 = server.PostRun(p, late, r2.points, r2.replay, false);
+    ASSERT_EQ(a2.status, 200) << a2.text;
+    EXPECT_EQ(a2.body["status"], "accepted");
+    EXPECT_EQ(a2.body["ranked"], false);
+    EXPECT_EQ(a2.body["reason"], "late");
+    EXPECT_FALSE(a2.body.contains("rank"));
+    const json ledger2 = server.Get("/v1/players/me", p.token).body["store"];
+    EXPECT_NE(ledger2, ledger1);
+    const Answer board = server.Get("/v1/boards/best");
+    EXPECT_EQ(board.body["entries"], 1);
+    EXPECT_EQ(board.body["rows"][0]["score"], r1.points);
+    EXPECT_EQ(server.Get("/v1/runs/" + late["run_id"].get<std::string>() + "/replay").status, 404);
+    // A late post is judged like any other: a forged one is refused, with the ledger to compare.
+    json forged = server.Ticket(p);
+    forged["replay"]["store"] = {{"LIFE", 50}, {"DIAMOND", 5000}};
+    const RecordedRun r3 = server.Play(forged, GoodBot());
+    server.now += 3 * 3600 * 1000;
+    const Answer a3 = server.PostRun(p, forged, r3.points, r3.replay, false);
+    EXPECT_EQ(a3.body["reason"], "forged_store") << a3.text;
+    EXPECT_EQ(a3.body["store"], ledger2);
+    EXPECT_EQ(server.Get("/v1/players/me", p.token).body["store"], ledger2);
+}
+
 INSTANTIATE_TEST_SUITE_P(Databases, VerifyOn, ::testing::Values("sqlite", "postgresql"),
                          [](const auto& info) { return info.param; });
 
 TEST(Verify, AStopAnswersThePostsUnderWay) {
-    // Runs of different lengths posted at one moment: the lateness rule is loosened for them.
-    TestServer server({}, [](ServerConfig& c) { c.limits.lateSlackSeconds = 3600; });
+    TestServer server;
     struct Post {
         PlayerKey player;
         json ticket;
