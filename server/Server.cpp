@@ -76,13 +76,19 @@ void Refuse(httplib::Response& res, const Refusal& r) {
 
 
 
-json RowJson(const BoardRow& r) {
-    return {{"rank", r.rank}, {"player_id", r.player}, {"name", r.name}, {"score", r.score}};
+// A row's run is the verified run that set its score (its replay: GET /v1/runs/{run_id}/replay).
+json RowJson(const BoardRow& r, const std::unordered_map<int64_t, std::string>& runIds) {
+    const auto id = runIds.find(r.seq);
+    return {{"rank", r.rank}, {"player_id", r.player}, {"name", r.name}, {"score", r.score},
+            {"run_id", id == runIds.end() ? json(nullptr) : json(id->second)}};
 }
 
-json PageJson(Board b, Period p, const BoardPage& page) {
+json PageJson(Board b, Period p, const BoardPage& page, Storage& storage) {
+    std::vector<int64_t> seqs;
+    for (const auto& r : page.rows) seqs.push_back(r.seq);
+    const auto runIds = storage.RunIdsAt(seqs);
     json rows = json::array();
-    for (const auto& r : page.rows) rows.push_back(RowJson(r));
+    for (const auto& r : page.rows) rows.push_back(RowJson(r, runIds));
     return {{"board", BoardName(b)},
             {"period", PeriodName(p)},
             {"since", p == Period::All ? json(nullptr) : json(FormatDate(page.sinceDay))},
@@ -604,7 +610,7 @@ private:
                 return Error(res, 400, "bad_request", "after must be the next of an earlier page");
             after = e;
         }
-        if (after) return Reply(res, 200, PageJson(b, p, boards_.Top(b, p, after, static_cast<size_t>(limit))));
+        if (after) return Reply(res, 200, PageJson(b, p, boards_.Top(b, p, after, static_cast<size_t>(limit)), *storage_));
         // The first page is what most readers ask for: built once per change of the boards.
         // The version is read before the page, so a page built from newer rows is never kept
         // under an older version.
@@ -618,7 +624,7 @@ private:
                 return res.set_content(it->second.second, "application/json");
             }
         }
-        std::string body = PageJson(b, p, boards_.Top(b, p, std::nullopt, static_cast<size_t>(limit))).dump();
+        std::string body = PageJson(b, p, boards_.Top(b, p, std::nullopt, static_cast<size_t>(limit)), *storage_).dump();
         {
             std::unique_lock lock(pageMutex_);
             pages_[key] = {version, body};
@@ -640,7 +646,7 @@ private:
         if (!ReadBoard(req, res, b, p) || !ReadLimit(req, res, 11, 100, limit) || !ReadPlayerId(req, res, id)) return;
         auto page = boards_.Around(b, p, id, static_cast<size_t>(limit));
         if (!page) return Error(res, 404, "not_ranked", "that player has no row on this board and period");
-        Reply(res, 200, PageJson(b, p, *page));
+        Reply(res, 200, PageJson(b, p, *page, *storage_));
     }
 
     void Rank(const httplib::Request& req, httplib::Response& res) {

@@ -316,6 +316,22 @@ public:
         return r.Text();
     }
 
+    std::unordered_map<int64_t, std::string> RunIdsAt(const std::vector<int64_t>& seqs) override {
+        std::unordered_map<int64_t, std::string> out;
+        if (seqs.empty()) return out;
+        std::string sql = "SELECT seq, run_id FROM runs WHERE seq IN (";
+        std::vector<SqlParam> params;
+        for (int64_t seq : seqs) {
+            sql += params.empty() ? "?" : ", ?";
+            params.emplace_back(seq);
+        }
+        sql += ")";
+        auto c = pool_.Take();
+        auto r = c->Run(sql, params);
+        for (size_t i = 0; i < r.rows.size(); ++i) out.emplace(r.Int(i, 0), r.Text(i, 1));
+        return out;
+    }
+
     std::vector<std::pair<std::string, int>> AllRuns() override {
         auto c = pool_.Take();
         auto r = c->Run("SELECT run_id, score FROM runs ORDER BY seq");

@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace hop::server {
@@ -132,6 +133,8 @@ public:
     virtual int64_t DeleteTicketsBefore(int64_t ms) = 0;
     virtual std::optional<std::string> Replay(const std::string& runId) = 0;
     virtual std::optional<std::string> RunIdAt(int64_t seq) = 0;
+    // The run ids of accepted runs by their seq (board rows), in one read; unknown ones left out.
+    virtual std::unordered_map<int64_t, std::string> RunIdsAt(const std::vector<int64_t>& seqs) = 0;
     // Every accepted run's id and score (tests and tools; not for a request).
     virtual std::vector<std::pair<std::string, int>> AllRuns() = 0;
 };

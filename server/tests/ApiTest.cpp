@@ -2,6 +2,8 @@
 // code and change nothing; names, pages, ranks, limits, metrics and the pages served.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "server/Requests.h"
 #include "server/StaticFiles.h"
 #include "server/Storage.h"
@@ -119,6 +121,7 @@ TEST(Api, BoardsPageAroundAndRankAgree) {
     RecordSetup quick;  // from a few points to a few hundred
     quick.maxSeconds = 600;
     std::vector<std::pair<PlayerKey, int>> players;
+    std::map<int64_t, std::pair<std::string, std::string>> runs;  // by player: the run id, its replay
     for (int i = 0; i < 7; ++i) {
         const PlayerKey p = server.NewPlayer();
         quick.bot.rate = 2 + 0.25 * i;
@@ -127,6 +130,7 @@ TEST(Api, BoardsPageAroundAndRankAgree) {
         const Answer posted = server.PostRun(p, t, r.points, r.replay);
         ASSERT_EQ(posted.status, 200) << posted.text;
         players.emplace_back(p, r.points);
+        runs[p.id] = {t["run_id"].get<std::string>(), r.replay};
     }
     // Three pages of three, by cursor, give the whole board in order.
     std::vector<json> rows;
@@ -151,8 +155,15 @@ TEST(Api, BoardsPageAroundAndRankAgree) {
         EXPECT_EQ(rank.body["score"], rows[i]["score"]);
         const Answer around = server.Get("/v1/boards/best/around/" + id + "?limit=3");
         bool present = false;
-        for (const auto& r : around.body["rows"]) present |= r["player_id"] == rows[i]["player_id"];
+        for (const auto& r : around.body["rows"]) {
+            present |= r["player_id"] == rows[i]["player_id"];
+            EXPECT_EQ(r["run_id"], runs[r["player_id"].get<int64_t>()].first);
+        }
         EXPECT_TRUE(present);
+        // Each row names the run that set its score, whose replay can be watched.
+        const auto& [runId, replay] = runs[rows[i]["player_id"].get<int64_t>()];
+        ASSERT_EQ(rows[i]["run_id"], runId);
+        EXPECT_EQ(server.Get("/v1/runs/" + runId + "/replay").text, replay);
         EXPECT_EQ(around.body["rows"].size(), 3u);
     }
 }

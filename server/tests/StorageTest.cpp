@@ -166,6 +166,10 @@ TEST_P(StorageTest, AcceptedRunsKeepEachPlayersBestAndTheEarlierOfEqualScores) {
     EXPECT_EQ(rows, 6);  // two players, three periods
     EXPECT_EQ(*storage_->Replay("b"), "replay of b");
     EXPECT_EQ(*storage_->RunIdAt(s3), "c");
+    auto ids = storage_->RunIdsAt({s1, s3, s4 + 100});
+    EXPECT_EQ(ids.size(), 2u);
+    EXPECT_EQ(ids[s1], "a");
+    EXPECT_EQ(ids[s3], "c");
     // A run id is accepted once: its ticket has its verdict.
     AcceptedRun again = Run("e", p.id, 60);
     again.runId = "a";
