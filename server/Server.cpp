@@ -516,7 +516,8 @@ private:
                         {"ranked", a.ranked}};
         if (!a.ranked) {
             verdict["reason"] = "late";
-            verdict["message"] = "posted after its ticket expired: kept for your progress, not ranked";
+            verdict["message"] = t.board == "best" ? "posted after its ticket expired: kept for your progress, not ranked"
+                                                   : "posted after its ticket expired: not ranked";
         }
         a.verdict = verdict.dump();
         const Refusal stale{"stale_store", "the progress this run started from was spent by another run since"};
