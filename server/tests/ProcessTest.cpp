@@ -2,7 +2,8 @@
 //
 // Crash: clients post honest runs (and some with a wrong score) while the server is killed with
 // SIGKILL at random moments and started again; afterwards every run answered "accepted" is in the
-// database and on the board, none twice, and no refused run is. HS_SERVER_CRASH_KILLS sets the
+// database and on the board, none twice, and no refused run is; a post with no answer goes again
+// and is judged (an honest run accepted, never reused_ticket). HS_SERVER_CRASH_KILLS sets the
 // number of kills (default 6).
 #include <gtest/gtest.h>
 
@@ -91,7 +92,7 @@ TEST(Process, EveryAcceptedRunSurvivesKillsAndNoRefusedRunIsKept) {
     std::mutex m;
     std::vector<std::string> accepted, refused;
     std::atomic<bool> stop{false};
-    std::atomic<int> lost{0};
+    std::atomic<int> lost{0}, reposted{0};
     // Posters: each pending run is posted by its own thread at its time.
     std::vector<std::future<void>> posts;
     std::thread producer([&] {
@@ -104,13 +105,28 @@ TEST(Process, EveryAcceptedRunSurvivesKillsAndNoRefusedRunIsKept) {
             posts.push_back(std::async(std::launch::async, [&, p = std::move(*p)] {
                 std::this_thread::sleep_until(p.postAt);
                 const json body = {{"ticket", p.ticket["ticket"]}, {"score", p.score}, {"replay", p.replay}};
-                const Answer a =
-                    Call(port, "POST", "/v1/runs/" + p.ticket["run_id"].get<std::string>(), body.dump(), p.player.token);
+                // As the game does: no answer (killed under it, or down) or a 503, and the same
+                // post goes again, until the server has judged it.
+                Answer a;
+                int tries = 0;
+                for (const auto until = Clock::now() + std::chrono::seconds(60); Clock::now() < until;) {
+                    a = Call(port, "POST", "/v1/runs/" + p.ticket["run_id"].get<std::string>(), body.dump(), p.player.token);
+                    ++tries;
+                    if (a.status == 200 || a.status == 422) break;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                }
                 std::lock_guard lock(m);
                 if (a.status == 200 && !p.honest) ADD_FAILURE() << "a wrong score was accepted";
+                // A post judged before its answer was lost gets that answer again, never reused_ticket;
+                // one never judged is judged now: an honest finished run is accepted.
+                if (a.status == 422 && a.body.value("reason", "") == "reused_ticket")
+                    ADD_FAILURE() << "the same post again was refused as reused (try " << tries << ")";
+                if (p.honest && p.gameOver && a.status != 200)
+                    ADD_FAILURE() << "an honest run was not accepted: " << a.status << " " << a.text;
                 if (a.status == 200) accepted.push_back(p.ticket["run_id"]);
                 else if (a.status == 422) refused.push_back(p.ticket["run_id"]);
-                else ++lost;  // no answer: killed under it (either outcome is allowed)
+                else ++lost;
+                reposted += tries > 1;
             }));
             std::this_thread::sleep_for(std::chrono::milliseconds(30));
         }
@@ -139,8 +155,9 @@ TEST(Process, EveryAcceptedRunSurvivesKillsAndNoRefusedRunIsKept) {
     ASSERT_TRUE(server.Start());
     const Answer board = Call(port, "GET", "/v1/boards/best?limit=1");
     EXPECT_EQ(board.body["entries"].get<size_t>(), std::set<std::string>(kept.begin(), kept.end()).size());
+    EXPECT_EQ(lost.load(), 0) << "posts never answered within a minute";
     std::cout << "accepted " << accepted.size() << ", refused " << refused.size() << ", unanswered " << lost
-              << ", kills " << Kills() << "\n";
+              << ", posted again " << reposted << ", kills " << Kills() << "\n";
 }
 
 TEST(Process, BadOptionsExit2NamingTheOption) {
