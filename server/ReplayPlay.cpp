@@ -56,6 +56,7 @@ PlayResult PlayReplay(const app::Replay& replay) {
     live = &session;
     app::ReplayTouchSource touches(replay);
     session.SetTouches(&touches);
+    session.PlayLookAways(&replay.lookAways);
 
     const auto readRun = [&](PlayResult& r) {
         r.points = 0;

@@ -340,7 +340,10 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
         if (bot) scriptedAndBot.emplace(scripted, *bot);
         BothTouchSources touches(live, scriptedAndBot ? static_cast<engine::TouchSource&>(*scriptedAndBot) : scripted);
         std::optional<app::ReplayTouchSource> replayed;
-        if (replay) replayed.emplace(*replay);
+        if (replay) {
+            replayed.emplace(*replay);
+            session.PlayLookAways(&replay->lookAways);
+        }
         // The ghost's switch takes its touches before anything records them.
         app::GhostSwitchTouches ghostSwitch(touches, scene);
         engine::TouchSource* source = replay          ? static_cast<engine::TouchSource*>(&*replayed)
@@ -382,6 +385,11 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
             recording.Screen(engine::Time::Main().frameCount() + 1, shown.w, shown.h);
         };
 
+        // A look-away that paused the run is recorded: the touches after it were made on the pause
+        // screen, so a replay (and the board's verification) must pause there too.
+        auto lookAway = [&] {
+            if (!replay && session.LookAway()) recording.LookAway(engine::Time::Main().frameCount() + 1);
+        };
         while (running) {
             SDL_Event e;
             while (SDL_PollEvent(&e)) {
@@ -394,7 +402,7 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
                         case SDL_WINDOWEVENT_FOCUS_LOST:
                             live.CancelAll();
                             // Coming back finds the run paused (a replay keeps to its recording).
-                            if (!replay) session.LookAway();
+                            lookAway();
                             break;
                         default: break;
                     }
@@ -413,7 +421,7 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
                 audio.Pause(paused);
                 if (paused) {
                     live.CancelAll();
-                    if (!replay) session.LookAway();
+                    lookAway();
                     persistence.Wait();  // in the background the app may be killed: save first
                     gamesWriter.Wait();
                 }

@@ -4,6 +4,7 @@
 #include "app/session/ServicesTrace.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioSourceComponent.h"
+#include "engine/base/Time.h"
 #include "engine/services/AdService.h"
 #include "engine/services/GamesService.h"
 #include "engine/ui/Canvas.h"
@@ -116,6 +117,11 @@ GameSession::~GameSession() {
 
 bool GameSession::Step() {
     if (audioOpen_) audio_->Lock();
+    const uint64_t next = engine::Time::Main().frameCount() + 1;
+    while (lookAways_ && nextLookAway_ < lookAways_->size() && (*lookAways_)[nextLookAway_] <= next) {
+        ++nextLookAway_;
+        LookAway();
+    }
     const bool more = loop_->Frame();
     if (audioOpen_) audio_->Unlock();
     ++steps_;

@@ -106,6 +106,9 @@ public:
     // The player looked away (the app hidden, minimised or out of focus): a run under way opens
     // its pause screen, so coming back finds it paused. True when it did.
     bool LookAway();
+    // A replay's look-aways (frames, in order): each is played just before its frame, where the
+    // recording host called LookAway. The frames must outlive the session.
+    void PlayLookAways(const std::vector<uint64_t>* frames) { lookAways_ = frames; }
 
     engine::Scene& scene() { return *scene_; }
     engine::GameLoop& loop() { return *loop_; }
@@ -137,6 +140,8 @@ private:
     engine::AudioDevice* audio_ = nullptr;
     bool audioOpen_ = false;
     uint64_t steps_ = 0;
+    const std::vector<uint64_t>* lookAways_ = nullptr;
+    size_t nextLookAway_ = 0;
 };
 
 }  // namespace hop::app

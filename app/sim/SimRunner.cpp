@@ -116,7 +116,10 @@ int RunSimulation(const SimOptions& o, Trace& trace, std::string& error, nlohman
         std::optional<app::BothTouchSources> scriptedAndBot;
         if (bot) scriptedAndBot.emplace(scripted, *bot);
         std::optional<app::ReplayTouchSource> replayed;
-        if (replay) replayed.emplace(*replay);
+        if (replay) {
+            replayed.emplace(*replay);
+            session.PlayLookAways(&replay->lookAways);
+        }
         engine::TouchSource* source = replay ? static_cast<engine::TouchSource*>(&*replayed)
                                       : bot  ? static_cast<engine::TouchSource*>(&*scriptedAndBot)
                                              : &scripted;

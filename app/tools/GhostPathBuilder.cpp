@@ -37,6 +37,7 @@ void GhostPathBuilder::Start() {
     parts.clock = clock_.get();
     parts.touches = touches_.get();
     session_ = std::make_unique<GameSession>(parts, ReplaySetup(*replay_));
+    session_->PlayLookAways(&replay_->lookAways);
 }
 
 void GhostPathBuilder::Note() {

@@ -1,5 +1,6 @@
 #include "app/tools/Replay.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cmath>
 #include <ctime>
@@ -117,6 +118,12 @@ bool ParseHeader(const json& j, ReplayHeader& h, std::string& error) {
     return true;
 }
 
+// The frame of the last line read so far: lines go forward in time.
+uint64_t LastFrame(const Replay& r) {
+    return std::max({r.touches.empty() ? 0 : r.touches.back().frame, r.screens.empty() ? 0 : r.screens.back().frame,
+                     r.lookAways.empty() ? 0 : r.lookAways.back()});
+}
+
 }  // namespace
 
 ReplayParse ParseReplay(std::string_view text) {
@@ -167,9 +174,7 @@ ReplayParse ParseReplay(std::string_view text) {
                 return fail("damaged: the end line counts " + std::to_string(touches) + " touches, the file has " +
                             std::to_string(replay.touches.size()));
             if (c->get<std::string>() != Hex(check)) return fail("damaged: the checksum does not match the contents");
-            const uint64_t last = std::max(replay.touches.empty() ? 0 : replay.touches.back().frame,
-                                           replay.screens.empty() ? 0 : replay.screens.back().frame);
-            if (frames < last) return fail("damaged: the end line's \"frames\" is before the last touch");
+            if (frames < LastFrame(replay)) return fail("damaged: the end line's \"frames\" is before the last touch");
             replay.frames = frames;
             ended = true;
             continue;
@@ -178,15 +183,18 @@ ReplayParse ParseReplay(std::string_view text) {
         uint64_t frame = 0;
         if (!UnsignedField(j, "frame", frame) || frame == 0)
             return fail("damaged: " + where + ": \"frame\" must be a whole number from 1 up");
-        const uint64_t previous = std::max(replay.touches.empty() ? 0 : replay.touches.back().frame,
-                                           replay.screens.empty() ? 0 : replay.screens.back().frame);
-        if (frame < previous) return fail("damaged: " + where + " goes back in time (frame " + std::to_string(frame) + ")");
+        if (frame < LastFrame(replay)) return fail("damaged: " + where + " goes back in time (frame " + std::to_string(frame) + ")");
         if (j.contains("screen")) {
             ReplayScreen s;
             s.frame = frame;
             if (!ScreenField(j, s.width, s.height))
                 return fail("damaged: " + where + ": \"screen\" must be [width, height] in pixels, 1 to 16384");
             replay.screens.push_back(s);
+            continue;
+        }
+        if (auto away = j.find("look_away"); away != j.end()) {
+            if (*away != true) return fail("damaged: " + where + ": \"look_away\" can only be true");
+            replay.lookAways.push_back(frame);
             continue;
         }
         ReplayTouch t;
@@ -283,6 +291,13 @@ void ReplayWriter::Screen(uint64_t frame, int width, int height) {
     if (!file_) return;
     char buf[96];
     const int n = std::snprintf(buf, sizeof buf, "{\"frame\":%" PRIu64 ",\"screen\":[%d,%d]}\n", frame, width, height);
+    Line(buf, static_cast<size_t>(n));
+}
+
+void ReplayWriter::LookAway(uint64_t frame) {
+    if (!file_) return;
+    char buf[64];
+    const int n = std::snprintf(buf, sizeof buf, "{\"frame\":%" PRIu64 ",\"look_away\":true}\n", frame);
     Line(buf, static_cast<size_t>(n));
 }
 

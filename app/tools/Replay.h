@@ -10,13 +10,16 @@
 //   {"frame":31,"finger":0,"phase":"began","x":270,"y":960}
 //   {"frame":32,"finger":0,"phase":"ended","x":270,"y":960}
 //   {"frame":90,"screen":[1080,1800]}
+//   {"frame":240,"look_away":true}
 //   {"end":true,"frames":600,"touches":2,"check":"5f0c6a3e9d1b2a47"}
 //
 // The header gives the run's seed, frame step, screen size in pixels, the wall clock at start (the
 // clock then follows the frames), the ad and games services' settings texts and the store's
 // contents before the scene loaded (integers and texts). Each touch line is one touch as the
 // touch source handed it to the game in that frame (frames count from 1, in order; touches of one
-// frame in their order). A screen line is a new screen size from that frame on. The end line
+// frame in their order). A screen line is a new screen size from that frame on. A look-away line
+// is the player looking away (the app hidden or out of focus) just before that frame, which paused
+// the run: a replay pauses it there too, or the touches after it would play a different game. The end line
 // counts the frames run and the touch lines, and carries an FNV-1a 64 checksum of every byte
 // before it, so a damaged or cut file is refused rather than played differently.
 #include <cstdint>
@@ -59,6 +62,7 @@ struct Replay {
     ReplayHeader header;
     std::vector<ReplayTouch> touches;
     std::vector<ReplayScreen> screens;
+    std::vector<uint64_t> lookAways;  // frames, in order
     uint64_t frames = 0;  // how many frames the recorded play ran
 };
 
@@ -87,6 +91,8 @@ public:
     bool isOpen() const { return file_ != nullptr; }
     void Touch(uint64_t frame, const engine::Touch& touch);
     void Screen(uint64_t frame, int width, int height);
+    // The player looked away before `frame` and the run paused (GameSession::LookAway was true).
+    void LookAway(uint64_t frame);
     // Writes the end line and closes the file; false when something could not be written.
     bool Finish(uint64_t frames);
 

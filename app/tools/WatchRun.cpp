@@ -112,6 +112,7 @@ WatchRun::WatchRun(const SessionParts& host, int hostWidth, int hostHeight, engi
     parts.audio = host.audio;
     // No store and no games file: both in memory, the player's progress is never touched.
     session_ = std::make_unique<GameSession>(parts, ReplaySetup(*replay_));
+    session_->PlayLookAways(&replay_->lookAways);
     BuildControls(session_->scene());
     touches_.reserve(16);
 }

@@ -9,7 +9,10 @@
 #include <stdexcept>
 
 #include "app/session/GameSession.h"
+#include "app/session/TouchSources.h"
 #include "app/tools/Replay.h"
+#include "app/tools/ScriptedInput.h"
+#include "engine/base/Time.h"
 #include "engine/base/FixedStepClock.h"
 #include "engine/services/LocalAdService.h"
 #include "engine/services/LocalGamesService.h"
@@ -72,7 +75,11 @@ RecordedRun RecordRun(const RecordSetup& s) {
         app::GameSession session(parts, std::move(setup));
         live = &session;
         app::Bot bot(session.scene(), s.bot, s.seed, session.ads(), 1000);
-        app::RecordingTouchSource recorder(bot, writer);
+        const std::vector<app::ScriptedInput> resume = {
+            {static_cast<double>(s.lookAwayFrame) * dt + s.resumeAfter, app::ScriptedInput::Kind::Click, false, {}, "ButtonResume"}};
+        app::ScriptedTouchSource scripted(s.lookAwayFrame ? resume : std::vector<app::ScriptedInput>{}, session.scene(), 2000);
+        app::BothTouchSources touches(bot, scripted);
+        app::RecordingTouchSource recorder(touches, writer);
         session.SetTouches(&recorder);
         const auto limit = static_cast<uint64_t>(std::llround(s.maxSeconds / dt));
         uint64_t after = 0;
@@ -83,6 +90,10 @@ RecordedRun RecordRun(const RecordSetup& s) {
         };
         while (out.frames < limit) {
             if (s.endAtRestart) readRun();
+            if (s.lookAwayFrame && engine::Time::Main().frameCount() + 1 == s.lookAwayFrame) {
+                if (!session.LookAway()) throw std::runtime_error("no run under way to pause");
+                writer.LookAway(s.lookAwayFrame);
+            }
             session.Step();
             ++out.frames;
             if (s.endAtRestart && reloaded) break;

@@ -35,6 +35,10 @@ struct RecordSetup {
     // Ends the recording with the frame whose end reloads the scene (the bot's restart, so set
     // bot.restarts to 1), as the game's client records a run; points and game over as it found them.
     bool endAtRestart = false;
+    // When set, the player looks away (the app hidden) before this frame, which pauses the run,
+    // and presses Resume `resumeAfter` seconds later; the bot taps on meanwhile.
+    uint64_t lookAwayFrame = 0;
+    double resumeAfter = 2;
 };
 
 RecordedRun RecordRun(const RecordSetup& setup);
