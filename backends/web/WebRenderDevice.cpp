@@ -10,7 +10,9 @@ namespace engine::web {
 
 namespace {
 
-EM_JS(void, hs_canvas_upload, (int id, int w, int h, const uint8_t* rgba), { Module.hsCanvas.upload(id, w, h, rgba); });
+// Rows [y, y + rows) of picture `id` (w x h); the picture is drawn once its last rows are in.
+EM_JS(void, hs_canvas_upload_rows, (int id, int w, int h, int y, int rows, const uint8_t* rgba),
+      { Module.hsCanvas.uploadRows(id, w, h, y, rows, rgba); });
 EM_JS(void, hs_canvas_draw, (const uint32_t* words, int count), { Module.hsCanvas.draw(words, count); });
 EM_JS(double, hs_canvas_measure, (const char* text, int length, float px), { return Module.hsCanvas.measure(text, length, px); });
 
@@ -34,6 +36,16 @@ uint64_t Key(std::string_view name, int w, int h, int corner) {
     for (char c : name) k = (k ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
     for (int v : {w, h, corner}) k = (k ^ static_cast<uint32_t>(v)) * 1099511628211ULL;
     return k;
+}
+
+void ToRgba(const uint32_t* pixels, size_t count, uint8_t* rgba) {
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t p = pixels[i];
+        rgba[4 * i] = static_cast<uint8_t>(p >> 16);
+        rgba[4 * i + 1] = static_cast<uint8_t>(p >> 8);
+        rgba[4 * i + 2] = static_cast<uint8_t>(p);
+        rgba[4 * i + 3] = static_cast<uint8_t>(p >> 24);
+    }
 }
 
 // The page's font at one size, measured by the browser.
@@ -63,39 +75,98 @@ const WebRenderDevice::Picture* WebRenderDevice::Find(uint64_t key, std::string_
 }
 
 const WebRenderDevice::Picture* WebRenderDevice::Pick(std::string_view name, int width, int height, int corner) {
-    if (const Picture* found = Find(Key(name, width, height, corner), name, width, height, corner)) return found;
+    const uint64_t key = Key(name, width, height, corner);
+    if (const Picture* found = Find(key, name, width, height, corner)) return found;
     if (budget_.CanPaint()) {
-        const double t0 = emscripten_get_now();
-        const Picture* painted = Upload(name, width, height, corner);
-        budget_.Spend(emscripten_get_now() - t0);
-        return painted;
+        bool mine = job_.active && job_.key == key && job_.name == name && job_.width == width && job_.height == height && job_.corner == corner;
+        if (!mine && (!job_.active || job_.askedIn < framesDrawn_ - 1)) {
+            Start(key, name, width, height, corner);
+            mine = true;
+        }
+        if (mine) {
+            job_.askedIn = framesDrawn_;
+            if (const Picture* done = Advance()) return done;
+        }
     }
     ++drafts_;
-    return Upload(name, DraftSide(width), DraftSide(height), DraftCorner(corner));
+    return Draft(name, width, height, corner);
+}
+
+const WebRenderDevice::Picture* WebRenderDevice::Draft(std::string_view name, int width, int height, int corner) {
+    int w = DraftSide(width), h = DraftSide(height), c = DraftCorner(corner);
+    if (framesDrawn_ > 1) {
+        int pw = w, ph = h;
+        if (corner > 0) painter_.PieceSourceSize(name, c, pw, ph);
+        while (static_cast<int64_t>(pw) * ph > kDraftAbovePixels && (w > 1 || h > 1 || c > 2)) {
+            w = DraftSide(w), h = DraftSide(h), c = DraftCorner(c);
+            pw = w, ph = h;
+            if (corner > 0) painter_.PieceSourceSize(name, c, pw, ph);
+        }
+    }
+    if (const Picture* found = Find(Key(name, w, h, c), name, w, h, c)) return found;
+    const double t0 = emscripten_get_now();
+    const Picture* drafted = Upload(name, w, h, c);
+    if (framesDrawn_ > 1) budget_.Spend(emscripten_get_now() - t0);
+    return drafted;
+}
+
+void WebRenderDevice::Start(uint64_t key, std::string_view name, int width, int height, int corner) {
+    job_.active = true;
+    job_.name.assign(name.data(), name.size());
+    job_.key = key;
+    job_.width = width, job_.height = height, job_.corner = corner;
+    int w = width, h = height;
+    if (corner > 0) painter_.PieceSourceSize(name, corner, w, h);
+    job_.w = std::clamp(w, 1, kMostPixels);
+    job_.h = std::clamp(h, 1, kMostPixels);
+    job_.id = -1;
+    job_.next = 0;
+    job_.askedIn = framesDrawn_;
+    job_.msPerRow = 0;
+}
+
+const WebRenderDevice::Picture* WebRenderDevice::Advance() {
+    constexpr int kFirstRows = 4;
+    while (job_.next < job_.h && budget_.CanPaint()) {
+        int rows = kFirstRows;
+        if (job_.msPerRow > 0) rows = static_cast<int>(budget_.Left() / job_.msPerRow);
+        rows = std::clamp(rows, 1, job_.h - job_.next);
+        const double t0 = emscripten_get_now();
+        painter_.PaintRows(job_.name, job_.w, job_.h, job_.next, job_.next + rows, image_);
+        if (job_.id < 0) job_.id = nextId_++;
+        const size_t from = static_cast<size_t>(job_.next) * static_cast<size_t>(job_.w);
+        const size_t count = static_cast<size_t>(rows) * static_cast<size_t>(job_.w);
+        rgba_.resize(count * 4);
+        ToRgba(image_.pixels.data() + from, count, rgba_.data());
+        hs_canvas_upload_rows(job_.id, job_.w, job_.h, job_.next, rows, rgba_.data());
+        const double spent = emscripten_get_now() - t0;
+        budget_.Spend(spent);
+        job_.msPerRow = spent / rows;
+        job_.next += rows;
+    }
+    if (job_.next < job_.h) return nullptr;
+    job_.active = false;
+    PictureInsets insets;
+    if (job_.corner > 0) insets = painter_.PieceInsets(job_.name, job_.w, job_.h);
+    return &pictures_.emplace(job_.key, Picture{job_.name, job_.width, job_.height, job_.corner, job_.id, job_.w, job_.h, insets})->second;
 }
 
 const WebRenderDevice::Picture* WebRenderDevice::Upload(std::string_view name, int width, int height, int corner) {
     const uint64_t key = Key(name, width, height, corner);
     if (const Picture* found = Find(key, name, width, height, corner)) return found;
-    const int id = static_cast<int>(pictures_.size());
     PictureInsets insets;
     int w = width, h = height;
     if (corner > 0) painter_.PieceSourceSize(name, corner, w, h);
     w = std::clamp(w, 1, kMostPixels);
     h = std::clamp(h, 1, kMostPixels);
-    painter_.Paint(name, w, h, image_);  // an unknown name paints its fallback
-    if (image_.width <= 0 || image_.height <= 0) return nullptr;
-    if (corner > 0) insets = painter_.PieceInsets(name, image_.width, image_.height);
-    rgba_.resize(image_.pixels.size() * 4);
-    for (size_t i = 0; i < image_.pixels.size(); ++i) {
-        const uint32_t p = image_.pixels[i];
-        rgba_[4 * i] = static_cast<uint8_t>(p >> 16);
-        rgba_[4 * i + 1] = static_cast<uint8_t>(p >> 8);
-        rgba_[4 * i + 2] = static_cast<uint8_t>(p);
-        rgba_[4 * i + 3] = static_cast<uint8_t>(p >> 24);
-    }
-    hs_canvas_upload(id, image_.width, image_.height, rgba_.data());
-    return &pictures_.emplace(key, Picture{std::string(name), width, height, corner, id, image_.width, image_.height, insets})->second;
+    painter_.Paint(name, w, h, draft_);  // an unknown name paints its fallback
+    if (draft_.width <= 0 || draft_.height <= 0) return nullptr;
+    if (corner > 0) insets = painter_.PieceInsets(name, draft_.width, draft_.height);
+    rgba_.resize(draft_.pixels.size() * 4);
+    ToRgba(draft_.pixels.data(), draft_.pixels.size(), rgba_.data());
+    const int id = nextId_++;
+    hs_canvas_upload_rows(id, draft_.width, draft_.height, 0, draft_.height, rgba_.data());
+    return &pictures_.emplace(key, Picture{std::string(name), width, height, corner, id, draft_.width, draft_.height, insets})->second;
 }
 
 // The backdrop's colours (engine/render/Backdrop.h) sampled down its height; the canvas spreads

@@ -53,12 +53,29 @@ private:
     };
     static int IdOf(const Picture* p) { return p ? p->id : -1; }
     // The upload of `name` at `width` x `height` (or, for a Panel or Pill, its piece source for
-    // corners of `corner` pixels); nullptr when it cannot be painted.
+    // corners of `corner` pixels), painted at once; nullptr when it cannot be painted.
     const Picture* Upload(std::string_view name, int width, int height, int corner);
     // The picture at its size when it is painted (or there is time left in this frame to paint
     // it), else its draft.
     const Picture* Pick(std::string_view name, int width, int height, int corner);
     const Picture* Find(uint64_t key, std::string_view name, int width, int height, int corner) const;
+    // A draft of the picture: a quarter of its size each way, or after the first frame as many
+    // quarters as bring it under kDraftAbovePixels, so that a draft is quick to paint at once.
+    const Picture* Draft(std::string_view name, int width, int height, int corner);
+    // The picture being painted a band of rows at a time, the budget's worth each frame; it is
+    // uploaded whole once its last row is painted, and dropped when a frame went by without it.
+    struct Job {
+        bool active = false;
+        std::string name;
+        uint64_t key = 0;
+        int width = 0, height = 0, corner = 0;  // as asked for
+        int w = 0, h = 0, id = -1;              // as painted
+        int next = 0, askedIn = 0;
+        double msPerRow = 0;
+    };
+    void Start(uint64_t key, std::string_view name, int width, int height, int corner);
+    // Paints the job's next rows while the budget lasts; the upload once it is done.
+    const Picture* Advance();
     void Backdrop(const DrawItem& item, Color background);
     // Appends the item's record (an image's look `layout`); returns its words (valid until the
     // next one).
@@ -72,9 +89,10 @@ private:
     std::unordered_multimap<uint64_t, Picture> pictures_;
     std::vector<uint32_t> words_;
     std::vector<TextLine> lines_;
-    PictureImage image_;
+    PictureImage image_, draft_;  // the job's picture; a draft's
     std::vector<uint8_t> rgba_;
-    int framesDrawn_ = 0, drafts_ = 0;
+    Job job_;
+    int framesDrawn_ = 0, drafts_ = 0, nextId_ = 0;
     const DrawList* last_ = nullptr;
     PaintBudget budget_;
 };

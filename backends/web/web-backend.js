@@ -56,13 +56,21 @@ Module.hsCanvas = (() => {
   const uploads = packer(), tints = packer();
   let tinted = new Map();  // 'id:r,g,b' -> placed copy
 
-  function upload(id, w, h, rgba) {
+  // Rows [y, y + rows) of a picture; it is drawn from its last rows on.
+  const placing = new Map();  // id -> its place while its rows come in
+  function uploadRows(id, w, h, y, rows, rgba) {
     const u0 = performance.now();
-    const at = uploads.place(w, h);
-    at.g.putImageData(new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, w * h * 4).slice(), w, h), at.sx, at.sy);
-    pictures[id] = { src: at.src, sx: at.sx, sy: at.sy, w, h };
+    if (y === 0) placing.set(id, uploads.place(w, h));
+    const at = placing.get(id);
+    if (at) {
+      at.g.putImageData(new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, w * rows * 4).slice(), w, rows), at.sx, at.sy + y);
+      if (y + rows >= h) {
+        placing.delete(id);
+        pictures[id] = { src: at.src, sx: at.sx, sy: at.sy, w, h };
+        ++timing.uploads;
+      }
+    }
     timing.uploadMs += performance.now() - u0;
-    ++timing.uploads;
   }
 
   // The picture multiplied by a colour: the colour over it with "multiply", cut to its alpha.
@@ -186,7 +194,7 @@ Module.hsCanvas = (() => {
     timing.drawMs += performance.now() - d0;
   }
 
-  return { upload, draw, measure, timing };
+  return { uploadRows, draw, measure, timing };
 })();
 
 // ---- Audio: Web Audio, fed by the game's mixer through an AudioWorklet ------------------------

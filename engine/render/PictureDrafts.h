@@ -23,7 +23,7 @@ inline constexpr int kDraftAbovePixels = 256 * 256;
 // appears at once), then kMilliseconds a frame.
 class PaintBudget {
 public:
-    static constexpr double kMilliseconds = 10;
+    static constexpr double kMilliseconds = 4;
 
     void BeginFrame() {
         ++frames_;
@@ -31,6 +31,7 @@ public:
     }
     bool CanPaint() const { return frames_ > 1 && spent_ < kMilliseconds; }
     void Spend(double milliseconds) { spent_ += milliseconds; }
+    double Left() const { return std::max(0.0, kMilliseconds - spent_); }
 
 private:
     int frames_ = 0;

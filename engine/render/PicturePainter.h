@@ -50,6 +50,14 @@ public:
     // image; Panel and Pill looks paint their piece source. False when the name is unknown and a
     // fallback was painted.
     virtual bool Paint(std::string_view name, int width, int height, PictureImage& out) const = 0;
+    // Paints only rows [first, last) of the same picture into `out` (sized and cleared when `first`
+    // is 0), so that a large picture can be painted over several frames; those rows come out as
+    // Paint's. A painter that cannot paint part of a picture paints all of it at the first rows.
+    virtual bool PaintRows(std::string_view name, int width, int height, int first, int last, PictureImage& out) const {
+        (void)last;
+        if (first > 0 && out.width == width && out.height == height) return LookOf(name).known;
+        return Paint(name, width, height, out);
+    }
     // The source size a Panel or Pill look is painted at for corners of `cornerPixels`, and where
     // its pieces are cut at that size.
     virtual void PieceSourceSize(std::string_view name, int cornerPixels, int& width, int& height) const = 0;

@@ -980,19 +980,25 @@ constexpr size_t kBandFloats = size_t{1} << 20;
 
 }  // namespace
 
-bool Paint(std::string_view name, int width, int height, Image& out) {
+bool PaintRows(std::string_view name, int width, int height, int first, int last, Image& out) {
     width = std::max(width, 1);
     height = std::max(height, 1);
     Kind k;
     const bool known = Find(name, k);
     if (!known) k = KindOf(name);
-    out.width = width;
-    out.height = height;
-    out.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    if (first <= 0 || out.width != width || out.height != height) {
+        out.width = width;
+        out.height = height;
+        out.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    }
+    first = std::clamp(first, 0, height);
+    last = std::clamp(last, first, height);
     const int band = static_cast<int>(std::max<size_t>(16, kBandFloats / (static_cast<size_t>(width) * 4)));
-    for (int first = 0; first < height; first += band) PaintRows(k, width, height, {first, std::min(height, first + band)}, out);
+    for (int from = first; from < last; from += band) PaintRows(k, width, height, {from, std::min(last, from + band)}, out);
     return known;
 }
+
+bool Paint(std::string_view name, int width, int height, Image& out) { return PaintRows(name, width, height, 0, std::max(height, 1), out); }
 
 const std::vector<std::string_view>& KnownNames() {
     static const std::vector<std::string_view> names = [] {

@@ -25,6 +25,9 @@ Look LookOf(std::string_view name);
 // Pill looks paint their piece source, whose corners (Panel) or ends (Pill) take `Insets()` pixels.
 // Returns false when the name is unknown and the fallback was painted.
 bool Paint(std::string_view name, int width, int height, Image& out);
+// Paints only rows [first, last) of that picture into `out`, which it sizes and clears when `first`
+// is 0 or its size differs; the rows come out the same as Paint's.
+bool PaintRows(std::string_view name, int width, int height, int first, int last, Image& out);
 
 // The piece borders of a Panel or Pill source painted at that size, in its pixels.
 Insets PieceInsets(std::string_view name, int width, int height);
@@ -46,6 +49,9 @@ class ArtPainter final : public engine::PicturePainter {
 public:
     Look LookOf(std::string_view name) const override { return art::LookOf(name); }
     bool Paint(std::string_view name, int width, int height, Image& out) const override { return art::Paint(name, width, height, out); }
+    bool PaintRows(std::string_view name, int width, int height, int first, int last, Image& out) const override {
+        return art::PaintRows(name, width, height, first, last, out);
+    }
     void PieceSourceSize(std::string_view name, int cornerPixels, int& width, int& height) const override {
         art::PieceSourceSize(name, cornerPixels, width, height);
     }

@@ -259,6 +259,30 @@ TEST(ArtPaint, EveryNameHasItsOwnPictureAndNewNamesGetAFallback) {
     EXPECT_EQ(hop::art::LookOf("some_new_button").layout, hop::art::Layout::Pill);
 }
 
+// The page paints a large picture a few rows a frame: bands of any height must give the pixels of
+// the picture painted whole (the last band's rows included, and rows painted over a reused image).
+TEST(ArtPaint, RowsPaintedInBandsOfAnyHeightAreThoseOfTheWholePicture) {
+    std::vector<std::string_view> names(hop::art::KnownNames().begin(), hop::art::KnownNames().end());
+    names.push_back("a_picture_nobody_painted");
+    hop::art::Image banded;
+    hop::art::PaintRows("star", 64, 64, 0, 64, banded);  // a reused image of another picture's size
+    for (std::string_view name : names) {
+        for (auto [w, h] : {std::pair{37, 53}, std::pair{160, 90}}) {
+            hop::art::Image whole;
+            const bool known = hop::art::Paint(name, w, h, whole);
+            int first = 0;
+            for (int rows : {1, 3, 7, 16, 0}) {
+                const int last = rows == 0 ? h : std::min(h, first + rows);
+                EXPECT_EQ(hop::art::PaintRows(name, w, h, first, last, banded), known) << name;
+                first = last;
+            }
+            ASSERT_EQ(banded.width, w);
+            ASSERT_EQ(banded.height, h);
+            EXPECT_TRUE(banded.pixels == whole.pixels) << name << " at " << w << " x " << h;
+        }
+    }
+}
+
 TEST(Png, WhatIsWrittenIsReadBack) {
     std::vector<uint32_t> pixels(7 * 5);
     for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = 0x80000000u | static_cast<uint32_t>(i * 0x030507);

@@ -38,8 +38,9 @@ export async function frameTimes(url, seconds = 8) {
     await tab.goto(url + '?seed=5');
     await tab.waitForFunction(() => window.hopscale && window.hopscale.stats && window.hopscale.stats.frames > 0, null, { timeout: 20000 });
     await tab.waitForTimeout(seconds * 1000);
-    const { frames, longTasks, first, sounds, memory } = await tab.evaluate(() => ({
+    const { frames, longTasks, first, sounds, drafts, memory } = await tab.evaluate(() => ({
       ...window.__hsPerf, first: window.hopscale.stats.firstFrameMs, sounds: window.hopscale.state().sounds_ready,
+      drafts: window.hopscale.state().drafts,
       memory: window.hopscale.HEAP8 ? window.hopscale.HEAP8.length : 0 }));
     await context.close();
     const after = frames.filter(([t]) => t > first + 1);
@@ -48,6 +49,9 @@ export async function frameTimes(url, seconds = 8) {
       framesAfterFirst: after.length,
       longestFrameMs: Math.max(0, ...after.map(([, d]) => d)),
       framesOver20ms: after.filter(([, d]) => d > 20).length,
+      // [ms after the first frame, duration] of those
+      over20ms: after.filter(([, d]) => d > 20).map(([t, d]) => [Math.round(t - first), Math.round(d)]),
+      draftsShown: drafts,
       longTasksAfterFirst: longTasks.filter(([t, d]) => t + d > first + 1).map(([t, d]) => [Math.round(t), Math.round(d)]),
       soundsReady: sounds,
       wasmMemoryMiB: memory / (1 << 20),
@@ -101,7 +105,7 @@ if (import.meta.url === `file://${process.argv[1]}`) {
     out.frames = await frameTimes(server.url);
     const f = out.frames;
     console.log(`this machine, ${f.framesAfterFirst} frames after the first: longest ${f.longestFrameMs.toFixed(1)} ms, ${f.framesOver20ms} over 20 ms;` +
-                ` long tasks after the first frame: ${JSON.stringify(f.longTasksAfterFirst)}; sounds ready: ${f.soundsReady};` +
+                ` long tasks after the first frame: ${JSON.stringify(f.longTasksAfterFirst)}; sounds ready: ${f.soundsReady}; frames over 20 ms: ${JSON.stringify(f.over20ms)}; drafts still shown: ${f.draftsShown};` +
                 ` wasm memory ${f.wasmMemoryMiB.toFixed(0)} MiB`);
     writeFileSync(join(root, 'build/web/lighthouse.json'), JSON.stringify(out, null, 2) + '\n');
   } finally {
