@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "app/tools/CommandLine.h"
+#include "app/tools/OptionFiles.h"
 #include "app/tools/ReplaySession.h"
 
 #include <CLI/CLI.hpp>
@@ -88,6 +89,8 @@ bool ParseCommandLine(int argc, char** argv, DesktopOptions& o, std::string& err
             return false;
         }
         shot.file = s.substr(colon + 1);
+        // Written at time T, checked now: a name that cannot be written stops nothing late.
+        if (!app::CheckOutputPath("--screenshot", shot.file, error)) return false;
         o.screenshots.push_back(shot);
     }
     if (!quitAt.empty()) {

@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -24,6 +25,7 @@
 #include "app/session/TouchSources.h"
 #include "app/tools/Bot.h"
 #include "app/tools/GhostSwitchTouches.h"
+#include "app/tools/OptionFiles.h"
 #include "app/tools/Replay.h"
 #include "app/tools/ScriptedInput.h"
 #include "app/tools/Stats.h"
@@ -41,6 +43,7 @@
 #include "engine/loop/DrawListBuilder.h"
 #include "engine/render/PlayArea.h"
 #include "engine/store/FileStorePersistence.h"
+#include "engine/store/FolderLock.h"
 #include "engine/store/StoreWriter.h"
 #include "game/scene/Art.h"
 #include "game/scene/ArtPaint.h"
@@ -57,7 +60,9 @@ constexpr int kSampleRate = 44100;
 
 using app::BothTouchSources;
 
-bool MakePrivateDirs(const std::filesystem::path& dir, std::string& error) {
+// Each missing level is made 0700; the last one, the game's own folder, is made 0700 if it is
+// not (the game owns it when it is the default one or one the game made).
+bool MakePrivateDirs(const std::filesystem::path& dir, bool owned, std::string& error) {
     std::filesystem::path partial;
     for (const auto& part : dir) {
         partial /= part;
@@ -74,7 +79,12 @@ bool MakePrivateDirs(const std::filesystem::path& dir, std::string& error) {
             error = "the data folder " + dir.string() + " cannot be made (" + std::strerror(errno) + ")";
             return false;
         }
+        if (partial == dir) owned = true;
     }
+    struct stat st {};
+    if (owned && ::stat(dir.c_str(), &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 077) != 0 &&
+        ::chmod(dir.c_str(), 0700) != 0)
+        engine::Log::Warning("the data folder " + dir.string() + " cannot be made private (" + std::strerror(errno) + ")");
     return true;
 }
 
@@ -126,11 +136,14 @@ bool PrepareDataDir(const std::optional<std::string>& option, std::string& dir, 
         return false;
     }
     if (path.empty()) {
-        error = "the data folder is empty";
+        error = "--data-dir needs a folder";
         return false;
     }
     path = fs::absolute(path).lexically_normal();
-    if (!MakePrivateDirs(path, error)) return false;
+    if (!MakePrivateDirs(path, !option, error)) {
+        if (option) error = "--data-dir '" + *option + "': " + error;
+        return false;
+    }
     dir = path.string();
     return true;
 }
@@ -152,11 +165,27 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
     report.seed = seed;
     int64_t wallClock = 0;
     if (!app::ParseWallClock(replay ? replay->header.clock : app::LocalWallClockNow(), wallClock)) wallClock = 0;
-    app::ReplayWriter recording;
-    if (options.recordFile && !recording.Open(*options.recordFile, error)) {
-        error = "--record '" + *options.recordFile + "' " + error;
-        return 2;
+    // One game plays a folder at a time: a second one would save over the first one's progress.
+    engine::FolderLock folderLock;
+    if (!replay) {
+        std::string why;
+        switch (folderLock.Acquire(dir, why)) {
+            case engine::FolderLock::Result::Held: break;
+            case engine::FolderLock::Result::Taken:
+                error = "hopscale: the game is already open on " + dir +
+                        " (one game plays a progress folder at a time); close it first, or give another --data-dir";
+                return 1;
+            case engine::FolderLock::Result::Unknown: engine::Log::Warning("the data folder is not locked: " + why); break;
+        }
     }
+    // Every output is opened before anything runs, so none is found unwritable after the play.
+    app::ReplayWriter recording;
+    if (options.recordFile && !recording.Open(*options.recordFile, error)) return 2;
+    app::OutputFile traceFile, statsFile;
+    if (options.traceFile && !traceFile.Open("--trace", *options.traceFile, app::OutputAccess::Private, true, error))
+        return 2;
+    if (options.statsFile && !statsFile.Open("--stats", *options.statsFile, app::OutputAccess::Shared, true, error))
+        return 2;
 
     // The game's sounds are synthesised on first use; the second core makes them while the window
     // opens, so the scene finds them ready.
@@ -192,20 +221,8 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
     int pw = 1, ph = 1, qw = 1, qh = 1;
     video.PixelSize(pw, ph);
     video.PointSize(qw, qh);
-    std::ofstream traceFile;
     std::unique_ptr<app::Trace> trace;
-    if (options.traceFile) {
-        std::ostream* out = &std::cout;
-        if (*options.traceFile != "-") {
-            traceFile.open(*options.traceFile);
-            if (!traceFile) {
-                error = "--trace '" + *options.traceFile + "' cannot be written";
-                return 1;
-            }
-            out = &traceFile;
-        }
-        trace = std::make_unique<app::Trace>(out, false);
-    }
+    if (options.traceFile) trace = std::make_unique<app::Trace>(&traceFile.stream(), false);
 
     // Progress, and the games service's file next to it.
     engine::FileStorePersistence files(dir), gamesFile(dir, "games.json", "games service");
@@ -528,17 +545,14 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
         gamesWriter.Wait();
         if (trace) trace->Write("final", std::move(final));
         // A trace or recording the disk refused fails the run; the statistics are still written.
-        if (traceFile.is_open() && !traceFile.flush()) error = "--trace '" + *options.traceFile + "' could not be written";
+        if (traceFile.isOpen() && !traceFile.Close()) error = "--trace '" + *options.traceFile + "' could not be written";
         if (options.recordFile && !recording.Finish(session.steps()))
             error += (error.empty() ? "" : "\n") + ("--record '" + *options.recordFile + "' could not be written whole");
         if (collectStats) {
-            const std::string text = stats.Result().dump() + "\n";
+            statsFile.stream() << stats.Result().dump() << "\n";
             stats.Detach();
-            if (*options.statsFile == "-") {
-                std::cout << text << std::flush;
-            } else if (!(std::ofstream(*options.statsFile) << text)) {
-                error += (error.empty() ? "" : "\n") + ("--stats '" + *options.statsFile + "' cannot be written");
-            }
+            if (!statsFile.Close())
+                error += (error.empty() ? "" : "\n") + ("--stats '" + *options.statsFile + "' could not be written");
         }
     }
     if (!toWatch) break;

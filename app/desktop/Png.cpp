@@ -1,5 +1,7 @@
 #include "app/desktop/Png.h"
 
+#include "app/tools/OptionFiles.h"
+
 #include <zlib.h>
 
 #include <cstdio>
@@ -36,7 +38,7 @@ int Paeth(int a, int b, int c) {
 
 }  // namespace
 
-bool WritePng(const std::string& path, int width, int height, const uint32_t* argb, std::string& error) {
+bool EncodePng(int width, int height, const uint32_t* argb, std::vector<uint8_t>& file, std::string& error) {
     if (width <= 0 || height <= 0 || !argb) {
         error = "nothing to write";
         return false;
@@ -66,7 +68,7 @@ bool WritePng(const std::string& path, int width, int height, const uint32_t* ar
         error = "compression failed";
         return false;
     }
-    std::vector<uint8_t> file(kSignature, kSignature + 8);
+    file.assign(kSignature, kSignature + 8);
     uint8_t header[13];
     for (int i = 0; i < 4; ++i) {
         header[i] = static_cast<uint8_t>(static_cast<uint32_t>(width) >> (24 - 8 * i));
@@ -78,17 +80,15 @@ bool WritePng(const std::string& path, int width, int height, const uint32_t* ar
     Chunk(file, "IHDR", header, sizeof header);
     Chunk(file, "IDAT", packed.data(), packedSize);
     Chunk(file, "IEND", nullptr, 0);
-
-    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "wb"), &std::fclose);
-    if (!f) {
-        error = "cannot open " + path + " for writing";
-        return false;
-    }
-    if (std::fwrite(file.data(), 1, file.size(), f.get()) != file.size()) {
-        error = "cannot write " + path;
-        return false;
-    }
     return true;
+}
+
+bool WritePng(const std::string& path, int width, int height, const uint32_t* argb, std::string& error) {
+    std::vector<uint8_t> file;
+    if (!EncodePng(width, height, argb, file, error)) return false;
+    // A regular file only (a FIFO would hang the game), 0644 whatever the umask.
+    return WriteOutputFile("--screenshot", path, OutputAccess::Shared,
+                           std::string_view(reinterpret_cast<const char*>(file.data()), file.size()), error);
 }
 
 bool ReadPng(const std::string& path, int& width, int& height, std::vector<uint32_t>& argb, std::string& error) {

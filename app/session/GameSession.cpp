@@ -18,9 +18,9 @@ namespace hop::app {
 
 namespace {
 
-// A line at the top of the screen for the whole session (it survives reloads): the stored
-// progress could not be read, and the game will not save over it.
-void ShowProgressNotice(engine::Scene& scene) {
+// A line at the top of the screen (it survives reloads): the stored progress could not be read
+// (for the whole session), or progress is not being saved (while that lasts).
+engine::GameObject& ShowProgressNotice(engine::Scene& scene, const char* says) {
     engine::GameObject& root = scene.CreateObject("ProgressNotice");
     auto& canvas = root.AddComponent<engine::Canvas>();
     canvas.referenceResolution = {1080, 1920};
@@ -33,12 +33,13 @@ void ShowProgressNotice(engine::Scene& scene) {
     rect.sizeDelta = {1000, 56};
     rect.SetAnchoredPosition({0, -12});
     auto& text = line.AddComponent<engine::UIText>();
-    text.text = kProgressNotice;
+    text.text = says;
     text.fontSize = 34;
     text.color = {1, 0.92f, 0.7f, 1};
     text.shrinkToFit = true;
     text.raycastTarget = false;
     scene.DontDestroyOnLoad(root);
+    return root;
 }
 
 }  // namespace
@@ -99,7 +100,8 @@ GameSession::GameSession(const SessionParts& parts, SessionSetup setup)
     }
     if (setup_.beforeLoad) setup_.beforeLoad(*this);
     scene_->Load(setup_.build ? setup_.build : engine::Scene::Builder(BuildMainScene));
-    if (store_.loadStatus() == engine::LoadStatus::Unavailable) ShowProgressNotice(*scene_);
+    if (store_.loadStatus() == engine::LoadStatus::Unavailable) ShowProgressNotice(*scene_, kProgressNotice);
+    ShowWhetherSaving();
     loop_ = std::make_unique<engine::GameLoop>(*scene_, *parts.clock, parts.touches, parts.renderer);
 }
 
@@ -125,7 +127,18 @@ bool GameSession::Step() {
     const bool more = loop_->Frame();
     if (audioOpen_) audio_->Unlock();
     ++steps_;
+    ShowWhetherSaving();
     return more;
+}
+
+void GameSession::ShowWhetherSaving() {
+    // The notice that progress could not be read stays; it says more.
+    if (store_.loadStatus() == engine::LoadStatus::Unavailable) return;
+    const bool failing = store_.savesFailing();
+    if (failing == unsavedShown_) return;
+    unsavedShown_ = failing;
+    if (!unsavedNotice_) unsavedNotice_ = &ShowProgressNotice(*scene_, kUnsavedNotice);
+    unsavedNotice_->SetActive(failing);
 }
 
 void GameSession::Quit() {

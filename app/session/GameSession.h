@@ -33,6 +33,7 @@
 
 namespace engine {
 class AudioDevice;
+class GameObject;
 class FrameClock;
 class RenderDevice;
 class StorePersistence;
@@ -81,6 +82,10 @@ struct SessionSetup {
 // Shown on screen for the whole session when the stored progress could not be read (it is left
 // as it was and not saved over).
 inline constexpr const char* kProgressNotice = "Progress could not be read; it will not be overwritten";
+// Shown in the same place for as long as progress cannot be saved (a full disk, a folder that
+// cannot be written, a browser's storage switched off or full, a damaged file that could not be
+// kept aside); it goes once a save succeeds.
+inline constexpr const char* kUnsavedNotice = "Progress cannot be saved right now";
 
 // The game's own look of the local ad service's overlays, and its seed.
 engine::LocalAdSettings GameAdSettings(engine::LocalAdSettings settings, uint64_t seed);
@@ -139,6 +144,10 @@ private:
     std::unique_ptr<engine::GameLoop> loop_;
     engine::AudioDevice* audio_ = nullptr;
     bool audioOpen_ = false;
+    // The notice that progress is not being saved: made the first time, then shown and hidden.
+    engine::GameObject* unsavedNotice_ = nullptr;
+    bool unsavedShown_ = false;
+    void ShowWhetherSaving();
     uint64_t steps_ = 0;
     const std::vector<uint64_t>* lookAways_ = nullptr;
     size_t nextLookAway_ = 0;

@@ -49,7 +49,8 @@ bool ParseCommandLine(int argc, char** argv, SimOptions& o, std::string& error, 
         error = "--seconds '" + seconds + "' must be a number of seconds from 0 to 86400";
         return false;
     }
-    if (o.seconds / o.dt > static_cast<double>(kMaxFrames)) {
+    // Counted as the run counts them.
+    if (std::llround(o.seconds / o.dt) > kMaxFrames) {
         error = "--seconds and --dt ask for " + std::to_string(std::llround(o.seconds / o.dt)) + " frames, more than " +
                 std::to_string(kMaxFrames);
         return false;

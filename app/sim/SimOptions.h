@@ -1,5 +1,6 @@
 #pragma once
 // What one simulated run is given: seed, frame step, length, screen, store and the touches.
+#include <csignal>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,14 +10,15 @@
 #include "app/sim/ServiceSettings.h"
 #include "app/tools/Bot.h"
 #include "app/tools/Replay.h"
+#include "app/tools/RunBounds.h"
 #include "app/tools/ScriptedInput.h"
 #include "app/tools/Stats.h"
 
 namespace hop::sim {
 
 // Bounds of a run: the smallest frame step and the most frames (--seconds / --dt).
-inline constexpr double kMinDt = 0.0001;
-inline constexpr long long kMaxFrames = 10'000'000;
+using app::kMaxFrames;
+using app::kMinDt;
 
 using SimInput = hop::app::ScriptedInput;
 
@@ -41,6 +43,8 @@ struct SimOptions {
     // Counts the process's heap allocations for the stats (set by the program that replaces
     // operator new); nullptr: allocs_per_frame is null.
     app::Stats::AllocationCounter allocations = nullptr;
+    // Set (by a signal handler) to end the play at the next frame; null: never.
+    const volatile std::sig_atomic_t* stop = nullptr;
 };
 
 // Parses the command line; on a problem returns false with `error` naming it (nothing is run).

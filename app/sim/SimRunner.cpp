@@ -11,6 +11,7 @@
 #include "app/session/RunTrace.h"
 #include "app/session/TouchSources.h"
 #include "app/tools/Bot.h"
+#include "app/tools/OptionFiles.h"
 #include "app/tools/Replay.h"
 #include "app/tools/ScriptedInput.h"
 #include "app/tools/Stats.h"
@@ -18,6 +19,7 @@
 #include "engine/base/FixedStepClock.h"
 #include "engine/input/Input.h"
 #include "engine/store/FileStorePersistence.h"
+#include "engine/store/FolderLock.h"
 #include "game/scene/MainScene.h"
 
 namespace hop::sim {
@@ -41,11 +43,11 @@ int RunSimulation(const SimOptions& o, Trace& trace, std::string& error, nlohman
         error = "the wall clock '" + o.clock + "' must look like 2026-01-01T12:00:00";
         return 2;
     }
+    // Every output is opened before anything runs: one that cannot be written stops nothing late.
     app::ReplayWriter recording;
-    if (o.recordFile && !recording.Open(*o.recordFile, error)) {
-        error = "--record '" + *o.recordFile + "' " + error;
-        return 2;
-    }
+    if (o.recordFile && !recording.Open(*o.recordFile, error)) return 2;
+    app::OutputFile statsFile;
+    if (o.statsFile && !statsFile.Open("--stats", *o.statsFile, app::OutputAccess::Shared, true, error)) return 2;
 
     std::string dir;
     bool temporary = false;
@@ -59,6 +61,15 @@ int RunSimulation(const SimOptions& o, Trace& trace, std::string& error, nlohman
         }
         dir = pattern;
         temporary = true;
+    }
+    // One game plays a folder at a time: a second one would save over the first one's progress.
+    engine::FolderLock folderLock;
+    if (!temporary) {
+        std::string why;
+        if (folderLock.Acquire(dir, why) == engine::FolderLock::Result::Taken) {
+            error = "--data-dir '" + dir + "': " + why + " (one game plays a progress folder at a time)";
+            return 1;
+        }
     }
     const bool collectStats = o.statsFile || statsOut;
     nlohmann::json statistics;
@@ -130,7 +141,7 @@ int RunSimulation(const SimOptions& o, Trace& trace, std::string& error, nlohman
             replay ? static_cast<long long>(replay->frames) : static_cast<long long>(std::llround(o.seconds / dt));
         bool running = true;
         long long ran = 0;
-        while (ran < frames && running) {
+        while (ran < frames && running && !(o.stop && *o.stop)) {
             if (collectStats) stats.BeginFrame();
             running = session.Step();
             if (collectStats) stats.EndFrame();
@@ -155,16 +166,10 @@ int RunSimulation(const SimOptions& o, Trace& trace, std::string& error, nlohman
     if (!error.empty()) return 1;
     if (statsOut) *statsOut = statistics;
     if (o.statsFile) {
-        const std::string text = statistics.dump() + "\n";
-        if (*o.statsFile == "-") {
-            std::fwrite(text.data(), 1, text.size(), stdout);
-            std::fflush(stdout);
-        } else {
-            std::ofstream f(*o.statsFile);
-            if (!(f << text)) {
-                error = "--stats '" + *o.statsFile + "' cannot be written";
-                return 1;
-            }
+        statsFile.stream() << statistics.dump() << "\n";
+        if (!statsFile.Close()) {
+            error = "--stats '" + *o.statsFile + "' could not be written";
+            return 1;
         }
     }
     return 0;

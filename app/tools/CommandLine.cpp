@@ -10,8 +10,55 @@
 
 namespace hop::app {
 
+namespace {
+
+// What an option takes, from the first words of its help.
+std::string Takes(const CLI::Option& option) {
+    const std::string& d = option.get_description();
+    return d.substr(0, d.find_first_of("(;"));
+}
+
+// CLI11 lets a switch take "=value" and reads an empty text as no value at all: both would be
+// taken silently, so they are refused here with the option named, as is a value that is missing.
+bool CheckValues(const CLI::App& app, int argc, char** argv, std::string& error) {
+    auto known = [&app](std::string_view arg) -> const CLI::Option* {
+        if (arg.substr(0, 2) != "--") return nullptr;
+        return app.get_option_no_throw(std::string(arg.substr(0, arg.find('='))));
+    };
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--") break;
+        const CLI::Option* option = known(arg);
+        if (!option) continue;
+        const std::string name(arg.substr(0, arg.find('=')));
+        const bool hasEquals = arg.find('=') != std::string_view::npos;
+        if (option->get_items_expected_max() == 0) {
+            if (hasEquals) {
+                error = name + " is a switch and takes no value";
+                return false;
+            }
+            continue;
+        }
+        std::string_view value;
+        if (hasEquals) {
+            value = arg.substr(arg.find('=') + 1);
+        } else if (i + 1 < argc && !known(argv[i + 1])) {
+            value = argv[++i];
+        }
+        if (value.empty()) {
+            error = name + " needs a value: " + Takes(*option);
+            while (!error.empty() && error.back() == ' ') error.pop_back();
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 bool ParseOrHelp(CLI::App& app, int argc, char** argv, std::string& error, bool& helpShown) {
     helpShown = false;
+    if (!CheckValues(app, argc, argv, error)) return false;
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -87,11 +134,7 @@ bool LoadReplayOption(const CLI::App& app, const std::string& path, std::initial
             return false;
         }
     }
-    if (!LoadReplay(path, out, error)) {
-        error = "--replay '" + path + "': " + error;
-        return false;
-    }
-    return true;
+    return LoadReplay(path, out, error);
 }
 
 }  // namespace hop::app

@@ -1,5 +1,8 @@
 #include "app/tools/Replay.h"
 
+#include "app/tools/OptionFiles.h"
+#include "app/tools/RunBounds.h"
+
 #include <algorithm>
 #include <cinttypes>
 #include <cmath>
@@ -80,8 +83,8 @@ bool ParseHeader(const json& j, ReplayHeader& h, std::string& error) {
     }
     if (!UnsignedField(j, "seed", h.seed)) return bad("\"seed\" must be a whole number from 0 up");
     auto dt = j.find("dt");
-    if (dt == j.end() || !dt->is_number() || !(dt->get<double>() > 0) || dt->get<double>() > 1)
-        return bad("\"dt\" must be a number of seconds above 0 and at most 1");
+    if (dt == j.end() || !dt->is_number() || !(dt->get<double>() >= kMinDt) || dt->get<double>() > kMaxDt)
+        return bad("\"dt\" must be a number of seconds from 0.0001 to 1");
     h.dt = dt->get<double>();
     if (!ScreenField(j, h.width, h.height)) return bad("\"screen\" must be [width, height] in pixels, 1 to 16384");
     auto clock = j.find("clock");
@@ -175,6 +178,8 @@ ReplayParse ParseReplay(std::string_view text) {
                             std::to_string(replay.touches.size()));
             if (c->get<std::string>() != Hex(check)) return fail("damaged: the checksum does not match the contents");
             if (frames < LastFrame(replay)) return fail("damaged: the end line's \"frames\" is before the last touch");
+            if (frames > static_cast<uint64_t>(kMaxFrames))
+                return fail("the end line's \"frames\" is more than a play runs (" + std::to_string(kMaxFrames) + ")");
             replay.frames = frames;
             ended = true;
             continue;
@@ -221,32 +226,23 @@ ReplayParse ParseReplay(std::string_view text) {
 }
 
 bool LoadReplay(const std::string& path, Replay& out, std::string& error) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) {
-        error = "cannot be read";
-        return false;
-    }
-    std::stringstream ss;
-    ss << f.rdbuf();
-    ReplayParse parsed = ParseReplay(ss.str());
+    std::string text;
+    if (!ReadInputFile("--replay", path, kMaxReplayBytes, text, error)) return false;
+    ReplayParse parsed = ParseReplay(text);
     if (!parsed.replay) {
-        error = parsed.error;
+        error = "--replay '" + path + "': " + parsed.error;
         return false;
     }
     out = std::move(*parsed.replay);
     return true;
 }
 
-ReplayWriter::~ReplayWriter() {
-    if (file_) std::fclose(file_);
-}
+ReplayWriter::~ReplayWriter() = default;
 
 bool ReplayWriter::Open(const std::string& path, std::string& error) {
-    file_ = std::fopen(path.c_str(), "wb");
-    if (!file_) {
-        error = "cannot be written";
-        return false;
-    }
+    // It holds the store's contents: the owner's only.
+    if (!out_.Open("--record", path, OutputAccess::Private, false, error)) return false;
+    file_ = out_.file();
     return true;
 }
 
@@ -306,7 +302,7 @@ bool ReplayWriter::Finish(uint64_t frames) {
     const std::string end =
         json{{"end", true}, {"frames", frames}, {"touches", touches_}, {"check", Hex(check_)}}.dump() + "\n";
     if (std::fwrite(end.data(), 1, end.size(), file_) != end.size()) failed_ = true;
-    if (std::fclose(file_) != 0) failed_ = true;
+    if (!out_.Close()) failed_ = true;
     file_ = nullptr;
     return !failed_;
 }

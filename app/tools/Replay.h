@@ -22,6 +22,7 @@
 // the run: a replay pauses it there too, or the touches after it would play a different game. The end line
 // counts the frames run and the touch lines, and carries an FNV-1a 64 checksum of every byte
 // before it, so a damaged or cut file is refused rather than played differently.
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -29,6 +30,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/tools/OptionFiles.h"
 #include "engine/input/Input.h"
 #include "engine/services/LocalAdService.h"
 #include "engine/services/LocalGamesService.h"
@@ -73,7 +75,11 @@ struct ReplayParse {
 
 // Reads a replay from its text. Nothing outside the text is looked at.
 ReplayParse ParseReplay(std::string_view text);
-// Reads a replay file; false with `error` when it cannot be read or is not a valid replay.
+// The largest replay read (as for scripts: 16 MiB), checked before reading.
+inline constexpr std::size_t kMaxReplayBytes = 16u * 1024u * 1024u;
+// Reads a replay file (a regular file of at most kMaxReplayBytes); false with `error` when it
+// cannot be read or is not a valid replay (naming it as --replay): a step outside 0.0001 to 1 s and more than 10,000,000
+// frames are refused, as on the command line (app/tools/RunBounds.h).
 bool LoadReplay(const std::string& path, Replay& out, std::string& error);
 
 // Writes a replay while the play runs: the header at Begin, each touch as it is given, the end
@@ -98,6 +104,7 @@ public:
 
 private:
     void Line(const char* text, size_t length);
+    OutputFile out_;
     std::FILE* file_ = nullptr;
     uint64_t check_ = 0;
     uint64_t touches_ = 0;

@@ -1,5 +1,7 @@
 #include "app/tools/ScriptedInput.h"
 
+#include "app/tools/OptionFiles.h"
+
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -95,27 +97,8 @@ bool InputOptions::Resolve(std::vector<ScriptedInput>& out, std::optional<std::s
         out.push_back(in);
     }
     if (!script.empty()) {
-        struct stat st {};
-        if (::stat(script.c_str(), &st) != 0) {
-            error = "--script '" + script + "' cannot be read (" + std::strerror(errno) + ")";
-            return false;
-        }
-        if (!S_ISREG(st.st_mode)) {
-            error = "--script '" + script + "' is not a regular file";
-            return false;
-        }
-        std::ifstream f(script, std::ios::binary);
-        std::string text(kMaxScriptBytes + 1, '\0');
-        f.read(text.data(), static_cast<std::streamsize>(text.size()));
-        if (f.bad() || (!f && !f.eof())) {
-            error = "--script '" + script + "' cannot be read";
-            return false;
-        }
-        text.resize(static_cast<std::size_t>(f.gcount()));
-        if (text.size() > kMaxScriptBytes) {
-            error = "--script '" + script + "' is larger than " + std::to_string(kMaxScriptBytes) + " bytes";
-            return false;
-        }
+        std::string text;
+        if (!ReadInputFile("--script", script, kMaxScriptBytes, text, error)) return false;
         if (!ParseScript(text, out, error)) {
             error = "--script '" + script + "': " + error;
             return false;

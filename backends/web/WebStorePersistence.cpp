@@ -47,11 +47,14 @@ struct FreeDeleter {
 }  // namespace
 
 LoadResult WebStorePersistence::Load(const StoreDocumentCheck& check) {
+    heldBack_ = false;
+    failing_ = false;
     int state = 0;
     std::unique_ptr<char, FreeDeleter> value(hs_storage_get(key_.c_str(), &state));
     if (state == 1) return LoadResult::Missing();
     if (state == 2) {
         Log::Warning("Store: the browser's storage cannot be read; progress starts afresh and may not be saved");
+        failing_ = true;
         return LoadResult::Failed("localStorage is not available");
     }
     std::string bytes(value.get());
@@ -60,21 +63,27 @@ LoadResult WebStorePersistence::Load(const StoreDocumentCheck& check) {
 
     // Kept aside in the first free slot, so that nothing stored is lost to a bad copy.
     std::string aside;
-    for (int n = 1; n <= kAsideSlots; ++n) {
+    bool free = false;
+    for (int n = 1; n <= kAsideSlots && !free; ++n) {
         aside = key_ + ".unreadable." + std::to_string(n);
         int s = 0;
         std::unique_ptr<char, FreeDeleter> taken(hs_storage_get(aside.c_str(), &s));
-        if (s != 0) break;
+        free = s != 0;
     }
-    const bool kept = hs_storage_set(aside.c_str(), bytes.data(), static_cast<int>(bytes.size())) != 0;
+    const bool kept = free && hs_storage_set(aside.c_str(), bytes.data(), static_cast<int>(bytes.size())) != 0;
+    heldBack_ = !kept;
     Log::Warning("Store: the saved progress in localStorage '" + key_ + "' cannot be read (" + problem + "); " +
-                 (kept ? "kept aside as '" + aside + "'" : std::string("it could not be kept aside")));
+                 (kept ? "kept aside as '" + aside + "'"
+                       : std::string("it could not be kept aside, so nothing is saved over it")));
     return LoadResult::Failed(problem);
 }
 
 bool WebStorePersistence::Save(std::string_view bytes) {
+    if (heldBack_) return false;
+    failing_ = true;
     if (hs_storage_set(key_.c_str(), bytes.data(), static_cast<int>(bytes.size())) != 0) {
         warnedSave_ = false;
+        failing_ = false;
         return true;
     }
     if (!warnedSave_) Log::Warning("Store: the browser's storage refused the progress (switched off or full); it is not saved");

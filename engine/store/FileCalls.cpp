@@ -37,6 +37,7 @@ const char* OpName(Op op) {
         case Op::Unlink: return "unlink";
         case Op::Mkdir: return "mkdir";
         case Op::Stat: return "stat";
+        case Op::Rmdir: return "rmdir";
     }
     return "open";
 }
@@ -70,6 +71,7 @@ int Rename(const char* from, const char* to) { return Refused(Op::Rename, to) ? 
 int Link(const char* from, const char* to) { return Refused(Op::Link, to) ? -1 : ::link(from, to); }
 int Unlink(const char* path) { return Refused(Op::Unlink, path) ? -1 : ::unlink(path); }
 int Mkdir(const char* path, mode_t mode) { return Refused(Op::Mkdir, path) ? -1 : ::mkdir(path, mode); }
+int Rmdir(const char* path) { return Refused(Op::Rmdir, path) ? -1 : ::rmdir(path); }
 int Fstat(int fd, struct stat* st, const char* path) { return Refused(Op::Stat, path) ? -1 : ::fstat(fd, st); }
 int Lstat(const char* path, struct stat* st) { return Refused(Op::Stat, path) ? -1 : ::lstat(path, st); }
 int StatPath(const char* path, struct stat* st) { return Refused(Op::Stat, path) ? -1 : ::stat(path, st); }

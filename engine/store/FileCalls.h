@@ -13,7 +13,7 @@
 
 namespace engine::filecalls {
 
-enum class Op { Open, Read, Write, Fsync, Close, Rename, Link, Unlink, Mkdir, Stat };
+enum class Op { Open, Read, Write, Fsync, Close, Rename, Link, Unlink, Mkdir, Stat, Rmdir };
 
 const char* OpName(Op op);  // "open", "read", "write", "fsync", "close", "rename", ...
 
@@ -34,6 +34,7 @@ int Rename(const char* from, const char* to);
 int Link(const char* from, const char* to);
 int Unlink(const char* path);
 int Mkdir(const char* path, mode_t mode);
+int Rmdir(const char* path);
 int Fstat(int fd, struct stat* st, const char* path);
 int Lstat(const char* path, struct stat* st);
 int StatPath(const char* path, struct stat* st);

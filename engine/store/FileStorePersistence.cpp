@@ -152,8 +152,12 @@ bool EnsureDirectory(const fs::path& dir, std::string& problem) {
 // another file, nor block on a special file.
 bool WriteDurably(const std::string& path, std::string_view bytes, std::string& problem) {
     if (sys::Unlink(path.c_str()) != 0 && errno != ENOENT) {
-        problem = "the leftover " + path + " cannot be removed (" + ErrnoText(errno) + ")";
-        return false;
+        // A folder in the way (unlink says EISDIR, or EPERM on some systems) goes if it is empty.
+        const int error = errno;
+        if ((error != EISDIR && error != EPERM) || sys::Rmdir(path.c_str()) != 0) {
+            problem = "the leftover " + path + " cannot be removed (" + ErrnoText(error == EISDIR || error == EPERM ? errno : error) + ")";
+            return false;
+        }
     }
     const int raw = sys::Open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (raw < 0) {
@@ -275,10 +279,12 @@ LoadResult FileStorePersistence::Load(const StoreDocumentCheck& check) {
         if (current == Candidate::Unreachable) {
             // Perhaps a passing fault: the file stays as it is, the backup is not touched, and no
             // save may replace either until the next load.
-            heldBack_ = currentProblem;
+            heldBack_ = "the stored progress could not be read (" + currentProblem + ")";
             return LoadResult::Unavailable(std::move(currentProblem));
         }
         currentUnusable_ = current == Candidate::Rejected && !movedAside;
+        // A save would replace what could not be kept: nothing is saved this session.
+        if (currentUnusable_) heldBack_ = "the damaged " + filePath_ + " could not be kept aside";
 
         std::string backupProblem;
         bool backupMoved = false;
@@ -288,8 +294,10 @@ LoadResult FileStorePersistence::Load(const StoreDocumentCheck& check) {
                  "; the values were recovered from the backup " + backupPath_);
             return LoadResult::Found(std::move(bytes), /*recovered=*/true);
         }
+        if (backup == Candidate::Rejected && !backupMoved && heldBack_.empty())
+            heldBack_ = "the damaged backup " + backupPath_ + " could not be kept aside";
         if (backup == Candidate::Unreachable) {
-            heldBack_ = backupProblem;
+            heldBack_ = "the stored progress could not be read (" + backupProblem + ")";
             std::string problem = current == Candidate::Rejected ? currentProblem + "; the backup " : "the backup ";
             return LoadResult::Unavailable(problem + backupProblem);
         }
@@ -306,9 +314,9 @@ bool FileStorePersistence::Save(std::string_view bytes) {
     // Allocates nothing when all goes well; only the messages of the failures build strings.
     try {
         std::string problem;
+        failing_ = true;
         if (!heldBack_.empty()) {
-            Warn("not saving " + filePath_ + ": the stored progress could not be read (" + heldBack_ +
-                 ") and is not overwritten");
+            Warn("not saving " + filePath_ + ": " + heldBack_ + ", and it is not overwritten");
             return false;
         }
         if (bytes.size() > kMaxDocumentSize) {
@@ -339,6 +347,7 @@ bool FileStorePersistence::Save(std::string_view bytes) {
             Warn("saved " + filePath_ + " but it may not be durable: " + problem);
             return false;
         }
+        failing_ = false;
         return true;
     } catch (const std::exception& e) {
         Warn("cannot save " + filePath_ + " (" + e.what() + ")");

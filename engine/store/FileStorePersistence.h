@@ -31,6 +31,10 @@
 //   left, a path too long) is not damage either: it is left where it is, the result is
 //   Unavailable, and every Save() until the next Load() is refused with a warning, so progress
 //   that may be intact is never overwritten by a game played on defaults.
+// - A damaged copy that cannot be moved aside (every aside name taken, no right to rename) is
+//   never overwritten either: the backup is still tried, and every Save() until the next Load()
+//   is refused the same way (SavesFailing() says so from the load on).
+// A folder left at prefs.json.tmp is removed when it is empty; one that is not makes saves fail.
 // With no usable copy the result is Unreadable (something damaged was there) or NotFound (nothing
 // was). Never throws. Warnings begin with the owner's name ("key-value store", "games service").
 //
@@ -57,6 +61,7 @@ public:
 
     LoadResult Load(const StoreDocumentCheck& check) override;
     bool Save(std::string_view bytes) override;
+    bool SavesFailing() const override { return failing_ || !heldBack_.empty(); }
 
     const std::filesystem::path& Directory() const { return directory_; }
     std::filesystem::path FilePath() const;    // <directory>/prefs.json
@@ -81,8 +86,10 @@ private:
     // The current file was found unusable but could not be moved aside: the next save must not
     // turn it into the backup (that would replace a good backup with a bad document).
     bool currentUnusable_ = false;
-    // Why the last load could not read a copy that may be good; saves are refused while set.
+    // Why saves are refused until the next load: a copy that may be good could not be read, or a
+    // damaged one could not be kept aside (a save would replace it).
     std::string heldBack_;
+    bool failing_ = false;  // the last save failed
 };
 
 }  // namespace engine

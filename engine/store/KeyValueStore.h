@@ -81,6 +81,8 @@ public:
     LoadStatus Load();
     // What the last load found.
     LoadStatus loadStatus() const { return loadStatus_; }
+    // Progress is not being saved now (StorePersistence::SavesFailing): the values stay in memory.
+    bool savesFailing() const { return persistence_.SavesFailing(); }
 
     // Every entry, sorted by key (for snapshots and tools).
     const Entries& All() const { return entries_; }

@@ -29,6 +29,7 @@ public:
 
     bool Save(std::string_view bytes) override {
         ++saveAttempts_;
+        failing_ = failSaves_;
         if (failSaves_) return false;
         // Into the old copy, with room to spare: a steady run of saves (a counter gaining a digit
         // now and then) reuses its capacity and allocates nothing.
@@ -38,6 +39,8 @@ public:
         ++saveCount_;
         return true;
     }
+
+    bool SavesFailing() const override { return failing_; }
 
     // The stored bytes; empty optional when nothing was ever saved (Load() reports NotFound).
     const std::optional<std::string>& Bytes() const { return bytes_; }
@@ -55,6 +58,7 @@ private:
     std::optional<std::string> bytes_;
     bool failLoads_ = false;
     bool failSaves_ = false;
+    bool failing_ = false;
     int loadCount_ = 0;
     int saveCount_ = 0;
     int saveAttempts_ = 0;

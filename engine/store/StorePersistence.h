@@ -75,6 +75,12 @@ public:
     // the bytes could not be stored (a persistence with something to say about why logs a warning);
     // the previous document is then intact. Never throws.
     virtual bool Save(std::string_view bytes) = 0;
+
+    // Whether progress is not being saved now: from a save that failed (or was refused) until
+    // one succeeds, and from a load after which every save will be refused. A persistence whose
+    // saves finish later (a writer thread) answers for the latest one that has finished. The game
+    // shows it on screen for as long as it lasts. Cheap: asked every frame.
+    virtual bool SavesFailing() const { return false; }
 };
 
 }  // namespace engine

@@ -53,7 +53,9 @@ uint64_t StoreWriter::written() const {
 
 LoadResult StoreWriter::Load(const StoreDocumentCheck& check) {
     Wait();
-    return target_.Load(check);
+    LoadResult result = target_.Load(check);
+    failing_.store(target_.SavesFailing(), std::memory_order_relaxed);
+    return result;
 }
 
 bool StoreWriter::Save(std::string_view bytes) {
@@ -63,6 +65,7 @@ bool StoreWriter::Save(std::string_view bytes) {
         done_ = sequence;
         if (ok) durable_ = sequence;
         lastOk_ = ok;
+        failing_.store(!ok, std::memory_order_relaxed);
         if (writtenHook_ != nullptr) writtenHook_(sequence, ok, writtenContext_);
         return ok;
     }
@@ -143,6 +146,7 @@ void StoreWriter::WriteOne(std::unique_lock<std::mutex>& lock) {
     busy_ = false;
     done_ = sequence;
     lastOk_ = ok;
+    failing_.store(!ok, std::memory_order_relaxed);
     if (ok) {
         durable_ = sequence;
     } else {

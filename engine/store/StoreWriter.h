@@ -26,6 +26,7 @@
 //   writes inside Save() and returns the target's result: the same interface, no thread.
 //
 // Save, Load, Wait and ReportProblems are for one thread (the main thread).
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -57,6 +58,8 @@ public:
 
     LoadResult Load(const StoreDocumentCheck& check) override;
     bool Save(std::string_view bytes) override;
+    // The latest write that has finished failed, or the target refuses every save since its load.
+    bool SavesFailing() const override { return failing_.load(std::memory_order_relaxed); }
 
     // Blocks until every snapshot handed over has been written or has failed, then reports the
     // failures. Returns whether the last write succeeded (true when there was none).
@@ -94,6 +97,7 @@ private:
     bool busy_ = false;
     bool stop_ = false;
     bool lastOk_ = true;
+    std::atomic<bool> failing_{false};
     uint64_t handed_ = 0;
     uint64_t pendingSequence_ = 0;
     uint64_t done_ = 0;     // last sequence written or failed

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/base/Application.h"
+#include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/base/Time.h"
 #include "engine/scene/Scene.h"
@@ -77,6 +78,7 @@ int GameManager::diamond() {
     auto* store = engine::KeyValueStore::Main();
     int value = store ? store->GetInt("DIAMOND", 0) : 0;
     if (value < 0) {
+        engine::Log::Warning("Stored DIAMOND " + std::to_string(value) + " is negative; read as 0");
         SetDiamond(0);
         return 0;
     }

@@ -2,14 +2,14 @@
 
 #include "engine/store/KeyValueStore.h"
 #include "game/run/SaturatingAdd.h"
+#include "game/run/StoredCount.h"
 
 namespace hop {
 
 const char* ItemTypeName(ItemType type) { return type == ItemType::LIFE ? "LIFE" : "DIAMOND"; }
 
 Item::Item(ItemType type, int defaultSize) : itemType(type) {
-    auto* store = engine::KeyValueStore::Main();
-    count = store ? store->GetInt(ItemTypeName(type), defaultSize) : defaultSize;
+    count = ReadStoredCount(ItemTypeName(type), defaultSize);
 }
 
 int Item::AddToCount(int c) {

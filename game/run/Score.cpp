@@ -1,14 +1,13 @@
 #include "game/run/Score.h"
 
 #include "engine/store/KeyValueStore.h"
+#include "game/run/StoredCount.h"
 
 namespace hop {
 
 Score::Score() {
-    if (auto* store = engine::KeyValueStore::Main()) {
-        last = store->GetInt("SCORE", 0);
-        best = store->GetInt("SCORE_BEST", 0);
-    }
+    last = ReadStoredCount("SCORE", 0);
+    best = ReadStoredCount("SCORE_BEST", 0);
 }
 
 bool Score::Save() {

@@ -2,11 +2,14 @@
 // writes a screenshot and a trace, and what it says when there is no display.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -21,9 +24,10 @@ struct Result {
     std::string output;  // standard output and error together
 };
 
-// Runs the game with `env` (NAME=VALUE ...) in front and `args` after it.
-Result RunGame(const std::string& env, const std::string& args) {
-    const std::string command = "env " + env + " '" + HS_GAME_EXECUTABLE + "' " + args + " 2>&1";
+// Runs the game with `env` (NAME=VALUE ...) in front and `args` after it, through `shell` (a
+// prefix of shell commands), killed after 60 s: a hang is a failure, not a stuck test.
+Result RunGame(const std::string& env, const std::string& args, const std::string& shell = "") {
+    const std::string command = shell + "exec timeout 60 env " + env + " '" + HS_GAME_EXECUTABLE + "' " + args + " 2>&1";
     Result r;
     FILE* p = popen(command.c_str(), "r");
     if (!p) return r;
@@ -129,12 +133,90 @@ TEST_F(ExecutableTest, TheTerminalShowsInfoLinesOnlyWhenAskedAndTheTraceKeepsThe
 
 // A trace or a recording that the disk refuses is a failed run, not a quiet success.
 TEST_F(ExecutableTest, AnOutputFileThatCannotBeWrittenWholeFailsTheRun) {
+    // A file size limit of 4 KB stands for a full disk; a long stored text makes the recording's
+    // header longer than that.
+    const std::string full = "ulimit -f 8; trap '' XFSZ; ";
+    const std::string longText = " --pref-text NOTE=" + std::string(6000, 'x');
     for (const std::string option : {"--trace", "--record"}) {
         SCOPED_TRACE(option);
-        const Result r = RunGame(kOffscreen, "--data-dir '" + dir_ + "/data' --quit-at 0.5 " + option + " /dev/full");
+        const std::string file = dir_ + "/out.jsonl";
+        const Result r = RunGame(kOffscreen, "--data-dir '" + dir_ + "/data' --quit-at 0.5 " + option + " " + file + longText, full);
         EXPECT_EQ(r.status, 1) << r.output;
-        EXPECT_NE(r.output.find(option + " '/dev/full' could not be written"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find(option + " '" + file + "' could not be written"), std::string::npos) << r.output;
     }
+}
+
+// Files the options name are regular files, checked before anything runs (a FIFO would hang the
+// game), and every option's problem is named with one status, 2.
+TEST_F(ExecutableTest, EveryOptionIsCheckedBeforeTheGameStarts) {
+    const std::string fifo = dir_ + "/fifo", folder = dir_ + "/folder", data = " --data-dir '" + dir_ + "/data'";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directories(folder);
+    struct Bad {
+        std::string args, says;
+    };
+    const std::vector<Bad> cases = {
+        {"--trace " + fifo + data, "--trace"},     {"--stats " + fifo + data, "--stats"},
+        {"--record " + fifo + data, "--record"},   {"--replay " + fifo, "--replay"},
+        {"--script " + fifo + data, "--script"},   {"--screenshot 1:" + fifo + data, "--screenshot"},
+        {"--trace " + folder + data, "--trace"},   {"--stats " + folder + data, "--stats"},
+        {"--screenshot 1:" + folder + data, "--screenshot"}, {"--replay /dev/zero", "--replay"},
+        {"--data-dir " + fifo, "--data-dir"},      {"--data-dir ''", "--data-dir"},
+        {"--quit-at ''" + data, "--quit-at"},      {"--seed ''" + data, "--seed"},
+        {"--window ''" + data, "--window"},        {"--fullscreen=7" + data, "--fullscreen"},
+        {"--bot --bot-continue=3" + data, "--bot-continue"}, {"--seed" + data, "--seed"},
+    };
+    for (const Bad& bad : cases) {
+        const Result r = RunGame(kOffscreen, bad.args + " --quit-at 30");
+        EXPECT_EQ(r.status, 2) << bad.args << ": " << r.output;
+        EXPECT_NE(r.output.find(bad.says), std::string::npos) << bad.args << ": " << r.output;
+    }
+}
+
+// Two games on one folder would each save over the other: the second says so and goes.
+TEST_F(ExecutableTest, ASecondGameOnTheSameFolderSaysSoAndLeavesTheFirstOneAlone) {
+    const std::string data = dir_ + "/data", trace = dir_ + "/first.jsonl";
+    const std::string first = "exec timeout 60 env " + std::string(kOffscreen) + " '" + HS_GAME_EXECUTABLE +
+                              "' --data-dir '" + data + "' --quit-at 6 --pref DIAMOND=6 --trace '" + trace + "' >/dev/null 2>&1";
+    FILE* running = popen(first.c_str(), "r");
+    ASSERT_NE(running, nullptr);
+    bool started = false;
+    for (int i = 0; i < 400 && !started; ++i) {
+        for (const std::string& line : Lines(trace)) started = started || line.find("first_frame") != std::string::npos;
+        if (!started) usleep(50 * 1000);
+    }
+    ASSERT_TRUE(started);
+    const Result second = RunGame(kOffscreen, "--data-dir '" + data + "' --quit-at 0.5 --pref DIAMOND=7");
+    EXPECT_EQ(second.status, 1) << second.output;
+    EXPECT_NE(second.output.find("already open"), std::string::npos) << second.output;
+    EXPECT_EQ(WEXITSTATUS(pclose(running)), 0);
+    std::ifstream saved(data + "/prefs.json");
+    const std::string progress((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    EXPECT_NE(progress.find("\"DIAMOND\": 6"), std::string::npos) << "the first game saved, and only it: " << progress;
+}
+
+// Whatever the umask: traces 0600, screenshots and statistics 0644, and the game's own data
+// folder 0700 even when it was made open by something else.
+TEST_F(ExecutableTest, OutputsAndTheDataFolderHaveTheirModesWhateverTheUmask) {
+    fs::create_directories(dir_ + "/xdg/hopscale");
+    ::chmod((dir_ + "/xdg/hopscale").c_str(), 0777);
+    const mode_t before = ::umask(0);
+    const Result r = RunGame(std::string(kOffscreen) + " XDG_DATA_HOME='" + dir_ + "/xdg'",
+                             "--quit-at 0.5 --trace '" + dir_ + "/t.jsonl' --stats '" + dir_ + "/s.json' --screenshot 0.2:'" +
+                                 dir_ + "/shot.png' --record '" + dir_ + "/r.jsonl'");
+    ::umask(before);
+    ASSERT_EQ(r.status, 0) << r.output;
+    auto mode = [](const std::string& f) {
+        struct stat st {};
+        ::stat(f.c_str(), &st);
+        return st.st_mode & 0777;
+    };
+    EXPECT_EQ(mode(dir_ + "/t.jsonl"), 0600u);
+    EXPECT_EQ(mode(dir_ + "/r.jsonl"), 0600u);
+    EXPECT_EQ(mode(dir_ + "/s.json"), 0644u);
+    EXPECT_EQ(mode(dir_ + "/shot.png"), 0644u);
+    EXPECT_EQ(mode(dir_ + "/xdg/hopscale"), 0700u);
+    EXPECT_EQ(mode(dir_ + "/xdg/hopscale/prefs.json"), 0600u);
 }
 
 TEST_F(ExecutableTest, StoredValuesAndServiceSettingsMeanWhatTheyMeanInTheSimulatorAndFinalIsLast) {

@@ -757,21 +757,36 @@ TEST(FileStorePersistence, DirectoryThatCannotBeCreatedFailsTheFlushAndKeepsMemo
     EXPECT_EQ(KeyValueStore(files).GetInt("SCORE"), 5);
 }
 
-TEST(FileStorePersistence, UnwritableFileNameFailsTheFlushAndKeepsTheCurrentFile) {
+TEST(FileStorePersistence, AFolderAtTheTemporaryNameIsRemovedWhenEmptyElseTheFlushFailsAndSaysSo) {
     TempDir dir;
     FileStorePersistence files(dir.Path());
     KeyValueStore store(files);
     store.SetInt("SCORE", 1);
     ASSERT_TRUE(store.Flush());
-    // A directory where the temporary file goes: it cannot be written, even as root.
+    // An empty folder where the temporary file goes: it goes, and the save with it.
     fs::create_directory(files.TempPath());
-    LogCapture log;
     store.SetInt("SCORE", 2);
+    EXPECT_TRUE(store.Flush());
+    EXPECT_FALSE(store.savesFailing());
+    EXPECT_EQ(KeyValueStore(files).GetInt("SCORE"), 2);
+    // One with something in it is not the game's to remove: the save fails, and says so.
+    fs::remove(files.BackupPath());
+    fs::create_directory(files.TempPath());
+    WriteFile(files.TempPath() / "theirs", "x");
+    LogCapture log;
+    store.SetInt("SCORE", 3);
     EXPECT_FALSE(store.Flush());
+    EXPECT_TRUE(store.savesFailing());
     EXPECT_THAT(log.AllWarnings(), HasSubstr("prefs.json.tmp"));
-    EXPECT_EQ(store.GetInt("SCORE"), 2);
-    EXPECT_EQ(KeyValueStore(files).GetInt("SCORE"), 1) << "the stored document is intact";
+    EXPECT_EQ(store.GetInt("SCORE"), 3);
+    EXPECT_EQ(KeyValueStore(files).GetInt("SCORE"), 2) << "the stored document is intact";
     EXPECT_FALSE(fs::exists(files.BackupPath())) << "a failed save changes nothing on disk";
+    EXPECT_EQ(ReadFile(files.TempPath() / "theirs"), "x");
+    // Out of the way again: the next flush writes everything, and the failure is over.
+    fs::remove_all(files.TempPath());
+    EXPECT_TRUE(store.Flush());
+    EXPECT_FALSE(store.savesFailing());
+    EXPECT_EQ(KeyValueStore(files).GetInt("SCORE"), 3);
 }
 
 // ---------------------------------------------------------------- faults of the file system
@@ -888,9 +903,12 @@ TEST(FileStoreFaults, UnreachableFilesAreNotDamageAndMovingAsideIsBounded) {
         EXPECT_EQ(count.Calls(Op::Link), FileStorePersistence::kMaxAsideNames);
         EXPECT_THAT(log.AllWarnings(), HasSubstr("cannot be moved aside"));
         EXPECT_EQ(ReadFile(files.FilePath()), "damaged") << "left where it was";
-        // The damaged file can still be replaced by a save, but never becomes the backup.
+        // What cannot be kept is never saved over: every save is refused, and said to be.
+        EXPECT_TRUE(store.savesFailing());
         store.SetInt("A", 1);
-        EXPECT_TRUE(store.Flush());
+        EXPECT_FALSE(store.Flush());
+        EXPECT_THAT(log.AllWarnings(), HasSubstr("could not be kept aside, and it is not overwritten"));
+        EXPECT_EQ(ReadFile(files.FilePath()), "damaged");
         EXPECT_FALSE(fs::exists(files.BackupPath()));
     }
     {

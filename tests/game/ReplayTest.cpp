@@ -86,6 +86,11 @@ TEST_F(RefusedReplayTest, EachBadFileIsRefusedWithWhatIsWrongAndExitStatusTwo) {
         std::string text;
         const char* says;
     };
+    // The end line is outside the checksum: only its own checks can refuse its count.
+    auto withFrames = [&good, endLine](const std::string& frames) {
+        const size_t at = good.find("\"frames\":", endLine) + 9;
+        return good.substr(0, at) + frames + good.substr(good.find_first_of(",}", at));
+    };
     const Bad cases[] = {
         {"empty", "", "empty"},
         {"foreign: a trace", "{\"frame\":1,\"t\":0,\"kind\":\"scene\",\"op\":\"load\"}\n", "not a Hopscale replay"},
@@ -104,6 +109,10 @@ TEST_F(RefusedReplayTest, EachBadFileIsRefusedWithWhatIsWrongAndExitStatusTwo) {
         {"a bad header field", Replace(good, "\"dt\":", "\"dt\":-"), "\"dt\""},
         {"a line after the end", good + "{\"frame\":1}\n", "after the end"},
         {"a touch count that does not match", Replace(good, "\"touches\":4", "\"touches\":5"), "touches"},
+        // The same bounds as the command line's.
+        {"more frames than a play runs", withFrames("1000000000000"), "more than a play runs"},
+        {"frames at the largest count", withFrames("18446744073709551615"), "more than a play runs"},
+        {"a step below the smallest", Replace(good, "\"dt\":0.016666666666666666", "\"dt\":1e-300"), "\"dt\""},
     };
     const std::string trace = hop::test::TempPath("refused_trace.jsonl");
     for (const Bad& bad : cases) {

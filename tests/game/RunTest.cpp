@@ -356,8 +356,8 @@ TEST(RunTest, CountersSaturateAtTheirLimits) {
 
     EXPECT_EQ(h.gm().AddLife(1), kMax);
     EXPECT_EQ(h.store_.GetInt("LIFE"), kMax);
-    h.store_.SetInt("LIFE", kMin);
     hop::Item lives(hop::ItemType::LIFE, 3);
+    lives.count = kMin;
     EXPECT_EQ(lives.AddToCount(-1), kMin);
 
     h.gm().SCORE.SetPoint(kMax - 1);

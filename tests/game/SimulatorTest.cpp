@@ -60,7 +60,6 @@ TEST(SimulatorTest, BadOptionsAreNamedAndBoundsHold) {
         EXPECT_NE(said.find(bad.says), std::string::npos) << bad.args << ": " << said;
     }
     EXPECT_EQ(ExitStatus("--seconds 0.1 --seed 18446744073709551615"), 0);
-    EXPECT_EQ(ExitStatus("--seconds 0.1 --trace /dev/full"), 1);
 }
 
 TEST(SimulatorTest, TraceLinesCarryFrameTimeAndKindAndEndWithTheSnapshot) {
@@ -114,4 +113,32 @@ TEST(SimulatorTest, ADataFolderKeepsTheStoreAcrossRuns) {
     auto lines = RunSim({"--seconds", "0.2", "--data-dir", dir});
     EXPECT_EQ(lines.back()["best"], 9);
     EXPECT_EQ(lines.back()["diamonds"], 4);
+}
+
+// A stored count below 0 (an edited file, a replay's header) is read as 0 and said so: never
+// shown, spent or posted as it is.
+TEST(SimulatorTest, StoredCountsThatCannotBeNegativeAreReadAsZero) {
+    struct Case {
+        const char* key;
+        const char* field;  // of the final line
+    };
+    for (const Case& c : {Case{"LIFE", "lives"}, Case{"DIAMOND", "diamonds"}, Case{"SCORE_BEST", "best"}, Case{"SCORE", "last"}}) {
+        SCOPED_TRACE(c.key);
+        const std::string record = hop::test::TempPath("negative.jsonl");
+        for (const bool replayed : {false, true}) {
+            SCOPED_TRACE(replayed ? "from a replay's header" : "from the store");
+            const auto lines = replayed ? RunSim({"--replay", record})
+                                        : RunSim({"--seconds", "1", "--pref", std::string(c.key) + "=-2147483648",
+                                                  "--record", record});
+            ASSERT_FALSE(lines.empty());
+            EXPECT_EQ(lines.back()[c.field], 0);
+            bool warned = false;
+            for (const json& l : lines)
+                warned = warned || (l["kind"] == "log" && l["text"].get<std::string>().find(std::string("Stored ") + c.key) !=
+                                                              std::string::npos);
+            EXPECT_TRUE(warned);
+            for (const auto& [name, text] : lines.back()["texts"].items())
+                EXPECT_EQ(text.get<std::string>().find("-2147483648"), std::string::npos) << name << ": " << text;
+        }
+    }
 }

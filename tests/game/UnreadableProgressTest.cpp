@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +16,8 @@
 #include "engine/scene/Scene.h"
 #include "engine/store/FileCalls.h"
 #include "engine/store/FileStorePersistence.h"
+#include "engine/store/KeyValueStore.h"
+#include "engine/store/StoreWriter.h"
 #include "engine/ui/UIText.h"
 
 namespace {
@@ -79,6 +82,64 @@ TEST(UnreadableProgressTest, TheGamePlaysOnDefaultsSaysSoAndNeverSavesOverIt) {
     EXPECT_EQ(Notice(session.scene()), nullptr);
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
+}
+
+// Every save fails as on a full disk while `*failing` is set.
+int FailSavesWhileSet(engine::filecalls::Op op, const char* path, void* failing) {
+    const std::string_view p = path ? path : "";
+    return *static_cast<std::atomic<bool>*>(failing) && op == engine::filecalls::Op::Write &&
+                   p.find("prefs.json.tmp") != std::string_view::npos
+               ? ENOSPC
+               : 0;
+}
+
+// Progress that cannot be saved is shown on screen for as long as it cannot, directly or behind
+// the desktop's writer thread.
+TEST(UnreadableProgressTest, WhileProgressCannotBeSavedTheScreenSaysSoUntilASaveSucceeds) {
+    for (const bool writer : {false, true}) {
+        SCOPED_TRACE(writer ? "writer thread" : "direct saves");
+        std::string pattern = ::testing::TempDir() + "hs-unsaved-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        std::atomic<bool> failing{false};
+        engine::filecalls::SetHook(&FailSavesWhileSet, &failing);
+        {
+            engine::FileStorePersistence files(pattern);
+            engine::StoreWriter thread(files, writer ? engine::StoreWriter::Mode::Thread : engine::StoreWriter::Mode::Synchronous);
+            engine::headless::FixedStepClock clock(1.0 / 60);
+            hop::app::SessionParts parts;
+            parts.clock = &clock;
+            parts.store = &thread;
+            hop::app::SessionSetup setup;
+            setup.log = [](engine::LogLevel, std::string_view) {};
+            hop::app::GameSession session(parts, std::move(setup));
+            auto shown = [&session] {
+                const engine::UIText* notice = Notice(session.scene());
+                return notice && notice->gameObject().activeInHierarchy() && notice->text == hop::app::kUnsavedNotice;
+            };
+            session.Step();
+            EXPECT_FALSE(shown()) << "saves work";
+            failing = true;
+            session.store().SetInt("DIAMOND", 2);
+            session.store().Flush();
+            thread.Wait();
+            session.Step();
+            EXPECT_TRUE(shown());
+            session.scene().RequestReload();
+            for (int i = 0; i < 3; ++i) session.Step();
+            EXPECT_TRUE(shown()) << "through a restart";
+            failing = false;
+            session.store().Flush();
+            thread.Wait();
+            session.Step();
+            EXPECT_FALSE(shown()) << "saved again";
+            session.Quit();
+        }
+        engine::filecalls::SetHook(nullptr, nullptr);
+        engine::FileStorePersistence files(pattern);
+        EXPECT_EQ(engine::KeyValueStore(files).GetInt("DIAMOND"), 2) << "nothing was lost meanwhile";
+        std::error_code ignored;
+        std::filesystem::remove_all(pattern, ignored);
+    }
 }
 
 }  // namespace
