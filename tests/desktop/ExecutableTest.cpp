@@ -2,10 +2,13 @@
 // writes a screenshot and a trace, and what it says when there is no display.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -36,6 +39,18 @@ Result RunGame(const std::string& env, const std::string& args, const std::strin
     const int raw = pclose(p);
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     return r;
+}
+
+// Whether a game holds the folder's lock now (waits up to 20 s for it).
+bool WaitUntilLocked(const std::string& folder) {
+    for (int i = 0; i < 2000; ++i) {
+        const int fd = ::open((folder + "/game.lock").c_str(), O_RDONLY | O_CLOEXEC);
+        const bool held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        if (fd >= 0) ::close(fd);
+        if (held) return true;
+        ::usleep(10 * 1000);
+    }
+    return false;
 }
 
 class ExecutableTest : public ::testing::Test {
@@ -175,17 +190,12 @@ TEST_F(ExecutableTest, EveryOptionIsCheckedBeforeTheGameStarts) {
 
 // Two games on one folder would each save over the other: the second says so and goes.
 TEST_F(ExecutableTest, ASecondGameOnTheSameFolderSaysSoAndLeavesTheFirstOneAlone) {
-    const std::string data = dir_ + "/data", trace = dir_ + "/first.jsonl";
+    const std::string data = dir_ + "/data";
     const std::string first = "exec timeout 60 env " + std::string(kOffscreen) + " '" + HS_GAME_EXECUTABLE +
-                              "' --data-dir '" + data + "' --quit-at 6 --pref DIAMOND=6 --trace '" + trace + "' >/dev/null 2>&1";
+                              "' --data-dir '" + data + "' --quit-at 6 --pref DIAMOND=6 >/dev/null 2>&1";
     FILE* running = popen(first.c_str(), "r");
     ASSERT_NE(running, nullptr);
-    bool started = false;
-    for (int i = 0; i < 400 && !started; ++i) {
-        for (const std::string& line : Lines(trace)) started = started || line.find("first_frame") != std::string::npos;
-        if (!started) usleep(50 * 1000);
-    }
-    ASSERT_TRUE(started);
+    ASSERT_TRUE(WaitUntilLocked(data));
     const Result second = RunGame(kOffscreen, "--data-dir '" + data + "' --quit-at 0.5 --pref DIAMOND=7");
     EXPECT_EQ(second.status, 1) << second.output;
     EXPECT_NE(second.output.find("already open"), std::string::npos) << second.output;

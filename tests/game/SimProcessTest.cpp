@@ -1,6 +1,7 @@
 // The simulator as a process: the files its options name, a second game on one folder, the
 // signals that stop it, and the modes of what it writes.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -9,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -67,6 +69,18 @@ bool WaitForBytes(const std::string& file, std::uintmax_t bytes) {
         std::error_code ec;
         if (fs::file_size(file, ec) >= bytes && !ec) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// Whether a game holds the folder's lock now (waits up to 20 s for it).
+bool WaitUntilLocked(const std::string& folder) {
+    for (int i = 0; i < 2000; ++i) {
+        const int fd = ::open((folder + "/game.lock").c_str(), O_RDONLY | O_CLOEXEC);
+        const bool held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        if (fd >= 0) ::close(fd);
+        if (held) return true;
+        ::usleep(10 * 1000);
     }
     return false;
 }
@@ -149,10 +163,10 @@ TEST_F(SimProcessTest, ASignalEndsThePlayWithItsFinalLineAndNothingLeftBehind) {
 }
 
 TEST_F(SimProcessTest, OneGamePlaysAFolderAtATimeAndACrashLeavesItFree) {
-    const std::string data = dir_ + "/data", trace = dir_ + "/first.jsonl";
-    const pid_t first = Start({"--seconds", "3000", "--bot", "--data-dir", data, "--trace", trace});
+    const std::string data = dir_ + "/data";
+    const pid_t first = Start({"--seconds", "3000", "--bot", "--data-dir", data});
     ASSERT_GT(first, 0);
-    ASSERT_TRUE(WaitForBytes(trace, 2000));
+    ASSERT_TRUE(WaitUntilLocked(data));
     const Said second = Sim("--seconds 0.5 --pref DIAMOND=7 --data-dir " + data);
     EXPECT_EQ(second.status, 1) << second.text;
     EXPECT_NE(second.text.find("another game is playing"), std::string::npos) << second.text;
