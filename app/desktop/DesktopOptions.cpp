@@ -1,7 +1,5 @@
 #include "app/desktop/DesktopOptions.h"
 
-#include <fstream>
-
 #include "app/tools/CommandLine.h"
 #include "app/tools/OptionFiles.h"
 #include "app/tools/ReplaySession.h"
@@ -16,17 +14,10 @@ namespace hop::desktop {
 
 namespace {
 
-// A replay file read as one from the network is: no more than a run may take.
-bool ReadRunFile(const std::string& path, std::string& bytes, std::string& error) {
-    std::ifstream file(path, std::ios::binary);
-    bytes.assign(app::kMaxOutsideReplayBytes + 1, '\0');
-    file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!file && !file.eof()) {
-        error = "cannot be read";
-        return false;
-    }
-    bytes.resize(static_cast<size_t>(file.gcount()));
-    return true;
+// A replay file read as one from the network is: no more than a run may take, and a regular file
+// (a FIFO would hang the game).
+bool ReadRunFile(const char* option, const std::string& path, std::string& bytes, std::string& error) {
+    return app::ReadInputFile(option, path, app::kMaxOutsideReplayBytes, bytes, error);
 }
 
 bool ParseSeconds(std::string_view text, double& out) {
@@ -122,10 +113,7 @@ bool ParseCommandLine(int argc, char** argv, DesktopOptions& o, std::string& err
             return false;
         }
         std::string bytes;
-        if (!ReadRunFile(ghost, bytes, error)) {
-            error = "--ghost '" + ghost + "' " + error;
-            return false;
-        }
+        if (!ReadRunFile("--ghost", ghost, bytes, error)) return false;
         o.ghost = std::make_shared<app::DailyGhost>();
         if (!o.ghost->SetReplay(bytes, error)) {
             error = "--ghost '" + ghost + "': " + error;
@@ -139,7 +127,8 @@ bool ParseCommandLine(int argc, char** argv, DesktopOptions& o, std::string& err
         }
         std::string bytes;
         auto run = std::make_shared<app::Replay>();
-        if (!ReadRunFile(watch, bytes, error) || !app::ParseOutsideReplay(bytes, "the run", *run, error)) {
+        if (!ReadRunFile("--watch", watch, bytes, error)) return false;
+        if (!app::ParseOutsideReplay(bytes, "the run", *run, error)) {
             error = "--watch '" + watch + "': " + error;
             return false;
         }

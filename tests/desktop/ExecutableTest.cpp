@@ -180,6 +180,7 @@ TEST_F(ExecutableTest, EveryOptionIsCheckedBeforeTheGameStarts) {
         {"--quit-at ''" + data, "--quit-at"},      {"--seed ''" + data, "--seed"},
         {"--window ''" + data, "--window"},        {"--fullscreen=7" + data, "--fullscreen"},
         {"--bot --bot-continue=3" + data, "--bot-continue"}, {"--seed" + data, "--seed"},
+        {"--ghost " + fifo + data, "--ghost"},     {"--watch " + fifo + data, "--watch"},
     };
     for (const Bad& bad : cases) {
         const Result r = RunGame(kOffscreen, bad.args + " --quit-at 30");
