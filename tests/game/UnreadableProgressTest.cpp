@@ -105,7 +105,7 @@ TEST(UnreadableProgressTest, WhileProgressCannotBeSavedTheScreenSaysSoUntilASave
         {
             engine::FileStorePersistence files(pattern);
             engine::StoreWriter thread(files, writer ? engine::StoreWriter::Mode::Thread : engine::StoreWriter::Mode::Synchronous);
-            engine::headless::FixedStepClock clock(1.0 / 60);
+            engine::FixedStepClock clock(1.0 / 60);
             hop::app::SessionParts parts;
             parts.clock = &clock;
             parts.store = &thread;
