@@ -7,7 +7,10 @@
 // ?seed=N for a reproducible run (the browser test uses it).
 Module.hsStart = (options) => {
   const canvas = Module.canvas;
-  let raf = 0, hidden = document.hidden, firstFrame = true;
+  // The page's request to turn a sideways phone upright (style.css decides when it shows).
+  const turn = document.getElementById('turn');
+  const sideways = () => !!turn && getComputedStyle(turn).display !== 'none';
+  let raf = 0, hidden = document.hidden || sideways(), firstFrame = true;
   const stats = { frames: 0, workMs: 0, firstFrameMs: 0 };
 
   function layout() {
@@ -33,7 +36,10 @@ Module.hsStart = (options) => {
   stats.startMs = performance.now() - s0;
   stats.moduleReadyMs = s0;
 
-  window.addEventListener('resize', () => { if (layout()) _hs_resize(canvas.width, canvas.height); });
+  window.addEventListener('resize', () => {
+    if (layout()) _hs_resize(canvas.width, canvas.height);
+    visibility();
+  });
 
   Module.hsInput(canvas, _hs_pointer, _hs_key);
 
@@ -54,9 +60,10 @@ Module.hsStart = (options) => {
     }
     raf = requestAnimationFrame(tick);
   }
-  // Hidden: no frames, the store is flushed, sound pauses; shown: the game goes on where it was.
+  // Hidden, or the phone turned sideways: no frames, a run under way pauses, the store is flushed,
+  // sound pauses; shown: the game goes on where it was.
   function visibility() {
-    const now = document.hidden;
+    const now = document.hidden || sideways();
     if (now === hidden) return;
     hidden = now;
     _hs_visibility(hidden ? 1 : 0);

@@ -104,5 +104,8 @@ function wrap(page, close, waitFor) {
     evaluate: (fn, arg) => page.evaluate(fn, arg),
     screenshot: (path) => page.screenshot({ path }),
     tap: (x, y) => page.touchscreen.tap(x, y),
+    // The phone turned: a new viewport of `w` x `h` CSS px.
+    resize: (w, h) => (page.setViewportSize ? page.setViewportSize({ width: w, height: h })
+      : page.setViewport({ ...page.viewport(), width: w, height: h })),
   };
 }

@@ -3,6 +3,7 @@
 // each kept as a PNG in build/web/screenshots/<engine>/<phone>/ and checked for overlapping
 // texts, texts at the edges and texts too faint against what is behind them; and no error, nor
 // info line, on the page's console. Firefox plays the first phone only (the engine differs, not the layout).
+// The phone held sideways is asked to turn upright instead (its own test below).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
@@ -14,6 +15,8 @@ import { screenProblems } from './screens.mjs';
 const engine = process.env.HS_BROWSER || 'chromium';
 const phones = [[390, 844, 3], [360, 800, 3], [412, 915, 2.625], [820, 1180, 2], [844, 390, 3]];
 const played = engine === 'firefox' ? phones.slice(0, 1) : phones;
+// A phone held sideways: the page asks for it upright, the game waits behind (checked apart).
+const upright = played.filter(([w, h]) => w < h), sideways = played.filter(([w, h]) => w > h);
 
 let server, browser;
 before(async () => {
@@ -27,7 +30,7 @@ after(async () => {
 
 const state = (p, full = false) => p.evaluate((f) => window.hopscale.state(f), full);
 
-for (const [w, h, dpr] of played) {
+for (const [w, h, dpr] of upright) {
   const name = `${w}x${h}@${dpr}`;
   test(`${engine}: every screen on a ${name} phone is clean`, async () => {
     const dir = join(root, 'build/web/screenshots', engine, name);
@@ -94,4 +97,69 @@ for (const [w, h, dpr] of played) {
       await p.close();
     }
   });
+}
+
+// The request to turn the phone: shown when the phone is sideways, its text readable (12 CSS px at
+// least, 4.5:1), and a run under way pauses while it shows and is still paused when the phone is
+// upright again.
+for (const [w, h, dpr] of sideways) {
+  const name = `${w}x${h}@${dpr}`;
+  test(`${engine}: a ${name} phone held sideways is asked to turn upright and the run waits`, async () => {
+    const dir = join(root, 'build/web/screenshots', engine, name);
+    mkdirSync(dir, { recursive: true });
+    const p = await browser.phone(w, h, dpr);
+    const turnShown = () => p.evaluate(() => {
+      const t = document.getElementById('turn');
+      const s = getComputedStyle(t), r = t.getBoundingClientRect();
+      const text = t.querySelector('p');
+      return { shown: s.display !== 'none', text: text.textContent, size: parseFloat(getComputedStyle(text).fontSize),
+               color: getComputedStyle(text).color, background: s.backgroundColor,
+               covers: r.left <= 0 && r.top <= 0 && r.right >= innerWidth && r.bottom >= innerHeight };
+    });
+    try {
+      await p.goto(server.url + '?seed=5');
+      await p.waitFor(() => window.hopscale && window.hopscale.stats, undefined, 30000);
+      const turn = await turnShown();
+      assert.ok(turn.shown && turn.covers, `${name}: no request to turn the phone over the whole page`);
+      assert.match(turn.text, /upright/);
+      assert.ok(turn.size >= 12, `${name}: the request's text is ${turn.size} px`);
+      assert.ok(contrast(turn.color, turn.background) >= 4.5, `${name}: ${turn.color} on ${turn.background}`);
+      await p.screenshot(join(dir, 'turn.png'));
+      assert.equal(await p.evaluate(() => window.hopscale.stats.frames), 0, 'the game waits while the phone is sideways');
+      await p.resize(h, w);
+      assert.equal((await turnShown()).shown, false, 'upright: the request goes');
+      await p.waitFor(() => window.hopscale.stats.frames > 150, undefined, 30000);
+      const box = await p.evaluate(() => {
+        const r = document.getElementById('game').getBoundingClientRect();
+        return [r.left, r.top, r.width, r.height];
+      });
+      // A hop starts the run; the phone is turned at once.
+      await p.tap(box[0] + box[2] * 0.25, box[1] + box[3] * 0.5);
+      const tapped = await p.evaluate(() => window.hopscale.stats.frames);
+      await p.waitFor((t) => window.hopscale.stats.frames >= t, tapped + 5, 10000);
+      await p.resize(w, h);
+      assert.equal((await turnShown()).shown, true);
+      await p.resize(h, w);
+      await p.waitFor(() => 'PauseTitle' in window.hopscale.state().texts, undefined, 10000);
+      const st = await p.evaluate(() => window.hopscale.state());
+      assert.equal(st.isGameOver, false, 'the run waited while the phone was sideways');
+      await p.screenshot(join(dir, 'turned_back.png'));
+      assert.deepEqual(p.problems, [], p.problems.join('\n'));
+    } finally {
+      await p.close();
+    }
+  });
+}
+
+// The contrast of two CSS rgb() colours.
+function contrast(a, b) {
+  const lum = (c) => {
+    const [r, g, bl] = c.match(/[\d.]+/g).slice(0, 3).map((v) => {
+      const s = Number(v) / 255;
+      return s <= 0.03928 ? s / 12.92 : ((s + 0.055) / 1.055) ** 2.4;
+    });
+    return 0.2126 * r + 0.7152 * g + 0.0722 * bl;
+  };
+  const [x, y] = [lum(a), lum(b)].sort((m, n) => n - m);
+  return (x + 0.05) / (y + 0.05);
 }
