@@ -39,6 +39,10 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         # first (the service worker keeps them for offline play).
         self.send_header("Cache-Control", "no-cache")
         self.send_header("X-Content-Type-Options", "nosniff")
+        # No other site may show the game in a frame (a click-through trap); the second header is
+        # for browsers that do not read the first.
+        self.send_header("Content-Security-Policy", "frame-ancestors 'none'")
+        self.send_header("X-Frame-Options", "DENY")
         super().end_headers()
 
     def send_head(self):

@@ -32,6 +32,8 @@ EM_JS(char*, hs_storage_get, (const char* key, int* state), {
 });
 
 EM_JS(int, hs_storage_set, (const char* key, const char* value, int length), {
+    // The page stops saves when another tab has taken the game over.
+    if (Module.hsSavesStopped) return 0;
     try {
         window.localStorage.setItem(UTF8ToString(key), UTF8ToString(value, length));
         return 1;

@@ -6,8 +6,11 @@ const CACHE = 'hopscale-@HS_PAGE_VERSION@';
 const FILES = ['./', 'index.html', 'style.css', 'main.js', 'hopscale.js', 'hopscale.wasm', 'audio-worklet.js',
                'manifest.webmanifest', 'icon.svg'];
 
+// Each file is fetched afresh, past the browser's HTTP cache: a new build must not fill its cache
+// with the old build's files, whatever caching headers the server sends.
 self.addEventListener('install', (event) => {
-  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES)).then(() => self.skipWaiting()));
+  const fresh = FILES.map((f) => new Request(f, { cache: 'reload' }));
+  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(fresh)).then(() => self.skipWaiting()));
 });
 
 self.addEventListener('activate', (event) => {
