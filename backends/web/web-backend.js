@@ -60,7 +60,11 @@ Module.hsCanvas = (() => {
   const placing = new Map();  // id -> its place while its rows come in
   function uploadRows(id, w, h, y, rows, rgba) {
     const u0 = performance.now();
-    if (y === 0) placing.set(id, uploads.place(w, h));
+    if (y === 0) {
+      // One picture comes in bands at a time: a new one means the last was given up.
+      if (rows < h) placing.clear();
+      placing.set(id, uploads.place(w, h));
+    }
     const at = placing.get(id);
     if (at) {
       at.g.putImageData(new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, w * rows * 4).slice(), w, rows), at.sx, at.sy + y);
