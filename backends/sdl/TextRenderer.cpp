@@ -17,6 +17,9 @@ constexpr int kMaxPx = 256;
 // and a game-over screen's animated ones need about 90 between them, and an atlas made again
 // and again costs its glyphs each time.
 constexpr size_t kMaxAtlases = 128;
+// And their pixels at most (each costs about twice this in memory with a GL renderer: SDL's copy
+// of a streaming texture, and the driver's): past it, the atlases least recently drawn go first.
+constexpr long kMostAtlasBytes = 24L << 20;
 // Room for this many glyphs per atlas at most: a size is used by a few texts, and so by few
 // glyphs. An atlas starts with room for the first few and grows as they come.
 constexpr int kAtlasGlyphs = 96;
@@ -157,8 +160,10 @@ TextRenderer::Atlas* TextRenderer::AtlasFor(int px, uint32_t tint, int mode) {
     }
     TTF_Font* font = FontAt(px);
     if (!font) return nullptr;
-    if (atlases_.size() >= kMaxAtlases) {
+    // Only atlases not drawn from in this frame go: a text being drawn holds its atlases.
+    while (!atlases_.empty() && (atlases_.size() >= kMaxAtlases || atlasBytes() >= kMostAtlasBytes)) {
         auto oldest = std::min_element(atlases_.begin(), atlases_.end(), [](auto& x, auto& y) { return x->used < y->used; });
+        if ((*oldest)->used >= frame_) break;
         DestroyTextures(**oldest);
         atlases_.erase(oldest);
     }
