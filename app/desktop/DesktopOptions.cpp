@@ -3,6 +3,7 @@
 #include "app/tools/CommandLine.h"
 #include "app/tools/OptionFiles.h"
 #include "app/tools/ReplaySession.h"
+#include "app/desktop/DesktopOnline.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -48,7 +49,9 @@ bool ParseCommandLine(int argc, char** argv, DesktopOptions& o, std::string& err
     app.add_flag("--verbose", o.verbose, "show info lines on the terminal too (warnings and errors always show)");
     app::BotOptions bot;
     bot.AddTo(app);
-    std::string stats, record, replay, replaySpeed, ghost, watch;
+    std::string stats, record, replay, replaySpeed, ghost, watch, server;
+    app.add_option("--server", server,
+                   "URL: play on this online board (http:// or https://), kept for the next launches; off: forget it");
     app.add_option("--stats", stats, "FILE: write the play's statistics as one JSON object at the end (\"-\" for standard output)");
     app.add_option("--record", record, "FILE: record the play (seed, step, screen, store, every touch) to replay it");
     app.add_option("--replay", replay, "FILE: play a recorded play again exactly (the window's size follows it)");
@@ -95,6 +98,13 @@ bool ParseCommandLine(int argc, char** argv, DesktopOptions& o, std::string& err
     if (!input.Resolve(o.inputs, o.traceFile, error)) return false;
     if (!setupOptions.Resolve(o.prefs, o.prefTexts, o.ads, o.games, error)) return false;
     if (!bot.Resolve(o.bot, error)) return false;
+    if (!server.empty()) {
+        if (server != "off" && !IsServerAddress(server)) {
+            error = "--server '" + server + "' must be an http:// or https:// address, or off";
+            return false;
+        }
+        o.server = server;
+    }
     if (!stats.empty()) o.statsFile = stats;
     if (!record.empty()) o.recordFile = record;
     if (!replaySpeed.empty()) {

@@ -51,6 +51,8 @@ struct DesktopOptions {
     std::shared_ptr<app::DailyGhost> ghost;
     // --watch: the game starts by watching this run (Back goes to play).
     std::shared_ptr<const app::Replay> watch;
+    // --server URL (or "off"): the online board to play on; absent: the one the data folder keeps.
+    std::optional<std::string> server;
     // Counts the process's heap allocations for the stats; nullptr: allocs_per_frame is null.
     app::Stats::AllocationCounter allocations = nullptr;
 };

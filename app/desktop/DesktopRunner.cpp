@@ -20,12 +20,14 @@
 #include <random>
 #include <thread>
 
+#include "app/desktop/DesktopOnline.h"
 #include "app/session/GameSession.h"
 #include "app/session/RunTrace.h"
 #include "app/session/TouchSources.h"
 #include "app/tools/Bot.h"
 #include "app/tools/GhostSwitchTouches.h"
 #include "app/tools/OptionFiles.h"
+#include "app/tools/RankedRuns.h"
 #include "app/tools/Replay.h"
 #include "app/tools/ScriptedInput.h"
 #include "app/tools/Stats.h"
@@ -229,6 +231,10 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
     // The saves of both go to writer threads: a diamond pickup's flush or a score taken by the
     // games service never waits on the disk.
     engine::StoreWriter persistence(files), gamesWriter(gamesFile);
+    // The online board, when there is a server (never for a replay: it plays what it recorded).
+    std::optional<DesktopOnline> online;
+    if (!replay)
+        if (std::optional<std::string> url = ChooseServer(options.server, dir)) online.emplace(dir, *url);
     engine::FixedStepClock clock(replay ? replay->header.dt : kStep);
     const art::ArtPainter painter;
     engine::sdl::SdlRenderDevice device(video.renderer(), video.software(), engine::sdl::TextRenderer::FindFont(), painter);
@@ -260,6 +266,11 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
     parts.store = replay ? nullptr : &persistence;
     parts.gamesFile = replay ? nullptr : &gamesWriter;
     parts.openUrl = engine::sdl::OpenUrl;
+    if (online) {
+        parts.http = &online->http;
+        parts.onlineAccount = &online->account;
+        parts.outbox = &online->outbox;
+    }
     app::SessionSetup setup;
     setup.seed = seed;
     setup.width = area.w;
@@ -288,8 +299,21 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
             else setup.prefTexts.emplace_back(k, std::get<std::string>(v));
         }
     }
+    if (online) {
+        // A ranked run has no ads: none may buy a life, diamonds or a continue.
+        std::string why;
+        adSettings = {};
+        engine::LocalAdService::ParseSettings("init=fail", adSettings, why);
+        setup.online = engine::OnlineGamesSettings{};
+        setup.onlineWarmUp = 1.5;
+    }
     setup.ads = app::GameAdSettings(adSettings, seed);
     setup.games = gamesSettings;
+    // Every run on the online board is played on a ticket and recorded to be posted.
+    std::optional<app::RankedRuns> ranked;
+    setup.beforeEachLoad = [&ranked](app::GameSession& session) {
+        if (ranked) ranked->OnSceneLoad(session);
+    };
     setup.trace = trace.get();
     setup.echoLog = true;
     // The terminal is for what went wrong; info lines (the ad service's chatter among them) only
@@ -302,6 +326,7 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
     setup.beforeLoad = [&](app::GameSession& session) {
         // The wall clock follows the steps, so a recorded play meets the same dates again.
         app::UseSteppedWallClock(wallClock);
+        if (session.online()) ranked.emplace(*session.online(), "desktop", app::FormatGamesSettings(gamesSettings));
         if (collectStats) stats.Attach(session.scene());
         if (options.recordFile) {
             app::ReplayHeader header;
@@ -367,7 +392,12 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
                                       : options.ghost ? static_cast<engine::TouchSource*>(&ghostSwitch)
                                                       : &touches;
         app::RecordingTouchSource recorder(*source, recording);
-        session.SetTouches(options.recordFile ? &recorder : source);
+        engine::TouchSource* given = options.recordFile ? static_cast<engine::TouchSource*>(&recorder) : source;
+        if (ranked) {
+            ranked->SetInner(given);
+            given = &*ranked;
+        }
+        session.SetTouches(given);
         const double sceneMs = since();
         WarmPictures(device, scene);
         const double paintMs = since();
@@ -441,6 +471,7 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
                     lookAway();
                     persistence.Wait();  // in the background the app may be killed: save first
                     gamesWriter.Wait();
+                    if (online) online->Wait();
                 }
                 pacer.Reset();
             }
@@ -538,8 +569,17 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
         // snapshot is taken before them and written after: it is the trace's last line.
         nlohmann::json final;
         if (trace) final = app::FinalSnapshot(scene);
+        if (ranked) ranked->Finish();
         session.Quit();
         report.steps = session.steps();
+        if (engine::OnlineGamesService* board = session.online()) {
+            // The last run is in the outbox either way; its post is given a moment to go out.
+            for (int i = 0; i < 300 && board->online() && !board->outbox().empty(); ++i) {
+                board->Advance(0.01);
+                SDL_Delay(10);
+            }
+        }
+        if (online) online->Wait();
         session.store().Flush();  // a failed save is logged by the store
         persistence.Wait();
         gamesWriter.Wait();

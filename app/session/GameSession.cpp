@@ -87,8 +87,14 @@ GameSession::GameSession(const SessionParts& parts, SessionSetup setup)
         games_.emplace(parts.gamesFile ? *parts.gamesFile : memoryGamesFile_, *setup_.games);
         if (servicesTrace_) games_->SetObserver(servicesTrace_.get());
     }
+    if (games_ && setup_.online && parts.http) {
+        online_.emplace(*parts.http, *games_, parts.onlineAccount ? *parts.onlineAccount : memoryAccount_,
+                        parts.outbox ? *parts.outbox : memoryOutbox_, *setup_.online);
+        if (servicesTrace_) online_->SetObserver(servicesTrace_.get());
+        if (setup_.onlineWarmUp > 0) online_->Prime(setup_.onlineWarmUp);
+    }
     engine::AdService::SetMain(ads());
-    engine::GamesService::SetMain(games());
+    engine::GamesService::SetMain(online_ ? static_cast<engine::GamesService*>(&*online_) : games());
 
     scene_ = std::make_unique<engine::Scene>();
     if (setup_.trace) {
@@ -99,7 +105,13 @@ GameSession::GameSession(const SessionParts& parts, SessionSetup setup)
         engine::Application::SetUrlOpener(parts.openUrl);
     }
     if (setup_.beforeLoad) setup_.beforeLoad(*this);
-    scene_->Load(setup_.build ? setup_.build : engine::Scene::Builder(BuildMainScene));
+    engine::Scene::Builder build = setup_.build ? setup_.build : engine::Scene::Builder(BuildMainScene);
+    if (setup_.beforeEachLoad)
+        build = [this, build = std::move(build)](engine::Scene& scene) {
+            setup_.beforeEachLoad(*this);
+            build(scene);
+        };
+    scene_->Load(build);
     if (store_.loadStatus() == engine::LoadStatus::Unavailable) ShowProgressNotice(*scene_, kProgressNotice);
     ShowWhetherSaving();
     loop_ = std::make_unique<engine::GameLoop>(*scene_, *parts.clock, parts.touches, parts.renderer);
@@ -112,6 +124,7 @@ GameSession::~GameSession() {
     scene_.reset();
     engine::GamesService::SetMain(nullptr);
     engine::AdService::SetMain(nullptr);
+    online_.reset();
     games_.reset();
     ads_.reset();
     engine::KeyValueStore::SetMain(nullptr);

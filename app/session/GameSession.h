@@ -5,7 +5,9 @@
 //
 //   engine state   reset at the start, every process-wide pointer put back at the end
 //   store          on the host's persistence (or in memory), prefilled, installed as the main one
-//   services       the local ad and games services, when asked for, installed as the main ones
+//   services       the local ad and games services, when asked for, installed as the main ones;
+//                  with an HTTP client and online settings, the online games service over the
+//                  local one, installed as the main games service instead
 //   links          the host's URL opener behind Application::OpenURL
 //   trace          when given: log lines, store writes, audio, events, slots, loads, ad and games
 //                  activity (app/session/RunTrace.h)
@@ -27,6 +29,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/services/LocalAdService.h"
 #include "engine/services/LocalGamesService.h"
+#include "engine/services/OnlineGamesService.h"
 #include "engine/state/EngineState.h"
 #include "engine/store/KeyValueStore.h"
 #include "engine/store/MemoryStorePersistence.h"
@@ -35,6 +38,7 @@ namespace engine {
 class AudioDevice;
 class GameObject;
 class FrameClock;
+class HttpClient;
 class RenderDevice;
 class StorePersistence;
 class TouchSource;
@@ -55,6 +59,11 @@ struct SessionParts {
     engine::StorePersistence* store = nullptr;  // the player's progress; null: kept in memory
     engine::StorePersistence* gamesFile = nullptr;  // the games service's state; null: in memory
     engine::UrlOpener openUrl;                  // what opening a link does; empty: nothing opens
+    // The online board (with SessionSetup::online): the transport, the player's account and the
+    // outbox of runs. Null: in memory (account, outbox) or no online service (http).
+    engine::HttpClient* http = nullptr;
+    engine::StorePersistence* onlineAccount = nullptr;
+    engine::StorePersistence* outbox = nullptr;
 };
 
 struct SessionSetup {
@@ -66,6 +75,11 @@ struct SessionSetup {
     // The local services; none: the game runs without that service.
     std::optional<engine::LocalAdSettings> ads = {};
     std::optional<engine::LocalGamesSettings> games = {};
+    // The online games service over the local one (needs `games` and SessionParts::http).
+    std::optional<engine::OnlineGamesSettings> online = {};
+    // Seconds the first scene load may wait for a first run ticket (OnlineGamesService::Prime);
+    // 0: none (a host that cannot wait).
+    double onlineWarmUp = 0;
     // The trace of the run, from before the store is read; log lines also reach the host's sink
     // when `echoLog`. Not owned.
     Trace* trace = nullptr;
@@ -75,6 +89,8 @@ struct SessionSetup {
     // Runs once the store, the services and the hooks are in place, before the scene is built
     // (observers, wall clock, store contents).
     std::function<void(class GameSession&)> beforeLoad = {};
+    // Runs before every build of the scene, the first (after beforeLoad) and each reload.
+    std::function<void(class GameSession&)> beforeEachLoad = {};
     // The scene; empty: the game's main scene.
     engine::Scene::Builder build = {};
 };
@@ -121,6 +137,7 @@ public:
     // Null when the setup asked for no such service.
     engine::LocalAdService* ads() { return ads_ ? &*ads_ : nullptr; }
     engine::LocalGamesService* games() { return games_ ? &*games_ : nullptr; }
+    engine::OnlineGamesService* online() { return online_ ? &*online_ : nullptr; }
     uint64_t steps() const { return steps_; }
 
 private:
@@ -134,11 +151,12 @@ private:
     engine::EngineStateScope state_;
     SessionSetup setup_;
     EarlyLog log_;
-    engine::MemoryStorePersistence memoryStore_, memoryGamesFile_;
+    engine::MemoryStorePersistence memoryStore_, memoryGamesFile_, memoryAccount_, memoryOutbox_;
     engine::KeyValueStore store_;
     std::unique_ptr<ServicesTrace> servicesTrace_;
     std::optional<engine::LocalAdService> ads_;
     std::optional<engine::LocalGamesService> games_;
+    std::optional<engine::OnlineGamesService> online_;
     std::unique_ptr<engine::Scene> scene_;
     std::unique_ptr<TraceHooks> hooks_;
     std::unique_ptr<engine::GameLoop> loop_;

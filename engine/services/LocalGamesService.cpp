@@ -271,6 +271,7 @@ const LeaderboardScreenView* LocalGamesService::LayOutScreen() const {
     if (!Active()) return nullptr;
     LeaderboardScreenView& v = view_;
     v.title.assign("LEADERBOARD");
+    v.note.assign(settings_.screenNote);
     v.open = screenOpen_;
     // Eased at both ends, the same curve either way, so a fade turned round midway does not jump.
     const float t = static_cast<float>(shown_);

@@ -50,6 +50,8 @@ struct LocalGamesSettings {
     std::vector<std::pair<std::string, int64_t>> rivals = {
         {"Mara", 64}, {"Theo", 41}, {"Juno", 27}, {"Ravi", 15}, {"Lena", 8}};
     int rowsShown = 10;
+    // A line under the leaderboard screen's title ("offline: ..."), or nothing.
+    std::string screenNote;
 };
 
 struct LeaderboardRow {
@@ -59,11 +61,23 @@ struct LeaderboardRow {
     bool localPlayer = false;
 };
 
+// A control of a leaderboard screen besides its close control (a period's tab, the name's).
+struct ScreenButton {
+    PixelRect rect;  // screen pixels from the bottom-left, like touches
+    std::string label;
+    bool selected = false;
+};
+
 struct LeaderboardScreenView {
     std::string title;
+    // A line under the title (the player's name and rank, "offline"), or nothing.
+    std::string note;
     std::string leaderboardId;
-    // The top rows; the local player's row is added after them when it is not among them.
+    // The top rows; the local player's row (or the rows around it) after them when it is not
+    // among them. A gap in the ranks is drawn as "...".
     std::vector<LeaderboardRow> rows;
+    // Drawn along the bottom, left to right.
+    std::vector<ScreenButton> buttons;
     std::string emptyText, emptyHint;
     PixelRect screen;
     PixelRect closeButton;

@@ -102,9 +102,13 @@ void AppendLeaderboardScreen(DrawList& out, const LeaderboardScreenView& board) 
     // Vertical budget, in units.
     const float H = s.height / u, cx = s.x + s.width * 0.5f;
     constexpr float kHeader = 400, kHeading = 90, kPadding = 36, kMargin = 70, kGap = 40;
-    const bool detached = board.rows.size() >= 2 && board.rows.back().rank > board.rows[board.rows.size() - 2].rank + 1;
-    const size_t lines = board.rows.size() + (detached ? 1 : 0);
-    const float roomForRows = H - 2 * kMargin - kHeader - kGap - kHeading - 2 * kPadding;
+    // Room kept along the bottom for the buttons.
+    const float kButtons = board.buttons.empty() ? 0 : 190;
+    auto gapBefore = [&board](size_t i) { return i > 0 && board.rows[i].rank > board.rows[i - 1].rank + 1; };
+    size_t gaps = 0;
+    for (size_t i = 0; i < board.rows.size(); ++i) gaps += gapBefore(i) ? 1 : 0;
+    const size_t lines = board.rows.size() + gaps;
+    const float roomForRows = H - 2 * kMargin - kButtons - kHeader - kGap - kHeading - 2 * kPadding;
     float rowH = 0, body = 0;
     if (lines == 0) {
         body = 520;
@@ -116,7 +120,7 @@ void AppendLeaderboardScreen(DrawList& out, const LeaderboardScreenView& board) 
     const float block = kHeader + kGap + panelH;
     // Rises a little into place as it fades in.
     const float lift = (1 - op) * 50;
-    float top = s.y + std::max(kMargin, (H - block) * 0.5f + lift) * u;
+    float top = s.y + std::max(kMargin, (H - kButtons - block) * 0.5f + lift) * u;
     auto at = [&](float x, float y, float w, float h) { return Rect{cx + x * u, y, w * u, h * u}; };
 
     // Header: a gold badge with the board's picture, the title under it.
@@ -124,6 +128,7 @@ void AppendLeaderboardScreen(DrawList& out, const LeaderboardScreenView& board) 
     out.AddImage(DrawLayer::Overlay, {"circle", {1, 1}}, at(-badge / 2, top, badge, badge), faded(kGold));
     out.AddImage(DrawLayer::Overlay, {"board", {1, 1}}, at(-60, top + 35 * u, 120, 100), faded(kSheet));
     label(board.title, at(-400, top + 200 * u, 800, 130), 104 * u, kInk, TextAlignment::MiddleCenter);
+    label(board.note, at(-480, top + 330 * u, 960, 64), 40 * u, kCream, TextAlignment::MiddleCenter);
     top += (kHeader + kGap) * u;
 
     const float panelW = 1000, rowW = 940;
@@ -145,7 +150,7 @@ void AppendLeaderboardScreen(DrawList& out, const LeaderboardScreenView& board) 
         const Color medals[3] = {kGold, Color::Hex(0xC9D3DE), Color::Hex(0xD9925A)};
         size_t index = 0;
         for (const LeaderboardRow& row : board.rows) {
-            if (detached && index == board.rows.size() - 1) {
+            if (gapBefore(index)) {
                 label("...", at(x0, y, rowW, rowH), fontRow, kMutedText, TextAlignment::MiddleCenter);
                 y += rowH * u;
             }
@@ -173,6 +178,11 @@ void AppendLeaderboardScreen(DrawList& out, const LeaderboardScreenView& board) 
             y += rowH * u;
             ++index;
         }
+    }
+    for (const ScreenButton& b : board.buttons) {
+        const Rect box = FromPixels(out, b.rect);
+        out.AddImage(DrawLayer::Overlay, {"pill", {1, 1}}, box, faded(b.selected ? kGold : kMuted));
+        label(b.label, box, box.height * 0.42f, b.selected ? kGoldInk : kInk, TextAlignment::MiddleCenter);
     }
     CloseControl(out, board.closeButton, board.closeLabel, true, op);
 }

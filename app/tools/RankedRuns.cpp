@@ -1,0 +1,165 @@
+#include "app/tools/RankedRuns.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "app/session/GameSession.h"
+#include "app/tools/Replay.h"
+#include "engine/base/Log.h"
+#include "engine/base/Time.h"
+#include "engine/state/EngineState.h"
+#include "engine/store/JsonRead.h"
+#include "game/player/PlayerManager.h"
+#include "game/run/GameManager.h"
+
+namespace hop::app {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr size_t kBufferAhead = 1u << 20;
+
+const char* PhaseName(engine::TouchPhase p) {
+    switch (p) {
+        case engine::TouchPhase::Began: return "began";
+        case engine::TouchPhase::Moved: return "moved";
+        case engine::TouchPhase::Stationary: return "stationary";
+        case engine::TouchPhase::Ended: return "ended";
+        case engine::TouchPhase::Canceled: return "canceled";
+    }
+    return "began";
+}
+
+// The replay's end-line checksum: FNV-1a 64 of every byte before it.
+uint64_t Fnv(std::string_view bytes) {
+    uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+    return h;
+}
+
+}  // namespace
+
+RankedRuns::RankedRuns(engine::OnlineGamesService& online, std::string host, std::string gamesSettings)
+    : online_(online), host_(std::move(host)), gamesSettings_(std::move(gamesSettings)) {}
+
+void RankedRuns::OnSceneLoad(GameSession& session) {
+    End(engine::Time::Main().frameCount(), true);
+    scene_ = &session.scene();
+    game_.reset();
+    player_.reset();
+    points_ = 0;
+    over_ = false;
+    ticket_ = online_.TakeTicket();
+    if (!ticket_) return;
+    int64_t clock = 0;
+    if (!ParseWallClock(ticket_->clock, clock)) {
+        engine::Log::Warning("online board: a ticket with an unreadable clock is not used");
+        ticket_.reset();
+        return;
+    }
+    // The run as a fresh session on the ticket plays it.
+    width_ = engine::Screen::width();
+    height_ = engine::Screen::height();
+    engine::ResetEngineState(ticket_->seed, width_, height_);
+    UseSteppedWallClock(clock);
+    json store = json::object();
+    for (const auto& [key, value] : session.store().All()) {
+        if (auto* i = std::get_if<int>(&value)) store[key] = *i;
+        else store[key] = std::get<std::string>(value);
+    }
+    const json header = {{"format", "hopscale-replay"}, {"version", kReplayVersion}, {"host", host_},
+                         {"seed", ticket_->seed},      {"dt", 1.0 / 60.0},         {"screen", {width_, height_}},
+                         {"clock", ticket_->clock},    {"ads", ticket_->ads},      {"games", gamesSettings_},
+                         {"store", store}};
+    if (store != engine::ReadJson(ticket_->store, false))
+        engine::Log::Info("online board: this run starts from other progress than the server knows");
+    text_.clear();
+    text_.reserve(kBufferAhead);
+    // Appended into the reserved buffer (an assignment would take the dump's own small one).
+    text_.append(header.dump(-1, ' ', false, json::error_handler_t::replace));
+    text_ += '\n';
+    touches_ = touchesAtFrameStart_ = 0;
+    frame_ = 0;
+    frameStart_ = text_.size();
+}
+
+void RankedRuns::Note(uint64_t frame) {
+    if (frame == frame_) return;
+    frame_ = frame;
+    frameStart_ = text_.size();
+    touchesAtFrameStart_ = touches_;
+    // The state the previous frame ended in.
+    if (!game_) game_ = scene_->FindFirstActive<GameManager>();
+    if (!player_) player_ = scene_->FindFirstActive<PlayerManager>();
+    points_ = game_ ? game_->GetPoint() : 0;
+    over_ = player_ && player_->isGameOver;
+}
+
+void RankedRuns::Poll(double now, std::vector<engine::Touch>& out) {
+    const size_t first = out.size();
+    if (inner_) inner_->Poll(now, out);
+    if (!ticket_) return;
+    const uint64_t frame = engine::Time::Main().frameCount();
+    Note(frame);
+    char line[160];
+    if (engine::Screen::width() != width_ || engine::Screen::height() != height_) {
+        width_ = engine::Screen::width();
+        height_ = engine::Screen::height();
+        const int n = std::snprintf(line, sizeof line, "{\"frame\":%" PRIu64 ",\"screen\":[%d,%d]}\n", frame, width_, height_);
+        text_.append(line, static_cast<size_t>(n));
+    }
+    for (size_t i = first; i < out.size(); ++i) {
+        const engine::Touch& t = out[i];
+        // %.9g keeps every bit of a float.
+        const int n = std::snprintf(line, sizeof line,
+                                    "{\"frame\":%" PRIu64 ",\"finger\":%d,\"phase\":\"%s\",\"x\":%.9g,\"y\":%.9g}\n", frame,
+                                    t.fingerId, PhaseName(t.phase), static_cast<double>(t.position.x),
+                                    static_cast<double>(t.position.y));
+        if (n > 0 && n < static_cast<int>(sizeof line)) {
+            text_.append(line, static_cast<size_t>(n));
+            ++touches_;
+        }
+    }
+}
+
+void RankedRuns::Finish() {
+    if (!ticket_) return;
+    // The frame just played is the last: its end is the state now.
+    const uint64_t frames = engine::Time::Main().frameCount();
+    if (game_) points_ = game_->GetPoint();
+    if (player_) over_ = player_->isGameOver;
+    frame_ = frames + 1;  // nothing of a later frame to leave out
+    End(frames, false);
+}
+
+void RankedRuns::End(uint64_t frames, bool endedByLoad) {
+    if (!ticket_) return;
+    engine::RunTicket ticket = std::move(*ticket_);
+    ticket_.reset();
+    const int points = points_;
+    const bool over = over_;
+    if (endedByLoad) {
+        // The run ends with the frame before the one whose end loads the scene again: that frame
+        // belongs to the restart. Its lines go; the state is the one it began from.
+        if (frame_ == frames) {
+            text_.resize(frameStart_);
+            touches_ = touchesAtFrameStart_;
+        }
+        frames = frames > 0 ? frames - 1 : 0;
+    }
+    if (!over || frames == 0) {
+        engine::Log::Info("online board: a run that did not end in a game over is not posted");
+        return;
+    }
+    char end[160];
+    const int n = std::snprintf(end, sizeof end, "{\"end\":true,\"frames\":%" PRIu64 ",\"touches\":%" PRIu64
+                                ",\"check\":\"%016" PRIx64 "\"}\n", frames, touches_, Fnv(text_));
+    text_.append(end, static_cast<size_t>(n));
+    online_.SubmitRun(ticket, points, std::move(text_));
+    text_ = std::string();
+    ++submitted_;
+}
+
+}  // namespace hop::app

@@ -1,0 +1,641 @@
+#include "engine/services/OnlineGamesService.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "engine/base/Log.h"
+#include "engine/input/Input.h"
+#include "engine/services/ServiceScreens.h"
+#include "engine/store/JsonRead.h"
+
+namespace engine {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* kPeriodLabels[3] = {"TODAY", "THIS WEEK", "ALL TIME"};
+
+// The message of an error answer, or the status.
+std::string ErrorText(const HttpResponse& r) {
+    if (r.status == 0) return r.error;
+    const json j = ReadJson(r.body, false);
+    if (j.is_object() && j.contains("message") && j["message"].is_string())
+        return "HTTP " + std::to_string(r.status) + ": " + j["message"].get<std::string>();
+    return "HTTP " + std::to_string(r.status);
+}
+
+std::string ErrorCode(const json& j) {
+    if (j.is_object() && j.contains("error") && j["error"].is_string()) return j["error"].get<std::string>();
+    return {};
+}
+
+int64_t IntField(const json& j, const char* key, int64_t fallback = 0) {
+    if (!j.is_object()) return fallback;
+    auto it = j.find(key);
+    return it != j.end() && it->is_number_integer() ? it->get<int64_t>() : fallback;
+}
+
+std::string TextField(const json& j, const char* key) {
+    if (!j.is_object()) return {};
+    auto it = j.find(key);
+    return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+void RowsFrom(const json& j, int64_t me, std::vector<LeaderboardRow>& out) {
+    out.clear();
+    if (!j.is_object() || !j.contains("rows") || !j["rows"].is_array()) return;
+    for (const json& r : j["rows"]) {
+        LeaderboardRow row;
+        row.rank = static_cast<int>(IntField(r, "rank"));
+        row.name = TextField(r, "name");
+        row.score = IntField(r, "score");
+        row.localPlayer = me > 0 && IntField(r, "player_id") == me;
+        if (row.rank > 0) out.push_back(std::move(row));
+    }
+}
+
+// A few words for a refusal's reason code, for the player.
+const char* ReasonWords(std::string_view reason) {
+    if (reason == "mismatch") return "the score could not be confirmed";
+    if (reason == "too_slow" || reason == "expired") return "posted too late";
+    if (reason == "too_fast") return "posted too soon";
+    if (reason == "forged_store" || reason == "stale_store") return "progress differs from the server's";
+    if (reason == "not_over" || reason == "restarted") return "the run was not one whole run";
+    if (reason == "bad_replay" || reason == "bad_version") return "the recording could not be read";
+    return "refused by the server";
+}
+
+}  // namespace
+
+const char* PeriodName(BoardPeriod p) {
+    switch (p) {
+        case BoardPeriod::Day: return "day";
+        case BoardPeriod::Week: return "week";
+        case BoardPeriod::All: return "all";
+    }
+    return "all";
+}
+
+OnlineGamesService::OnlineGamesService(HttpClient& http, LocalGamesService& local, StorePersistence& account,
+                                       StorePersistence& outbox, OnlineGamesSettings settings)
+    : http_(http), local_(local), accountFile_(account), settings_(std::move(settings)), outbox_(outbox) {
+    const LoadResult result =
+        accountFile_.Load([](std::string_view bytes) { OnlineAccount a; return OnlineAccount::Decode(bytes, a); });
+    if (result.status == LoadStatus::Loaded) {
+        OnlineAccount::Decode(result.bytes, account_);
+    } else if (result.status == LoadStatus::Unreadable) {
+        Log::Warning("online board: the saved player cannot be used (" + result.problem + "); a new one is made");
+    } else if (result.status == LoadStatus::Unavailable) {
+        // Never saved over: a new player would replace one that may be intact.
+        accountWritable_ = false;
+        Log::Warning("online board: the saved player could not be read (" + result.problem +
+                     "); playing on the local board this session");
+    }
+    pending_.reserve(16);
+    answers_.reserve(16);
+    signIns_.reserve(4);
+    FullScreenOverlay::Register(this);
+}
+
+OnlineGamesService::~OnlineGamesService() { FullScreenOverlay::Unregister(this); }
+
+int64_t OnlineGamesService::NowMs() const {
+    if (settings_.nowMs) return settings_.nowMs();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+void OnlineGamesService::Report(std::string_view op, std::optional<int64_t> score, std::optional<bool> success) const {
+    if (observer_) observer_->OnGamesActivity({op, defaultLeaderboard_, score, success});
+}
+
+void OnlineGamesService::SaveAccount() {
+    if (!accountWritable_) return;
+    if (!accountFile_.Save(account_.Encode())) Log::Warning("online board: the player could not be saved");
+}
+
+// --- Requests ----------------------------------------------------------------------------------
+
+void OnlineGamesService::Send(Ask ask, std::string method, std::string path, std::string body, BoardPeriod period,
+                              std::string runId) {
+    HttpRequest request;
+    request.method = std::move(method);
+    request.path = std::move(path);
+    request.body = std::move(body);
+    if (ask != Ask::CreatePlayer) request.bearer = account_.token;
+    request.timeoutSeconds = ask == Ask::Post ? 30 : 10;
+    const uint64_t id = http_.Send(std::move(request));
+    pending_.push_back({id, ask, period, std::move(runId)});
+}
+
+bool OnlineGamesService::Waiting(Ask ask) const {
+    return std::any_of(pending_.begin(), pending_.end(), [ask](const Pending& p) { return p.ask == ask; });
+}
+
+void OnlineGamesService::WentOnline() {
+    if (connection_ != Connection::Online) Log::Info("online board: the server answers; playing online");
+    connection_ = Connection::Online;
+    retryDelay_ = 0;
+}
+
+void OnlineGamesService::WentOffline(std::string_view why) {
+    if (connection_ != Connection::Offline)
+        Log::Warning("online board: the server cannot be reached (" + std::string(why) + "); the local board stands in");
+    connection_ = Connection::Offline;
+    retryDelay_ = retryDelay_ <= 0 ? settings_.retryMin : std::min(settings_.retryMax, retryDelay_ * 2);
+    retryAt_ = now_ + retryDelay_;
+    posting_.clear();
+    if (screenOpen_) {
+        // The world's board cannot be shown: the local one takes its place.
+        screenOpen_ = false;
+        shown_ = 0;
+        local_.settings().screenNote = "OFFLINE: THE SCORES OF THIS DEVICE";
+        local_.ShowLeaderboardUI();
+    }
+}
+
+void OnlineGamesService::FinishSignIn(bool online) {
+    std::vector<Completion> waiting;
+    waiting.swap(signIns_);
+    for (Completion& done : waiting) {
+        if (online) {
+            signedIn_ = true;
+            Report("signed_in", {}, true);
+            if (done) done(true);
+        } else {
+            // The local board's sign-in answers instead.
+            local_.SignIn([this, done = std::move(done)](bool ok) {
+                signedIn_ = ok;
+                Report("signed_in", {}, ok);
+                if (done) done(ok);
+            });
+        }
+    }
+}
+
+void OnlineGamesService::DropStaleTickets() {
+    const int64_t now = NowMs();
+    const int64_t maxAge = static_cast<int64_t>(settings_.ticketMaxAge * 1000);
+    auto stale = [&](const RunTicket& t) { return now - t.issuedAtMs > maxAge || t.expiresAtMs - now < 60000; };
+    const size_t before = account_.tickets.size();
+    account_.tickets.erase(std::remove_if(account_.tickets.begin(), account_.tickets.end(), stale), account_.tickets.end());
+    if (account_.tickets.size() != before) SaveAccount();
+}
+
+void OnlineGamesService::KeepUp() {
+    if (!account_.hasPlayer() || now_ < retryAt_) return;
+    if (static_cast<int>(account_.tickets.size()) < settings_.spareTickets && !Waiting(Ask::Ticket)) {
+        DropStaleTickets();
+        Send(Ask::Ticket, "POST", "/v1/runs", R"({"board":"best"})");
+    }
+    if (posting_.empty() && !outbox_.empty()) {
+        const OutboxRun& run = outbox_.runs().front();
+        posting_ = run.runId;
+        const json body = {{"ticket", run.ticket}, {"score", run.score}, {"replay", run.replay}};
+        Send(Ask::Post, "POST", "/v1/runs/" + run.runId, body.dump(-1, ' ', false, json::error_handler_t::replace),
+             BoardPeriod::All, run.runId);
+    }
+}
+
+void OnlineGamesService::FetchBoard(BoardPeriod p) {
+    if (connection_ != Connection::Online) return;
+    const std::string period = PeriodName(p);
+    Send(Ask::Top, "GET", "/v1/boards/best?period=" + period + "&limit=" + std::to_string(settings_.topRows), {}, p);
+    if (account_.hasPlayer()) {
+        const std::string me = std::to_string(account_.playerId);
+        Send(Ask::Around, "GET",
+             "/v1/boards/best/around/" + me + "?period=" + period + "&limit=" + std::to_string(settings_.aroundRows), {}, p);
+        Send(Ask::Rank, "GET", "/v1/boards/best/rank/" + me + "?period=" + period, {}, p);
+    }
+}
+
+// --- Answers -----------------------------------------------------------------------------------
+
+void OnlineGamesService::Answer(const Pending& p, const HttpResponse& r) {
+    const bool unreachable = r.status == 0 || r.status >= 500;
+    if (r.status == 429 || (r.status == 503 && r.retryAfter > 0)) {
+        // Asked to wait: not offline, only later.
+        retryAt_ = now_ + std::max(1.0, r.retryAfter);
+        if (p.ask == Ask::Post) posting_.clear();
+        if (p.ask == Ask::CreatePlayer || p.ask == Ask::Me) FinishSignIn(false);
+        return;
+    }
+    if (unreachable) {
+        WentOffline(ErrorText(r));
+        if (p.ask == Ask::CreatePlayer || p.ask == Ask::Me) FinishSignIn(false);
+        return;
+    }
+    const json j = ReadJson(r.body, false);
+    switch (p.ask) {
+        case Ask::CreatePlayer: {
+            const int64_t id = IntField(j, "player_id");
+            const std::string token = TextField(j, "token");
+            if (r.status != 201 || id <= 0 || token.empty()) {
+                Log::Warning("online board: no player could be made (" + ErrorText(r) + ")");
+                WentOffline("no player");
+                FinishSignIn(false);
+                return;
+            }
+            account_ = {};
+            account_.playerId = id;
+            account_.name = TextField(j, "name");
+            account_.token = token;
+            SaveAccount();
+            WentOnline();
+            FinishSignIn(true);
+            return;
+        }
+        case Ask::Me: {
+            if (r.status == 401) {
+                Log::Warning("online board: the server no longer knows this player; a new one is made");
+                account_ = {};
+                Send(Ask::CreatePlayer, "POST", "/v1/players", "{}");
+                return;
+            }
+            if (r.status != 200) {
+                WentOffline(ErrorText(r));
+                FinishSignIn(false);
+                return;
+            }
+            if (std::string name = TextField(j, "name"); !name.empty() && name != account_.name) {
+                account_.name = std::move(name);
+                SaveAccount();
+            }
+            WentOnline();
+            FinishSignIn(true);
+            return;
+        }
+        case Ask::Ticket: {
+            if (r.status == 401) {
+                account_ = {};
+                Send(Ask::CreatePlayer, "POST", "/v1/players", "{}");
+                return;
+            }
+            std::optional<RunTicket> ticket = r.status == 201 ? TicketFromAnswer(r.body) : std::nullopt;
+            if (!ticket) {
+                Log::Warning("online board: no run ticket (" + ErrorText(r) + ")");
+                retryAt_ = now_ + settings_.retryMax;
+                return;
+            }
+            account_.tickets.push_back(std::move(*ticket));
+            SaveAccount();
+            return;
+        }
+        case Ask::Post: AnswerPost(p, r); return;
+        case Ask::Top:
+        case Ask::Around:
+        case Ask::Rank: {
+            BoardRows& board = boards_[static_cast<int>(p.period)];
+            if (p.ask == Ask::Top) {
+                RowsFrom(r.status == 200 ? j : json(), account_.playerId, board.top);
+                board.entries = IntField(j, "entries", board.entries);
+                board.loaded = true;
+            } else if (p.ask == Ask::Around) {
+                RowsFrom(r.status == 200 ? j : json(), account_.playerId, board.around);
+            } else {
+                board.rank = r.status == 200 ? static_cast<int>(IntField(j, "rank")) : 0;
+                board.score = r.status == 200 ? IntField(j, "score") : 0;
+                if (r.status == 200) board.entries = IntField(j, "entries", board.entries);
+            }
+            return;
+        }
+        case Ask::Rename: {
+            if (r.status == 200) {
+                account_.name = TextField(j, "name");
+                SaveAccount();
+                renameError_.clear();
+                Report("renamed", {}, true);
+                FetchBoard(period_);
+            } else {
+                const std::string message = TextField(j, "message");
+                renameError_ = message.empty() ? ErrorText(r) : message;
+                Log::Warning("online board: the name was not changed (" + renameError_ + ")");
+                Report("renamed", {}, false);
+            }
+            return;
+        }
+    }
+}
+
+void OnlineGamesService::AnswerPost(const Pending& p, const HttpResponse& r) {
+    posting_.clear();
+    const json j = ReadJson(r.body, false);
+    const OutboxRun* run = nullptr;
+    for (const OutboxRun& o : outbox_.runs())
+        if (o.runId == p.runId) run = &o;
+    RunOutcome outcome;
+    outcome.runId = p.runId;
+    outcome.score = run ? run->score : 0;
+    if (r.status == 200 && TextField(j, "status") == "accepted") {
+        outcome.verdict = RunVerdict::Accepted;
+        outcome.score = IntField(j, "score", outcome.score);
+        if (j.contains("rank")) {
+            outcome.rankAll = static_cast<int>(IntField(j["rank"], "all"));
+            outcome.rankWeek = static_cast<int>(IntField(j["rank"], "week"));
+            outcome.rankDay = static_cast<int>(IntField(j["rank"], "day"));
+        }
+        Log::Info("online board: run " + p.runId + " counted: " + std::to_string(outcome.score) + " points");
+        Report("run_accepted", outcome.score, true);
+    } else if (r.status == 422 && TextField(j, "reason") == "reused_ticket") {
+        // Our own earlier post of it got through; its answer was lost.
+        outcome.verdict = RunVerdict::TakenBefore;
+        Log::Info("online board: run " + p.runId + " was taken by the server before");
+        Report("run_taken_before", outcome.score, true);
+    } else {
+        // A final no: refused, or a request the server will never take. Not posted again.
+        outcome.verdict = RunVerdict::Refused;
+        outcome.reason = TextField(j, "reason");
+        if (outcome.reason.empty()) outcome.reason = ErrorCode(j).empty() ? "http_" + std::to_string(r.status) : ErrorCode(j);
+        outcome.message = TextField(j, "message");
+        Log::Warning("online board: run " + p.runId + " not counted: " + outcome.reason +
+                     (outcome.message.empty() ? "" : " (" + outcome.message + ")"));
+        Report("run_refused", outcome.score, false);
+        if (r.status == 401) account_ = {};
+    }
+    outbox_.Remove(p.runId);
+    lastOutcome_ = std::move(outcome);
+    noticeUntil_ = now_ + kNoticeSeconds;
+    noticeText_.clear();
+    if (lastOutcome_->verdict == RunVerdict::Accepted) {
+        noticeText_ = "RUN COUNTED: " + std::to_string(lastOutcome_->score);
+        if (lastOutcome_->rankDay > 0) noticeText_ += "  #" + std::to_string(lastOutcome_->rankDay) + " TODAY";
+    } else if (lastOutcome_->verdict == RunVerdict::Refused) {
+        noticeText_ = std::string("RUN NOT COUNTED: ") + ReasonWords(lastOutcome_->reason);
+    } else {
+        noticeUntil_ = 0;
+    }
+}
+
+// --- Frame -------------------------------------------------------------------------------------
+
+void OnlineGamesService::Advance(double realDelta) {
+    const double dt = std::isfinite(realDelta) && realDelta > 0 ? realDelta : 0;
+    now_ += dt;
+    const double step = dt / kLeaderboardFade;
+    shown_ = screenOpen_ ? std::min(1.0, shown_ + step) : std::max(0.0, shown_ - step);
+    http_.Poll(answers_);
+    for (const HttpResponse& r : answers_) {
+        auto it = std::find_if(pending_.begin(), pending_.end(), [&r](const Pending& p) { return p.id == r.id; });
+        if (it == pending_.end()) continue;
+        const Pending p = std::move(*it);
+        pending_.erase(it);
+        Answer(p, r);
+    }
+    answers_.clear();
+    if (signInDue_) {
+        signInDue_ = false;
+        FinishSignIn(true);
+    }
+    if (!accountWritable_) return;
+    if (connection_ == Connection::Offline && now_ >= retryAt_ && !Waiting(Ask::Me) && !Waiting(Ask::CreatePlayer)) {
+        // Is it back?
+        if (account_.hasPlayer()) Send(Ask::Me, "GET", "/v1/players/me");
+        else Send(Ask::CreatePlayer, "POST", "/v1/players", "{}");
+        retryAt_ = now_ + retryDelay_;
+    }
+    if (connection_ == Connection::Online) KeepUp();
+}
+
+// --- Calls -------------------------------------------------------------------------------------
+
+void OnlineGamesService::Activate() {
+    Report("activate");
+    MakeActive(this);
+}
+
+void OnlineGamesService::SetDefaultLeaderboardForUI(std::string_view leaderboardId) {
+    defaultLeaderboard_.assign(leaderboardId);
+    Report("set_default_leaderboard");
+    local_.SetDefaultLeaderboardForUI(leaderboardId);
+}
+
+void OnlineGamesService::SignIn(Completion done) {
+    Report("sign_in");
+    // The local board signs in too: it keeps every score, for when the server is away.
+    if (!local_.signedIn()) local_.SignIn(nullptr);
+    signIns_.push_back(std::move(done));
+    if (!accountWritable_) {
+        FinishSignIn(false);
+        return;
+    }
+    if (connection_ == Connection::Online) {
+        signInDue_ = true;  // answered from the next frame, never inside the call
+        return;
+    }
+    if (connection_ == Connection::Offline && now_ < retryAt_) {
+        FinishSignIn(false);
+        return;
+    }
+    if (Waiting(Ask::Me) || Waiting(Ask::CreatePlayer)) return;
+    if (account_.hasPlayer()) Send(Ask::Me, "GET", "/v1/players/me");
+    else Send(Ask::CreatePlayer, "POST", "/v1/players", "{}");
+}
+
+void OnlineGamesService::SignOut() {
+    Report("sign_out");
+    signedIn_ = false;
+    local_.SignOut();
+}
+
+void OnlineGamesService::ReportScore(int64_t score, std::string_view leaderboardId, Completion done) {
+    Report("report_score", score);
+    local_.ReportScore(score, leaderboardId, std::move(done));
+}
+
+void OnlineGamesService::ShowLeaderboardUI() {
+    Report("show_leaderboard", {}, signedIn_);
+    if (!signedIn_) return;
+    if (connection_ == Connection::Online) {
+        screenOpen_ = true;
+        pressedFinger_ = pressedControl_ = -1;
+        FetchBoard(period_);
+        return;
+    }
+    local_.settings().screenNote = "OFFLINE: THE SCORES OF THIS DEVICE";
+    local_.ShowLeaderboardUI();
+}
+
+bool OnlineGamesService::Prime(double seconds) {
+    DropStaleTickets();
+    if (!account_.tickets.empty()) return true;
+#if defined(__EMSCRIPTEN__)
+    (void)seconds;
+    return false;
+#else
+    SignIn(nullptr);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (account_.tickets.empty() && connection_ != Connection::Offline && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        Advance(0);
+    }
+    return !account_.tickets.empty();
+#endif
+}
+
+std::optional<RunTicket> OnlineGamesService::TakeTicket() {
+    DropStaleTickets();
+    if (account_.tickets.empty()) return std::nullopt;
+    RunTicket t = std::move(account_.tickets.front());
+    account_.tickets.erase(account_.tickets.begin());
+    SaveAccount();  // a ticket is used once, even if the game stops now
+    return t;
+}
+
+void OnlineGamesService::SubmitRun(const RunTicket& ticket, int64_t score, std::string replay) {
+    OutboxRun run{ticket.runId, ticket.board, ticket.ticket, score, std::move(replay)};
+    outbox_.Add(std::move(run));
+    RunOutcome waiting;
+    waiting.runId = ticket.runId;
+    waiting.score = score;
+    lastOutcome_ = std::move(waiting);
+    Report("run_submitted", score);
+}
+
+void OnlineGamesService::Rename(std::string_view name) {
+    renameWanted_ = false;
+    if (connection_ != Connection::Online || !account_.hasPlayer()) {
+        renameError_ = "the server cannot be reached";
+        return;
+    }
+    renameError_.clear();
+    const json body = {{"name", std::string(name)}};
+    Send(Ask::Rename, "PATCH", "/v1/players/me", body.dump(-1, ' ', false, json::error_handler_t::replace));
+}
+
+// --- Screen ------------------------------------------------------------------------------------
+
+PixelRect OnlineGamesService::CloseButtonRect() const {
+    const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+    const float side = 0.12f * std::min(w, h), margin = 0.25f * side;
+    return {w - margin - side, h - margin - side, side, side};
+}
+
+// The bottom row: three tabs; above them the name's control. Units of a 1080-wide column.
+PixelRect OnlineGamesService::TabRect(int tab) const {
+    const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+    const float u = std::min(w, h * 0.5625f) / 1080.0f;
+    const float tabW = 300 * u, gap = 20 * u, height = 80 * u;
+    const float left = w * 0.5f - (3 * tabW + 2 * gap) * 0.5f;
+    return {left + static_cast<float>(tab) * (tabW + gap), 40 * u, tabW, height};
+}
+
+PixelRect OnlineGamesService::NameButtonRect() const {
+    const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+    const float u = std::min(w, h * 0.5625f) / 1080.0f;
+    return {w * 0.5f - 220 * u, 140 * u, 440 * u, 70 * u};
+}
+
+void OnlineGamesService::SelectPeriod(BoardPeriod p) {
+    period_ = p;
+    if (screenOpen_) FetchBoard(p);
+}
+
+bool OnlineGamesService::PressClose() {
+    if (!screenOpen_) return false;
+    Report("close_leaderboard");
+    screenOpen_ = false;
+    pressedFinger_ = pressedControl_ = -1;
+    return true;
+}
+
+void OnlineGamesService::HandleTouches(const std::vector<Touch>& touches) {
+    // Controls: 0 close, 1-3 the tabs, 4 the name.
+    auto controlAt = [this](Vec2 p) {
+        if (CloseButtonRect().Contains(p)) return 0;
+        for (int t = 0; t < 3; ++t)
+            if (TabRect(t).Contains(p)) return 1 + t;
+        if (NameButtonRect().Contains(p)) return 4;
+        return -1;
+    };
+    for (const Touch& t : touches) {
+        if (!screenOpen_) return;
+        if (t.phase == TouchPhase::Began) {
+            const int c = controlAt(t.position);
+            if (c >= 0) pressedFinger_ = t.fingerId, pressedControl_ = c;
+        } else if (t.phase == TouchPhase::Ended && t.fingerId == pressedFinger_) {
+            const int c = controlAt(t.position);
+            const int pressed = pressedControl_;
+            pressedFinger_ = pressedControl_ = -1;
+            if (c != pressed) continue;
+            if (c == 0) PressClose();
+            else if (c >= 1 && c <= 3) SelectPeriod(static_cast<BoardPeriod>(c - 1));
+            else if (c == 4) renameWanted_ = true;
+        } else if (t.phase == TouchPhase::Canceled && t.fingerId == pressedFinger_) {
+            pressedFinger_ = pressedControl_ = -1;
+        }
+    }
+}
+
+namespace {
+
+void PutRow(std::vector<LeaderboardRow>& rows, size_t at, const LeaderboardRow& from) {
+    if (rows.size() <= at) rows.resize(at + 1);
+    LeaderboardRow& to = rows[at];
+    to.rank = from.rank;
+    to.name.assign(from.name);
+    to.score = from.score;
+    to.localPlayer = from.localPlayer;
+}
+
+}  // namespace
+
+const LeaderboardScreenView* OnlineGamesService::LayOutScreen() const {
+    if (!Active()) return nullptr;
+    LeaderboardScreenView& v = view_;
+    const BoardRows& board = boards_[static_cast<int>(period_)];
+    v.title.assign("WORLD BOARD");
+    v.leaderboardId.assign(defaultLeaderboard_);
+    v.open = screenOpen_;
+    const float t = static_cast<float>(shown_);
+    v.opacity = t * t * (3 - 2 * t);
+    v.screen = {0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+    v.closeButton = CloseButtonRect();
+    v.note.assign("YOU: ");
+    v.note.append(account_.name);
+    if (board.rank > 0) {
+        v.note.append("  #");
+        v.note.append(std::to_string(board.rank));
+        v.note.append(" OF ");
+        v.note.append(std::to_string(board.entries));
+    } else if (board.loaded) {
+        v.note.append("  NOT RANKED YET");
+    }
+    size_t n = 0;
+    int lastRank = 0;
+    for (const LeaderboardRow& row : board.top) PutRow(v.rows, n++, row), lastRank = row.rank;
+    for (const LeaderboardRow& row : board.around)
+        if (row.rank > lastRank) PutRow(v.rows, n++, row), lastRank = row.rank;
+    v.rows.resize(n);
+    v.emptyText.assign(n > 0 ? "" : board.loaded ? "NO SCORES YET" : "LOADING...");
+    v.emptyHint.assign(n > 0 ? "" : board.loaded ? "PLAY A ROUND TO POST ONE" : "");
+    v.buttons.resize(4);
+    for (int i = 0; i < 3; ++i) {
+        v.buttons[i].rect = TabRect(i);
+        v.buttons[i].label.assign(kPeriodLabels[i]);
+        v.buttons[i].selected = static_cast<int>(period_) == i;
+    }
+    v.buttons[3].rect = NameButtonRect();
+    v.buttons[3].label.assign(renameError_.empty() ? "CHANGE NAME" : "NAME REFUSED: TRY AGAIN");
+    v.buttons[3].selected = false;
+    return &v;
+}
+
+std::optional<LeaderboardScreenView> OnlineGamesService::worldScreen() const {
+    const LeaderboardScreenView* v = LayOutScreen();
+    if (!v) return std::nullopt;
+    return *v;
+}
+
+void OnlineGamesService::AppendDrawItems(DrawList& out) const {
+    if (const LeaderboardScreenView* board = LayOutScreen()) service_screens::AppendLeaderboardScreen(out, *board);
+    if (now_ < noticeUntil_ && !noticeText_.empty()) {
+        const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+        const float u = std::min(w, h * 0.5625f) / 1080.0f;
+        service_screens::AppendBanner(out, {w * 0.5f - 450 * u, h - 300 * u, 900 * u, 90 * u}, noticeText_);
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,201 @@
+#pragma once
+// The games service of our own server: the player's best reaches a board other players see. It
+// has the interface and the behaviour of the local one (GamesService.h), and the local service
+// (LocalGamesService) is what it falls back on whenever the server cannot be reached.
+//
+// Sign-in. The first sign-in makes an anonymous player on the server (POST /v1/players) and keeps
+// its id, generated name and secret token in the account document (OnlineAccount.h); later ones
+// check the token (GET /v1/players/me). A server that answers makes the service online and the
+// sign-in succeed; one that does not (no connection, a timeout, a 5xx) makes it offline, and the
+// sign-in is the local service's. Offline, the server is tried again after 2, 4, 8 ... up to 60 s;
+// once it answers, the service is online again. A token the server no longer knows (401) gets a
+// new player.
+//
+// Scores. ReportScore goes to the local board (so the fallback is always up to date). What
+// reaches the server is the run itself: the host plays each run on a ticket (TakeTicket: its
+// seed, clock, ad settings and store) and hands the finished run to SubmitRun, which puts it in
+// the outbox (RunOutbox.h) before posting it. Runs are posted one at a time, oldest first, while
+// online; the server's final answer (accepted with its ranks, or refused with a reason) removes
+// it from the outbox and becomes lastOutcome(). A refused run is never posted again; a run
+// whose answer was lost (the game or the server stopped mid-post) is posted again and the
+// server's "reused_ticket" says it was taken before. Nothing is posted twice to be ranked twice.
+//
+// Tickets. Online, the service keeps `spareTickets` tickets in hand (saved with the account), so
+// a run never waits for the network; spares older than `ticketMaxAge` or a minute from expiry
+// are dropped. TakeTicket() hands out the oldest good one and asks for a new one.
+//
+// The leaderboard screen. Online, ShowLeaderboardUI opens the world's board: three periods
+// (today, this week, all time) as tabs; the top rows, then the rows around the player with the
+// player's own row and rank; the player's name and a control to change it (RequestRename names
+// the host's text field; Rename sends the new name). Offline, it opens the local board, which
+// says it is this device's. Either covers the frame (FullScreenOverlay) until closed.
+//
+// The service answers only on the main thread, from Advance(), which polls the HTTP client. A
+// steady frame allocates nothing.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/loop/FullScreenOverlay.h"
+#include "engine/services/GamesService.h"
+#include "engine/services/HttpClient.h"
+#include "engine/services/LocalGamesService.h"
+#include "engine/services/OnlineAccount.h"
+#include "engine/services/RunOutbox.h"
+#include "engine/store/StorePersistence.h"
+
+namespace engine {
+
+struct OnlineGamesSettings {
+    int spareTickets = 2;
+    double ticketMaxAge = 30 * 60;  // seconds since the server issued it
+    double retryMin = 2, retryMax = 60;
+    int topRows = 10, aroundRows = 5;
+    // Milliseconds since 1970 UTC (tests may set it).
+    std::function<int64_t()> nowMs;
+};
+
+enum class RunVerdict { Waiting, Accepted, Refused, TakenBefore };
+
+// What the server made of a posted run.
+struct RunOutcome {
+    std::string runId;
+    RunVerdict verdict = RunVerdict::Waiting;
+    int64_t score = 0;                          // the score the server ranked (Accepted)
+    std::string reason, message;                // Refused: the server's reason code and message
+    int rankAll = 0, rankWeek = 0, rankDay = 0;  // Accepted: 0 when not given
+};
+
+enum class BoardPeriod { Day = 0, Week = 1, All = 2 };
+
+class OnlineGamesService final : public GamesService, public FullScreenOverlay {
+public:
+    // None of these is owned; each must outlive the service. `local` is the fallback (and the
+    // board ReportScore keeps); it must not be installed as the main service itself.
+    OnlineGamesService(HttpClient& http, LocalGamesService& local, StorePersistence& account,
+                       StorePersistence& outbox, OnlineGamesSettings settings = {});
+    ~OnlineGamesService() override;
+
+    // GamesService
+    void Activate() override;
+    void SetDefaultLeaderboardForUI(std::string_view leaderboardId) override;
+    void SignIn(Completion done) override;
+    void SignOut() override;
+    void ReportScore(int64_t score, std::string_view leaderboardId, Completion done) override;
+    void ShowLeaderboardUI() override;
+
+    // FullScreenOverlay
+    bool Active() const override { return screenOpen_ || shown_ > 0; }
+    void HandleTouches(const std::vector<Touch>& touches) override;
+    void Advance(double realDelta) override;
+    void AppendDrawItems(DrawList& out) const override;
+
+    // Signs in and waits up to `seconds` for a first ticket, so that the first run of a launch is
+    // ranked too: for a host that can wait before its first frame (not the page). Returns whether
+    // a ticket is in hand.
+    bool Prime(double seconds);
+
+    // Runs.
+    std::optional<RunTicket> TakeTicket();
+    // A finished run: into the outbox, then posted when online.
+    void SubmitRun(const RunTicket& ticket, int64_t score, std::string replay);
+    // The last run the server answered for (or that is waiting), if any run was submitted.
+    const std::optional<RunOutcome>& lastOutcome() const { return lastOutcome_; }
+    const RunOutbox& outbox() const { return outbox_; }
+
+    bool online() const { return connection_ == Connection::Online; }
+    bool signedIn() const { return signedIn_; }
+    const OnlineAccount& account() const { return account_; }
+    size_t spareTickets() const { return account_.tickets.size(); }
+
+    // The player's name: a host with a text field asks for one when `renameWanted()` (the screen's
+    // control was used) and hands the text to Rename. Names the server refuses are reported in
+    // renameError().
+    bool renameWanted() const { return renameWanted_; }
+    void CancelRename() { renameWanted_ = false; }
+    void Rename(std::string_view name);
+    const std::string& renameError() const { return renameError_; }
+
+    // The screen as data (tests): nullopt when the world's board is not up (the local one may be).
+    std::optional<LeaderboardScreenView> worldScreen() const;
+    BoardPeriod period() const { return period_; }
+    void SelectPeriod(BoardPeriod period);
+    bool PressClose();
+
+    void SetObserver(GamesServiceObserver* observer) { observer_ = observer; }  // not owned
+
+private:
+    enum class Connection { Unknown, Online, Offline };
+    enum class Ask { CreatePlayer, Me, Ticket, Post, Top, Around, Rank, Rename };
+    struct Pending {
+        uint64_t id;
+        Ask ask;
+        BoardPeriod period;
+        std::string runId;
+    };
+    struct BoardRows {
+        std::vector<LeaderboardRow> top, around;
+        int rank = 0;
+        int64_t score = 0, entries = 0;
+        bool loaded = false;
+    };
+
+    void Send(Ask ask, std::string method, std::string path, std::string body = {}, BoardPeriod period = BoardPeriod::All,
+              std::string runId = {});
+    bool Waiting(Ask ask) const;
+    void Answer(const Pending& pending, const HttpResponse& response);
+    void WentOnline();
+    void WentOffline(std::string_view why);
+    void FinishSignIn(bool online);
+    void KeepUp();  // tickets to the spare count, the outbox's next post
+    void DropStaleTickets();
+    void SaveAccount();
+    void FetchBoard(BoardPeriod period);
+    void AnswerPost(const Pending& pending, const HttpResponse& response);
+    void Report(std::string_view op, std::optional<int64_t> score = {}, std::optional<bool> success = {}) const;
+    int64_t NowMs() const;
+    PixelRect CloseButtonRect() const;
+    PixelRect TabRect(int tab) const;
+    PixelRect NameButtonRect() const;
+    const LeaderboardScreenView* LayOutScreen() const;
+
+    HttpClient& http_;
+    LocalGamesService& local_;
+    StorePersistence& accountFile_;
+    OnlineGamesSettings settings_;
+    GamesServiceObserver* observer_ = nullptr;
+    OnlineAccount account_;
+    bool accountWritable_ = true;
+    RunOutbox outbox_;
+    Connection connection_ = Connection::Unknown;
+    std::vector<Completion> signIns_;
+    bool signedIn_ = false;
+    std::string defaultLeaderboard_;
+    std::vector<Pending> pending_;
+    std::vector<HttpResponse> answers_;
+    double now_ = 0, retryAt_ = 0, retryDelay_ = 0;
+    std::optional<RunOutcome> lastOutcome_;
+    // A line for a few seconds after a run's answer: counted (with its rank) or not counted.
+    static constexpr double kNoticeSeconds = 5;
+    std::string noticeText_;
+    double noticeUntil_ = 0;
+    bool signInDue_ = false;
+    std::string posting_;  // the run whose post is in flight
+    // The screen.
+    bool screenOpen_ = false;
+    double shown_ = 0;
+    int pressedFinger_ = -1;
+    int pressedControl_ = -1;
+    BoardPeriod period_ = BoardPeriod::All;
+    BoardRows boards_[3];
+    bool renameWanted_ = false;
+    std::string renameError_;
+    mutable LeaderboardScreenView view_;
+};
+
+const char* PeriodName(BoardPeriod period);  // "day", "week", "all"
+
+}  // namespace engine
