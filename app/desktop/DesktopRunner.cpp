@@ -486,7 +486,10 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
             last = now;
             // Nobody watches the offscreen and dummy drivers: one step per shown frame, at once.
             // The first frame shown is the scene after its first step, never before it.
-            int steps = video.unseen() ? 1 : pacer.Advance(elapsed);
+            // A run on the online board keeps to real time all the same: the server takes a run
+            // no sooner than it lasts.
+            const bool paced = !video.unseen() || online.has_value();
+            int steps = paced ? pacer.Advance(elapsed) : 1;
             if (!shown) steps = std::max(steps, 1);
             for (int i = 0; i < steps && running; ++i) {
                 // A request belongs to the first frame whose time has reached it. The frame is
@@ -560,7 +563,7 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
                     if (trace) trace->Write("desktop", {{"op", "first_frame"}, {"ms", report.firstFrameMs}});
                 }
             }
-            if (!vsync && !video.unseen()) {
+            if (!vsync && paced) {
                 const double wait = pacer.UntilNext() - static_cast<double>(SDL_GetPerformanceCounter() - last) / frequency;
                 if (wait > 0.001) SDL_Delay(static_cast<Uint32>(wait * 1000.0));
             }

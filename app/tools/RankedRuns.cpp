@@ -73,8 +73,21 @@ void RankedRuns::OnSceneLoad(GameSession& session) {
                          {"seed", ticket_->seed},      {"dt", 1.0 / 60.0},         {"screen", {width_, height_}},
                          {"clock", ticket_->clock},    {"ads", ticket_->ads},      {"games", gamesSettings_},
                          {"store", store}};
-    if (store != engine::ReadJson(ticket_->store, false))
-        engine::Log::Info("online board: this run starts from other progress than the server knows");
+    const json known = engine::ReadJson(ticket_->store, false);
+    if (store != known) {
+        // Which keys, for the log (their values are the player's progress, not the log's).
+        std::string keys;
+        auto differs = [&](const std::string& key) {
+            const bool inA = store.contains(key), inB = known.is_object() && known.contains(key);
+            return inA != inB || (inA && store[key] != known[key]);
+        };
+        for (auto it = store.begin(); it != store.end(); ++it)
+            if (differs(it.key())) keys += (keys.empty() ? "" : ", ") + it.key();
+        if (known.is_object())
+            for (auto it = known.begin(); it != known.end(); ++it)
+                if (!store.contains(it.key())) keys += (keys.empty() ? "" : ", ") + it.key();
+        engine::Log::Info("online board: this run starts from other progress than the server knows (" + keys + ")");
+    }
     text_.clear();
     text_.reserve(kBufferAhead);
     // Appended into the reserved buffer (an assignment would take the dump's own small one).

@@ -338,6 +338,12 @@ void OnlineGamesService::AnswerPost(const Pending& p, const HttpResponse& r) {
             outcome.rankDay = static_cast<int>(IntField(j["rank"], "day"));
         }
         Log::Info("online board: run " + p.runId + " counted: " + std::to_string(outcome.score) + " points");
+        // The server's progress for the player is now that run's end: spares taken before it
+        // carry the progress from before, which a run can no longer start from.
+        if (!account_.tickets.empty()) {
+            account_.tickets.clear();
+            SaveAccount();
+        }
         Report("run_accepted", outcome.score, true);
     } else if (r.status == 422 && TextField(j, "reason") == "reused_ticket") {
         // Our own earlier post of it got through; its answer was lost.

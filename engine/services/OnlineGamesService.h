@@ -22,7 +22,9 @@
 //
 // Tickets. Online, the service keeps `spareTickets` tickets in hand (saved with the account), so
 // a run never waits for the network; spares older than `ticketMaxAge` or a minute from expiry
-// are dropped. TakeTicket() hands out the oldest good one and asks for a new one.
+// are dropped, and so are all of them when a run is accepted (each carries the progress the
+// server knew when it was issued). TakeTicket() hands out the oldest good one and asks for a new
+// one.
 //
 // The leaderboard screen. Online, ShowLeaderboardUI opens the world's board: three periods
 // (today, this week, all time) as tabs; the top rows, then the rows around the player with the
