@@ -66,6 +66,7 @@ const char* ReasonWords(std::string_view reason) {
     if (reason == "forged_store" || reason == "stale_store") return "progress differs from the server's";
     if (reason == "not_over" || reason == "restarted") return "the run was not one whole run";
     if (reason == "bad_replay" || reason == "bad_version") return "the recording could not be read";
+    if (reason == "lost_by_server") return "the server lost it";
     return "refused by the server";
 }
 
@@ -187,16 +188,21 @@ void OnlineGamesService::DropStaleTickets() {
 
 void OnlineGamesService::KeepUp() {
     if (!account_.hasPlayer() || now_ < retryAt_) return;
-    if (static_cast<int>(account_.tickets.size()) < settings_.spareTickets && !Waiting(Ask::Ticket)) {
-        DropStaleTickets();
-        Send(Ask::Ticket, "POST", "/v1/runs", R"({"board":"best"})");
-    }
-    if (posting_.empty() && !outbox_.empty()) {
+    // A ticket and a post are never in flight together: a ticket given while a run is verified
+    // could carry the progress from before it, and the acceptance that drops such tickets could
+    // come back first.
+    if (Waiting(Ask::Ticket) || !posting_.empty()) return;
+    if (!outbox_.empty()) {
         const OutboxRun& run = outbox_.runs().front();
         posting_ = run.runId;
         const json body = {{"ticket", run.ticket}, {"score", run.score}, {"replay", run.replay}};
         Send(Ask::Post, "POST", "/v1/runs/" + run.runId, body.dump(-1, ' ', false, json::error_handler_t::replace),
              BoardPeriod::All, run.runId);
+        return;
+    }
+    if (static_cast<int>(account_.tickets.size()) < settings_.spareTickets) {
+        DropStaleTickets();
+        Send(Ask::Ticket, "POST", "/v1/runs", R"({"board":"best"})");
     }
 }
 
@@ -219,7 +225,7 @@ void OnlineGamesService::Answer(const Pending& p, const HttpResponse& r) {
     if (r.status == 429 || (r.status == 503 && r.retryAfter > 0)) {
         // Asked to wait: not offline, only later.
         retryAt_ = now_ + std::max(1.0, r.retryAfter);
-        if (p.ask == Ask::Post) posting_.clear();
+        if (p.ask == Ask::Post || p.ask == Ask::CheckRun) posting_.clear();
         if (p.ask == Ask::CreatePlayer || p.ask == Ask::Me) FinishSignIn(false);
         return;
     }
@@ -285,6 +291,28 @@ void OnlineGamesService::Answer(const Pending& p, const HttpResponse& r) {
             return;
         }
         case Ask::Post: AnswerPost(p, r); return;
+        case Ask::CheckRun: {
+            RunOutcome outcome;
+            outcome.runId = p.runId;
+            for (const OutboxRun& o : outbox_.runs())
+                if (o.runId == p.runId) outcome.score = o.score;
+            if (r.status == 200) {
+                outcome.verdict = RunVerdict::TakenBefore;
+                Log::Info("online board: run " + p.runId + " was taken by the server before");
+                // It was accepted then: the spares carry the progress from before it.
+                account_.tickets.clear();
+                SaveAccount();
+                Report("run_taken_before", outcome.score, true);
+            } else {
+                outcome.verdict = RunVerdict::Refused;
+                outcome.reason = "lost_by_server";
+                outcome.message = "its ticket was used by a post the server never finished";
+                Log::Warning("online board: run " + p.runId + " not counted: lost_by_server (" + outcome.message + ")");
+                Report("run_refused", outcome.score, false);
+            }
+            Conclude(std::move(outcome));
+            return;
+        }
         case Ask::Top:
         case Ask::Around:
         case Ask::Rank: {
@@ -346,10 +374,10 @@ void OnlineGamesService::AnswerPost(const Pending& p, const HttpResponse& r) {
         }
         Report("run_accepted", outcome.score, true);
     } else if (r.status == 422 && TextField(j, "reason") == "reused_ticket") {
-        // Our own earlier post of it got through; its answer was lost.
-        outcome.verdict = RunVerdict::TakenBefore;
-        Log::Info("online board: run " + p.runId + " was taken by the server before");
-        Report("run_taken_before", outcome.score, true);
+        // An earlier post of ours reached the server and its answer was lost: is the run there?
+        posting_ = p.runId;
+        Send(Ask::CheckRun, "GET", "/v1/runs/" + p.runId + "/replay", {}, BoardPeriod::All, p.runId);
+        return;
     } else {
         // A final no: refused, or a request the server will never take. Not posted again.
         outcome.verdict = RunVerdict::Refused;
@@ -361,7 +389,12 @@ void OnlineGamesService::AnswerPost(const Pending& p, const HttpResponse& r) {
         Report("run_refused", outcome.score, false);
         if (r.status == 401) account_ = {};
     }
-    outbox_.Remove(p.runId);
+    Conclude(std::move(outcome));
+}
+
+void OnlineGamesService::Conclude(RunOutcome outcome) {
+    posting_.clear();
+    outbox_.Remove(outcome.runId);
     lastOutcome_ = std::move(outcome);
     noticeUntil_ = now_ + kNoticeSeconds;
     noticeText_.clear();
@@ -466,14 +499,17 @@ void OnlineGamesService::ShowLeaderboardUI() {
 
 bool OnlineGamesService::Prime(double seconds) {
     DropStaleTickets();
-    if (!account_.tickets.empty()) return true;
+    if (!account_.tickets.empty() && outbox_.empty()) return true;
 #if defined(__EMSCRIPTEN__)
     (void)seconds;
-    return false;
+    return !account_.tickets.empty();
 #else
     SignIn(nullptr);
+    // Runs left from the last launch go first: an accepted one changes the progress the server
+    // knows, and with it the tickets to play on.
+    auto ready = [this] { return !account_.tickets.empty() && outbox_.empty(); };
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (account_.tickets.empty() && connection_ != Connection::Offline && std::chrono::steady_clock::now() < until) {
+    while (!ready() && connection_ != Connection::Offline && std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(std::chrono::milliseconds(3));
         Advance(0);
     }

@@ -17,8 +17,10 @@
 // the outbox (RunOutbox.h) before posting it. Runs are posted one at a time, oldest first, while
 // online; the server's final answer (accepted with its ranks, or refused with a reason) removes
 // it from the outbox and becomes lastOutcome(). A refused run is never posted again; a run
-// whose answer was lost (the game or the server stopped mid-post) is posted again and the
-// server's "reused_ticket" says it was taken before. Nothing is posted twice to be ranked twice.
+// whose answer was lost (the game or the server stopped mid-post) is posted again; when the
+// server says its ticket was used, the service asks whether the run is on the server
+// (GET /v1/runs/{id}/replay): then it was taken before, else the server lost it (refused,
+// "lost_by_server"). Nothing is posted twice to be ranked twice.
 //
 // Tickets. Online, the service keeps `spareTickets` tickets in hand (saved with the account), so
 // a run never waits for the network; spares older than `ticketMaxAge` or a minute from expiry
@@ -95,9 +97,9 @@ public:
     void Advance(double realDelta) override;
     void AppendDrawItems(DrawList& out) const override;
 
-    // Signs in and waits up to `seconds` for a first ticket, so that the first run of a launch is
-    // ranked too: for a host that can wait before its first frame (not the page). Returns whether
-    // a ticket is in hand.
+    // Signs in and waits up to `seconds` for the outbox to be posted and a ticket to be in hand,
+    // so that the first run of a launch is ranked too: for a host that can wait before its first
+    // frame (not the page). Returns whether a ticket is in hand.
     bool Prime(double seconds);
 
     // Runs.
@@ -131,7 +133,7 @@ public:
 
 private:
     enum class Connection { Unknown, Online, Offline };
-    enum class Ask { CreatePlayer, Me, Ticket, Post, Top, Around, Rank, Rename };
+    enum class Ask { CreatePlayer, Me, Ticket, Post, CheckRun, Top, Around, Rank, Rename };
     struct Pending {
         uint64_t id;
         Ask ask;
@@ -157,6 +159,8 @@ private:
     void SaveAccount();
     void FetchBoard(BoardPeriod period);
     void AnswerPost(const Pending& pending, const HttpResponse& response);
+    // The server's final word on a run: out of the outbox, shown for a few seconds.
+    void Conclude(RunOutcome outcome);
     void Report(std::string_view op, std::optional<int64_t> score = {}, std::optional<bool> success = {}) const;
     int64_t NowMs() const;
     PixelRect CloseButtonRect() const;

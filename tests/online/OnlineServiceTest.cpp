@@ -204,11 +204,13 @@ TEST(OnlineGamesServiceTest, EachAnswerToAPostEndsOrKeepsTheRunAsItShould) {
         engine::RunVerdict verdict;
         int posts;  // how many times the run reaches the server
         const char* reason;
+        bool onServer = false;  // the run is there (an earlier post of it was taken)
     };
     const Case cases[] = {
         {"mismatch", {422, {{"error", "refused"}, {"reason", "mismatch"}, {"message", "another score"}}, ""}, engine::RunVerdict::Refused, 1, "mismatch"},
         {"too large", {413, {{"error", "too_large"}, {"message", "too large"}}, ""}, engine::RunVerdict::Refused, 1, "too_large"},
-        {"taken before", {422, {{"error", "refused"}, {"reason", "reused_ticket"}}, ""}, engine::RunVerdict::TakenBefore, 1, ""},
+        {"taken before", {422, {{"error", "refused"}, {"reason", "reused_ticket"}}, ""}, engine::RunVerdict::TakenBefore, 1, "", true},
+        {"ticket used, run lost", {422, {{"error", "refused"}, {"reason", "reused_ticket"}}, ""}, engine::RunVerdict::Refused, 1, "lost_by_server"},
         {"busy, then accepted", {503, {{"error", "busy"}}, "1"}, engine::RunVerdict::Accepted, 2, ""},
         {"server error, then accepted", {500, {{"error", "internal"}}, ""}, engine::RunVerdict::Accepted, 2, ""},
     };
@@ -217,6 +219,7 @@ TEST(OnlineGamesServiceTest, EachAnswerToAPostEndsOrKeepsTheRunAsItShould) {
         TinyBoardServer server(hop::test::FreePort());
         int answered = 0;
         server.onPost = [&](const std::string& id, const nlohmann::json& body) {
+            if (c.onServer) server.keptRuns.push_back(id);
             if (answered++ == 0) return c.first;
             return TinyBoardServer::Answer{200, {{"status", "accepted"}, {"run_id", id}, {"score", body["score"]}}, ""};
         };

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -86,6 +87,12 @@ public:
             if (!a.retryAfter.empty()) res.set_header("Retry-After", a.retryAfter);
             res.set_content(a.body.dump(), "application/json");
         });
+        server_.Get(R"(/v1/runs/([A-Za-z0-9]+)/replay)", [this](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            const bool kept = std::find(keptRuns.begin(), keptRuns.end(), std::string(req.matches[1])) != keptRuns.end();
+            res.status = kept ? 200 : 404;
+            res.set_content(kept ? "{}" : R"({"error":"not_found","message":"no such run"})", "application/json");
+        });
         server_.Get(R"(/v1/boards/best.*)", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(R"({"entries":1,"rows":[{"rank":1,"player_id":7,"name":"Hopper 7","score":12}],"rank":1,"score":12})",
                             "application/json");
@@ -118,6 +125,7 @@ public:
     std::mutex mutex_;
     int players = 0, tickets = 0;
     std::vector<std::string> posts;
+    std::vector<std::string> keptRuns;  // runs GET .../replay finds
     PostHandler onPost;
 
 private:
