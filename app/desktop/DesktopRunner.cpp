@@ -124,6 +124,34 @@ void SetWindowIcon(engine::sdl::SdlVideo& video) {
 
 }  // namespace
 
+// While the board's name field is open: typed text, Backspace, Enter (send) and Escape (keep the
+// old name) are the field's. True when the event was taken.
+static bool NameField(const SDL_Event& e, engine::OnlineGamesService* board) {
+    if (!board || !board->editingName()) return false;
+    if (e.type == SDL_TEXTINPUT) {
+        board->TypeName(e.text.text);
+        return true;
+    }
+    if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
+        if (e.type == SDL_KEYDOWN) {
+            const SDL_Keycode k = e.key.keysym.sym;
+            if (k == SDLK_BACKSPACE) board->EraseNameCharacter();
+            if (k == SDLK_RETURN || k == SDLK_KP_ENTER || k == SDLK_ESCAPE) {
+                board->FinishNameEdit(k != SDLK_ESCAPE);
+                SDL_StopTextInput();
+            }
+        }
+        return true;
+    }
+    if (e.type == SDL_TEXTEDITING) return true;
+    if (!board->Active()) {
+        // The board was closed with the field open: the name is kept as it was.
+        board->FinishNameEdit(false);
+        SDL_StopTextInput();
+    }
+    return false;
+}
+
 bool PrepareDataDir(const std::optional<std::string>& option, std::string& dir, std::string& error) {
     namespace fs = std::filesystem;
     fs::path path;
@@ -434,7 +462,9 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
 
         // A look-away that paused the run is recorded: the touches after it were made on the pause
         // screen, so a replay (and the board's verification) must pause there too.
+        // Not inside a run on the online board: its replay has no pause that no touch made.
         auto lookAway = [&] {
+            if (ranked && ranked->recording()) return;
             if (!replay && session.LookAway()) recording.LookAway(engine::Time::Main().frameCount() + 1);
         };
         while (running) {
@@ -455,11 +485,17 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
                     }
                 } else if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat) {
                     video.ToggleFullscreen();
+                } else if (NameField(e, session.online())) {
+                    // The player's name on the board: its keys are the field's, not taps.
                 } else {
                     live.HandleEvent(e);
                 }
             }
             if (!running) break;
+            if (engine::OnlineGamesService* board = session.online(); board && board->renameWanted()) {
+                board->BeginNameEdit();
+                SDL_StartTextInput();
+            }
             // Minimised or hidden: the game waits, as an app in the background does on a phone.
             const Uint32 flags = SDL_GetWindowFlags(video.window());
             const bool hidden = (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0 && !video.unseen();

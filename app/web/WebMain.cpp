@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,13 +16,19 @@
 #include "app/session/RunTrace.h"
 #include "app/tools/DailyGhost.h"
 #include "app/tools/GhostSwitchTouches.h"
+#include "app/tools/RankedRuns.h"
+#include "app/tools/Replay.h"
 #include "app/tools/WatchRun.h"
+#include "backends/web/FetchHttpClient.h"
 #include "backends/web/WebAudioDevice.h"
 #include "backends/web/WebFrameClock.h"
 #include "backends/web/WebRenderDevice.h"
 #include "backends/web/WebStorePersistence.h"
 #include "backends/web/WebTouchSource.h"
+#include "engine/base/FixedStepClock.h"
 #include "engine/base/Log.h"
+#include "engine/services/OnlineGamesService.h"
+#include "engine/store/MemoryStorePersistence.h"
 #include "engine/base/Time.h"
 #include "engine/input/Input.h"
 #include "engine/render/PlayArea.h"
@@ -52,6 +59,54 @@ EM_JS(void, hs_console, (int level, const char* text, int length), {
     (level >= 2 ? console.error : level == 1 ? console.warn : console.log)(t);
 });
 
+// The player's name in an HTML field over the canvas (the phone's own keyboard): Enter or leaving
+// the field sends it (hs_rename), Escape keeps the old one. Its keys never reach the game.
+EM_JS(void, hs_ask_name, (const char* current, int length), {
+    if (document.getElementById('hs-name')) return;
+    const canvas = Module.canvas;
+    const r = canvas.getBoundingClientRect();
+    const box = document.createElement('input');
+    box.id = 'hs-name';
+    box.type = 'text';
+    box.maxLength = 16;
+    box.autocomplete = 'off';
+    box.spellcheck = false;
+    box.value = UTF8ToString(current, length);
+    box.setAttribute('aria-label', 'Your name on the board');
+    const w = Math.min(r.width * 0.8, 420);
+    Object.assign(box.style, {
+        position: 'fixed', left: (r.left + (r.width - w) / 2) + 'px', top: (r.top + r.height * 0.42) + 'px',
+        width: w + 'px', fontSize: '22px', padding: '12px 14px', borderRadius: '14px', border: '3px solid #ffcc33',
+        background: '#1d2a38', color: '#fff', textAlign: 'center', zIndex: 10, outline: 'none', boxSizing: 'border-box'
+    });
+    let finished = false;
+    const finish = (send) => {
+        if (finished) return;
+        finished = true;
+        const text = box.value;
+        box.remove();
+        if (!send) return;
+        const n = lengthBytesUTF8(text) + 1, p = _malloc(n);
+        stringToUTF8(text, p, n);
+        _hs_rename(p);
+        _free(p);
+    };
+    for (const type of ['keydown', 'keyup', 'keypress']) box.addEventListener(type, (e) => e.stopPropagation());
+    box.addEventListener('keydown', (e) => {
+        if (e.key === 'Enter') finish(true);
+        else if (e.key === 'Escape') finish(false);
+    });
+    box.addEventListener('blur', () => finish(true));
+    document.body.appendChild(box);
+    box.focus();
+    box.select();
+});
+
+constexpr double kStep = 1.0 / 60;
+// How long the page waits before its first frame for the board (is it served by it? a first
+// ticket), in milliseconds of page time.
+constexpr double kProbeMs = 1500, kPrimeMs = 1500;
+
 struct WebGame {
     hop::art::ArtPainter painter;
     engine::web::WebFrameClock clock;
@@ -74,6 +129,22 @@ struct WebGame {
     std::unique_ptr<hop::app::GhostSwitchTouches> ghostSwitch;
     bool audioStarted = false;
     std::string state;
+    // The online board: the page served by the server finds it on its own origin. A run on it is
+    // played in steps of exactly 1/60 s (the server plays it so).
+    engine::web::FetchHttpClient http;
+    engine::web::WebStorePersistence onlineAccount{"hopscale.online"}, outbox{"hopscale.outbox"};
+    engine::FixedStepClock stepClock{kStep};
+    enum class Phase { Probing, Priming, Playing } phase = Phase::Probing;
+    uint64_t probe = 0;
+    double phaseStartMs = -1;
+    bool online = false;
+    // Before the first run: the outbox posted and a first ticket taken, by a service of its own.
+    engine::MemoryStorePersistence primerGames;
+    std::optional<engine::LocalGamesService> primerLocal;
+    std::optional<engine::OnlineGamesService> primer;
+    std::optional<hop::app::RankedRuns> ranked;
+    double lastMs = -1, owed = 0;
+    std::vector<engine::HttpResponse> answers;
 };
 WebGame* g_game = nullptr;
 
@@ -82,7 +153,7 @@ constexpr std::chrono::milliseconds kGhostSlice{8};
 
 hop::app::SessionParts HostParts(WebGame& g) {
     hop::app::SessionParts parts;
-    parts.clock = &g.clock;
+    parts.clock = g.online ? static_cast<engine::FrameClock*>(&g.stepClock) : &g.clock;
     parts.touches = &g.touches;
     parts.renderer = &g.renderer;
     parts.audio = &g.audio;
@@ -107,26 +178,97 @@ void StartPlay(WebGame& g, uint64_t seed, bool withGhost) {
     setup.seed = seed;
     setup.width = g.width;
     setup.height = g.height;
-    setup.ads = hop::app::GameAdSettings(engine::LocalAdSettings{}, setup.seed);
+    engine::LocalAdSettings ads;
+    hop::app::SessionParts parts = HostParts(g);
+    if (g.online) {
+        // A ranked run has no ads: none may buy a life, diamonds or a continue.
+        std::string why;
+        engine::LocalAdService::ParseSettings("init=fail", ads, why);
+        parts.http = &g.http;
+        parts.onlineAccount = &g.onlineAccount;
+        parts.outbox = &g.outbox;
+        setup.online = engine::OnlineGamesSettings{};
+        setup.beforeLoad = [&g](hop::app::GameSession& session) {
+            if (session.online()) g.ranked.emplace(*session.online(), "web", hop::app::FormatGamesSettings({}));
+        };
+        // Every run on the board is played on a ticket and recorded (before the ghost is made).
+        setup.beforeEachLoad = [&g](hop::app::GameSession& session) {
+            if (g.ranked) g.ranked->OnSceneLoad(session);
+        };
+    }
+    setup.ads = hop::app::GameAdSettings(ads, setup.seed);
     setup.games = engine::LocalGamesSettings{};
     setup.log = PageLog();
     if (withGhost) g.ghost.Attach(setup);
     g.ghostShown = withGhost && g.ghost.ready();
-    g.session = std::make_unique<hop::app::GameSession>(HostParts(g), std::move(setup));
+    g.session = std::make_unique<hop::app::GameSession>(parts, std::move(setup));
+    engine::TouchSource* given = &g.touches;
     if (g.ghostShown) {
         // The switch's touches are its own, before anything else sees them.
         g.ghostSwitch = std::make_unique<hop::app::GhostSwitchTouches>(g.touches, g.session->scene());
-        g.session->SetTouches(g.ghostSwitch.get());
+        given = g.ghostSwitch.get();
     }
+    if (g.ranked) {
+        g.ranked->SetInner(given);
+        given = &*g.ranked;
+    }
+    g.session->SetTouches(given);
     if (g.audioStarted) g.session->StartAudio(kSampleRate, 2);
 }
 
 // Leaves the player's session, its progress saved.
 void EndPlay(WebGame& g) {
     if (!g.session) return;
+    if (g.ranked) g.ranked->Finish();  // a run over is posted, whatever comes next
     g.session->store().Flush();
     g.session.reset();
+    g.ranked.reset();
     g.ghostSwitch.reset();
+}
+
+void AskName(engine::OnlineGamesService& board) {
+    board.CancelRename();
+    const std::string& name = board.account().name;
+    hs_ask_name(name.data(), static_cast<int>(name.size()));
+}
+
+// Before the first frame: is the page served by the board (GET /healthz)? The game's session is
+// built at the start for the local board (as the page always plays without the server); online,
+// it is built again for the board once the outbox is posted and a first ticket taken, so the
+// first run is ranked too. Each step waits a bounded time; true once the game may play.
+bool Prepare(WebGame& g, double ms) {
+    if (g.phaseStartMs < 0) g.phaseStartMs = ms;
+    const double waited = ms - g.phaseStartMs;
+    if (g.phase == WebGame::Phase::Probing) {
+        g.answers.clear();
+        g.http.Poll(g.answers);
+        bool answered = false;
+        for (const engine::HttpResponse& r : g.answers) {
+            if (r.id != g.probe) continue;
+            answered = true;
+            g.online = r.status == 200 && r.body.find("\"ok\"") != std::string::npos;
+        }
+        if (!answered && waited < kProbeMs) return false;
+        if (!g.online) {
+            g.phase = WebGame::Phase::Playing;
+            return true;
+        }
+        g.session.reset();  // never stepped: nothing of it was seen
+        g.primerLocal.emplace(g.primerGames);
+        g.primer.emplace(g.http, *g.primerLocal, g.onlineAccount, g.outbox);
+        g.primer->SignIn(nullptr);
+        g.phase = WebGame::Phase::Priming;
+        g.phaseStartMs = ms;
+        return false;
+    }
+    g.primer->Advance(kStep);
+    const bool ready = g.primer->spareTickets() > 0 && g.primer->outbox().empty();
+    if (!ready && waited < kPrimeMs) return false;
+    g.primer.reset();
+    g.primerLocal.reset();
+    StartPlay(g, g.seed, false);
+    g.phase = WebGame::Phase::Playing;
+    return true;
 }
 
 engine::Scene* CurrentScene(WebGame& g) {
@@ -153,7 +295,17 @@ EMSCRIPTEN_KEEPALIVE void hs_start(int width, int height, double seed) {
     g.width = width;
     g.height = height;
     g.seed = static_cast<uint64_t>(seed);
+    engine::HttpRequest health;
+    health.path = "/healthz";
+    health.timeoutSeconds = kProbeMs / 1000;
+    g.probe = g.http.Send(std::move(health));
     StartPlay(g, g.seed, false);
+}
+
+// The name the player typed in the page's field.
+EMSCRIPTEN_KEEPALIVE void hs_rename(const char* name) {
+    if (!g_game || !g_game->session || !g_game->session->online()) return;
+    g_game->session->online()->Rename(name);
 }
 
 // A run to watch, as the board fetched it: 1 when it is taken (watched from the next frame), 0
@@ -181,10 +333,12 @@ EMSCRIPTEN_KEEPALIVE int hs_ghost(const char* bytes, int length) {
 
 // One frame at page time `ms`: the game's step (which draws), then the sound it needs. After the
 // first frame is shown, the sounds are synthesised a few milliseconds a frame, then the audio
-// starts.
+// starts. Returns 1 while the game runs, 0 once it has quit, 2 before it has started (the page
+// is finding out whether it is served by the online board: nothing was drawn).
 EMSCRIPTEN_KEEPALIVE int hs_frame(double ms) {
     if (!g_game) return 0;
     WebGame& g = *g_game;
+    if (g.phase != WebGame::Phase::Playing && !Prepare(g, ms)) return 2;
     g.clock.SetNow(ms);
     if (!g.watch && !g.ghostPending) {
         if (std::shared_ptr<const hop::app::Replay> run = g.watchRequests.Take()) {
@@ -208,7 +362,19 @@ EMSCRIPTEN_KEEPALIVE int hs_frame(double ms) {
             StartPlay(g, run ? run->header.seed : g.seed, true);
         }
     } else {
-        running = g.session->Step();
+        if (g.online) {
+            // Whole steps of 1/60 s for the time the page gives, at most four a frame.
+            if (g.lastMs < 0) g.lastMs = ms - kStep * 1000;
+            g.owed = std::min(g.owed + (ms - g.lastMs) / 1000, 4 * kStep);
+            g.lastMs = ms;
+            for (int i = 0; i < 4 && running && g.owed >= kStep - 1e-6; ++i) {
+                g.owed -= kStep;
+                running = g.session->Step();
+            }
+            if (engine::OnlineGamesService* board = g.session->online(); board && board->renameWanted()) AskName(*board);
+        } else {
+            running = g.session->Step();
+        }
         if (g.session->steps() > 1 && !g.audioStarted) {
             const double until = emscripten_get_now() + kSynthesisMsPerFrame;
             bool more = hop::sounds::SynthesiseSome(kSynthesisSlice);
@@ -254,13 +420,15 @@ EMSCRIPTEN_KEEPALIVE void hs_visibility(int hidden) {
     g.audio.Pause(hidden != 0);
     if (hidden) {
         g.touches.CancelAll();
-        // Coming back finds a run under way paused, not live.
+        // Coming back finds a run under way paused, not live (not a run on the online board:
+        // a pause no touch made would not be in its replay).
         if (g.session) {
-            g.session->LookAway();
+            if (!(g.ranked && g.ranked->recording())) g.session->LookAway();
             g.session->store().Flush();
         }
     } else {
         g.clock.Resync();
+        g.lastMs = -1;
     }
 }
 
@@ -308,6 +476,32 @@ EMSCRIPTEN_KEEPALIVE const char* hs_state(int full) {
         centres[name] = {c.x, static_cast<float>(g.height) - c.y};
     }
     s["button_centres"] = std::move(centres);
+    // The online board as the game sees it (no token).
+    if (engine::OnlineGamesService* board = g.session && !g.watch ? g.session->online() : nullptr) {
+        nlohmann::json o = {{"online", board->online()},   {"name", board->account().name},
+                            {"player_id", board->account().playerId}, {"outbox", board->outbox().runs().size()},
+                            {"spares", board->spareTickets()}, {"recording", g.ranked && g.ranked->recording()},
+                            {"rename_error", board->renameError()}, {"world_board", board->worldScreen().has_value()}};
+        if (const auto& last = board->lastOutcome()) {
+            const char* verdicts[] = {"waiting", "accepted", "refused", "taken_before"};
+            o["last_run"] = {{"verdict", verdicts[static_cast<int>(last->verdict)]}, {"score", last->score}, {"reason", last->reason}};
+        }
+        if (auto view = board->worldScreen()) {
+            nlohmann::json buttons = nlohmann::json::array();
+            for (const engine::ScreenButton& b : view->buttons)
+                buttons.push_back({{"label", b.label},
+                                   {"x", b.rect.x + b.rect.width / 2},
+                                   {"y", static_cast<float>(engine::Screen::height()) - (b.rect.y + b.rect.height / 2)}});
+            o["board_buttons"] = std::move(buttons);
+            o["board_close"] = {view->closeButton.x + view->closeButton.width / 2,
+                                static_cast<float>(engine::Screen::height()) - (view->closeButton.y + view->closeButton.height / 2)};
+            nlohmann::json rows = nlohmann::json::array();
+            for (const engine::LeaderboardRow& r : view->rows) rows.push_back({r.rank, r.name, r.score, r.localPlayer});
+            o["board_rows"] = std::move(rows);
+            o["board_note"] = view->note;
+        }
+        s["online"] = std::move(o);
+    }
     // Where the active platforms stand (world x, y), so a test can pick a hop that lands.
     nlohmann::json platforms = nlohmann::json::array();
     std::vector<hop::PlatformLogic*> found;

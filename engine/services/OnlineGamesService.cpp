@@ -547,6 +547,39 @@ void OnlineGamesService::Rename(std::string_view name) {
     Send(Ask::Rename, "PATCH", "/v1/players/me", body.dump(-1, ' ', false, json::error_handler_t::replace));
 }
 
+void OnlineGamesService::BeginNameEdit() {
+    renameWanted_ = false;
+    editing_ = true;
+    draft_ = account_.name;
+}
+
+void OnlineGamesService::TypeName(std::string_view text) {
+    if (!editing_) return;
+    for (unsigned char c : text) {
+        // Counted in characters (UTF-8 lead bytes); the server says which are allowed.
+        size_t characters = 0;
+        for (unsigned char d : draft_) characters += (d & 0xC0) != 0x80;
+        if ((c & 0xC0) != 0x80 && characters >= 16) return;
+        if (c < 0x20 || c == 0x7F) continue;
+        draft_.push_back(static_cast<char>(c));
+    }
+}
+
+void OnlineGamesService::EraseNameCharacter() {
+    if (!editing_) return;
+    while (!draft_.empty()) {
+        const unsigned char c = static_cast<unsigned char>(draft_.back());
+        draft_.pop_back();
+        if ((c & 0xC0) != 0x80) break;
+    }
+}
+
+void OnlineGamesService::FinishNameEdit(bool send) {
+    if (!editing_) return;
+    editing_ = false;
+    if (send && !draft_.empty() && draft_ != account_.name) Rename(draft_);
+}
+
 // --- Screen ------------------------------------------------------------------------------------
 
 PixelRect OnlineGamesService::CloseButtonRect() const {
@@ -673,6 +706,14 @@ std::optional<LeaderboardScreenView> OnlineGamesService::worldScreen() const {
 
 void OnlineGamesService::AppendDrawItems(DrawList& out) const {
     if (const LeaderboardScreenView* board = LayOutScreen()) service_screens::AppendLeaderboardScreen(out, *board);
+    if (editing_ && Active()) {
+        const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+        const float u = std::min(w, h * 0.5625f) / 1080.0f;
+        fieldText_.assign("NAME: ");
+        fieldText_.append(draft_);
+        fieldText_.append("_");
+        service_screens::AppendBanner(out, {w * 0.5f - 460 * u, h * 0.5f - 60 * u, 920 * u, 120 * u}, fieldText_);
+    }
     if (now_ < noticeUntil_ && !noticeText_.empty()) {
         const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
         const float u = std::min(w, h * 0.5625f) / 1080.0f;

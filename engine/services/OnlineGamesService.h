@@ -122,6 +122,14 @@ public:
     void CancelRename() { renameWanted_ = false; }
     void Rename(std::string_view name);
     const std::string& renameError() const { return renameError_; }
+    // An in-game field for the name, for a host with a keyboard and no field of its own: it is
+    // drawn over the board with the text typed so far; Finish(true) sends it.
+    void BeginNameEdit();
+    bool editingName() const { return editing_; }
+    void TypeName(std::string_view text);  // UTF-8, appended up to 16 characters
+    void EraseNameCharacter();
+    void FinishNameEdit(bool send);
+    const std::string& nameDraft() const { return draft_; }
 
     // The screen as data (tests): nullopt when the world's board is not up (the local one may be).
     std::optional<LeaderboardScreenView> worldScreen() const;
@@ -199,6 +207,9 @@ private:
     BoardRows boards_[3];
     bool renameWanted_ = false;
     std::string renameError_;
+    bool editing_ = false;
+    std::string draft_;
+    mutable std::string fieldText_;
     mutable LeaderboardScreenView view_;
 };
 
