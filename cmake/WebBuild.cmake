@@ -65,9 +65,10 @@ set(HS_WEB_SIZE_TARGETS hs_game hs_session hs_tools hs_sim hs_web hopscale-web h
 set(HS_WEB_SIZE_ENGINE_FILES
   Application AudioClip AudioSource AudioSourceComponent Button EngineState FileCalls FileStorePersistence
   KeyValueStore LocalAdService LocalGamesService Log NumberText ServiceScreens StoreWriter
-  Backdrop NineSlice TextLayout)
+  Backdrop NineSlice TextLayout OnlineAccount OnlineGamesService RunOutbox)
 set(HS_WEB_NO_EXCEPTION_TARGETS hs_engine hs_game hs_session hs_tools hs_web hopscale-web)
-set(HS_WEB_EXCEPTION_ENGINE_FILES FileStorePersistence KeyValueStore LocalGamesService StoreWriter)
+set(HS_WEB_EXCEPTION_ENGINE_FILES FileStorePersistence KeyValueStore LocalGamesService StoreWriter
+  OnlineAccount OnlineGamesService RunOutbox)
 set(HS_WEB_SIZE_FLAGS -Oz -finline-functions -flto CACHE STRING "Compile options of the code built for size")
 set(HS_WEB_SPEED_FLAGS -O2 CACHE STRING "Compile options of the engine's frame code")
 # The path of the engine's source file NAME.cpp, whichever of its folders holds it.
@@ -101,7 +102,7 @@ function(hs_web_optimise_for_size)
     hs_engine_source(${f} path)
     set_source_files_properties(${path} DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTIES COMPILE_OPTIONS "${options}")
   endforeach()
-  foreach(f CommandLine Replay ScriptedInput)
+  foreach(f CommandLine Replay ScriptedInput RankedRuns)
     set_source_files_properties(${CMAKE_SOURCE_DIR}/app/tools/${f}.cpp TARGET_DIRECTORY hs_tools PROPERTIES COMPILE_OPTIONS -fexceptions)
   endforeach()
 endfunction()

@@ -47,7 +47,11 @@ Module.hsStart = (options) => {
     raf = 0;
     if (hidden) return;
     const t0 = performance.now();
-    _hs_frame(t);
+    // 2: not started yet (finding out whether the page is served by the online board): no frame.
+    if (_hs_frame(t) === 2) {
+      raf = requestAnimationFrame(tick);
+      return;
+    }
     const t1 = performance.now();
     ++stats.frames;
     stats.workMs += t1 - t0;

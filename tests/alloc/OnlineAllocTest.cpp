@@ -7,7 +7,7 @@
 #include "app/session/GameSession.h"
 #include "app/tools/RankedRuns.h"
 #include "app/tools/Replay.h"
-#include "backends/headless/FixedStepClock.h"
+#include "engine/base/FixedStepClock.h"
 #include "engine/base/Log.h"
 #include "engine/store/MemoryStorePersistence.h"
 #include "game/run/GameManager.h"
@@ -24,7 +24,7 @@ TEST(OnlineAllocTest, SteadyPlayOnARankedRunAllocatesNothing) {
     if (!engine::test::AllocationCountingAvailable()) GTEST_SKIP() << "AddressSanitizer owns operator new";
     hop::test::MemoryBoard board;
     engine::MemoryStorePersistence account(hop::test::MemoryBoard::Account({9}));
-    engine::headless::FixedStepClock clock(1.0 / 60);
+    engine::FixedStepClock clock(1.0 / 60);
     hop::app::SessionParts parts;
     parts.clock = &clock;
     parts.http = &board;

@@ -8,7 +8,7 @@
 #include "app/tools/Bot.h"
 #include "app/tools/RankedRuns.h"
 #include "app/tools/Replay.h"
-#include "backends/headless/FixedStepClock.h"
+#include "engine/base/FixedStepClock.h"
 #include "engine/store/MemoryStorePersistence.h"
 #include "game/player/PlayerManager.h"
 #include "game/run/GameManager.h"
@@ -34,7 +34,7 @@ Played PlayAgain(const hop::app::Replay& replay) {
     EXPECT_TRUE(engine::LocalGamesService::ParseSettings(h.games, games, why)) << why;
     int64_t clock = 0;
     EXPECT_TRUE(hop::app::ParseWallClock(h.clock, clock));
-    engine::headless::FixedStepClock frameClock(h.dt);
+    engine::FixedStepClock frameClock(h.dt);
     hop::app::SessionParts parts;
     parts.clock = &frameClock;
     hop::app::SessionSetup setup;
@@ -71,7 +71,7 @@ TEST(RankedRunsTest, EachRunOfOneSessionPlaysAgainInAFreshSessionToTheScorePoste
     engine::MemoryStorePersistence accountFile(hop::test::MemoryBoard::Account({101, 102}));
 
     {  // one session at a time: the runs are played again once it has gone
-        engine::headless::FixedStepClock clock(1.0 / 60);
+        engine::FixedStepClock clock(1.0 / 60);
         hop::app::SessionParts parts;
         parts.clock = &clock;
         parts.http = &board;
