@@ -12,6 +12,7 @@ import argparse
 import email.utils
 import functools
 import http.server
+import io
 import os
 import posixpath
 import ssl
@@ -46,6 +47,15 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         super().end_headers()
 
     def send_head(self):
+        if self.path.split("?", 1)[0] == "/healthz":
+            # The game asks whether the online board serves it: not this server (no console
+            # error for a 404 either).
+            body = b'{"status":"static"}'
+            self.send_response(200)
+            self.send_header("Content-Type", "application/json")
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            return io.BytesIO(body)
         path = self.translate_path(self.path)
         if os.path.isdir(path):
             if not self.path.split("?", 1)[0].endswith("/"):

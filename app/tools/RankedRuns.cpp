@@ -153,15 +153,11 @@ void RankedRuns::End(uint64_t frames, bool endedByLoad) {
     ticket_.reset();
     const int points = points_;
     const bool over = over_;
-    if (endedByLoad) {
-        // The run ends with the frame before the one whose end loads the scene again: that frame
-        // belongs to the restart. Its lines go; the state is the one it began from.
-        if (frame_ == frames) {
-            text_.resize(frameStart_);
-            touches_ = touchesAtFrameStart_;
-        }
-        frames = frames > 0 ? frames - 1 : 0;
-    }
+    // A run ended by a load ends with the frame whose end loads the scene again (the restart's
+    // writes, the background colour among them, are then the run's, as the next run's store has
+    // them). Its points and game over are the ones that frame began from: the restart's wipe
+    // changes neither.
+    (void)endedByLoad;
     if (!over || frames == 0) {
         engine::Log::Info("online board: a run that did not end in a game over is not posted");
         return;

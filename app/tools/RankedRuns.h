@@ -2,8 +2,8 @@
 // Every run of an online game played on a ticket, recorded and handed to the online games service
 // when it is over, so the server can play it again and rank it.
 //
-// A run is one scene load: from the load to the last frame before the next load (the restart),
-// or to the quit. At each load (OnSceneLoad, from the session's beforeEachLoad) the run that was
+// A run is one scene load: from the load to the frame whose end loads the scene again (the
+// restart), or to the quit. At each load (OnSceneLoad, from the session's beforeEachLoad) the run that was
 // going ends, and the next begins on a spare ticket (OnlineGamesService::TakeTicket):
 //   - the engine's state is put back to a fresh start on the ticket's seed, and the wall clock
 //     follows the frames from the ticket's clock, so the run is the one a fresh session of the

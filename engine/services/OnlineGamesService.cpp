@@ -61,7 +61,7 @@ void RowsFrom(const json& j, int64_t me, std::vector<LeaderboardRow>& out) {
 // A few words for a refusal's reason code, for the player.
 const char* ReasonWords(std::string_view reason) {
     if (reason == "mismatch") return "the score could not be confirmed";
-    if (reason == "too_slow" || reason == "expired") return "posted too late";
+    if (reason == "too_slow" || reason == "expired" || reason == "late") return "posted too late";
     if (reason == "too_fast") return "posted too soon";
     if (reason == "forged_store" || reason == "stale_store") return "progress differs from the server's";
     if (reason == "not_over" || reason == "restarted") return "the run was not one whole run";
@@ -365,7 +365,16 @@ void OnlineGamesService::AnswerPost(const Pending& p, const HttpResponse& r) {
             outcome.rankWeek = static_cast<int>(IntField(j["rank"], "week"));
             outcome.rankDay = static_cast<int>(IntField(j["rank"], "day"));
         }
-        Log::Info("online board: run " + p.runId + " counted: " + std::to_string(outcome.score) + " points");
+        // A late post (from the outbox, after its ticket's time) is judged and kept for the
+        // player's progress, but not ranked.
+        if (j.contains("ranked") && j["ranked"] == false) {
+            outcome.reason = TextField(j, "reason");
+            if (outcome.reason.empty()) outcome.reason = "unranked";
+            outcome.message = TextField(j, "message");
+            Log::Info("online board: run " + p.runId + " kept, not ranked: " + outcome.reason);
+        } else {
+            Log::Info("online board: run " + p.runId + " counted: " + std::to_string(outcome.score) + " points");
+        }
         // The server's progress for the player is now that run's end: spares taken before it
         // carry the progress from before, which a run can no longer start from.
         if (!account_.tickets.empty()) {
@@ -398,7 +407,9 @@ void OnlineGamesService::Conclude(RunOutcome outcome) {
     lastOutcome_ = std::move(outcome);
     noticeUntil_ = now_ + kNoticeSeconds;
     noticeText_.clear();
-    if (lastOutcome_->verdict == RunVerdict::Accepted) {
+    if (lastOutcome_->verdict == RunVerdict::Accepted && !lastOutcome_->reason.empty()) {
+        noticeText_ = std::string("RUN KEPT, NOT RANKED: ") + ReasonWords(lastOutcome_->reason);
+    } else if (lastOutcome_->verdict == RunVerdict::Accepted) {
         noticeText_ = "RUN COUNTED: " + std::to_string(lastOutcome_->score);
         if (lastOutcome_->rankDay > 0) noticeText_ += "  #" + std::to_string(lastOutcome_->rankDay) + " TODAY";
     } else if (lastOutcome_->verdict == RunVerdict::Refused) {

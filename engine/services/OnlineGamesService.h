@@ -69,7 +69,9 @@ struct RunOutcome {
     std::string runId;
     RunVerdict verdict = RunVerdict::Waiting;
     int64_t score = 0;                          // the score the server ranked (Accepted)
-    std::string reason, message;                // Refused: the server's reason code and message
+    // Refused: the server's reason code and message; Accepted: set when the run was kept for the
+    // player's progress but not ranked (a late post: "late").
+    std::string reason, message;
     int rankAll = 0, rankWeek = 0, rankDay = 0;  // Accepted: 0 when not given
 };
 

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -152,6 +153,8 @@ protected:
         std::vector<std::string> argv = {HS_GAME_EXECUTABLE, "--data-dir", game_.string(), "--server", board_->url(),
                                          "--window", "360x640", "--bot", "--bot-restarts", "0", "--bot-miss", "0.3",
                                          "--seed", std::to_string(seed), "--trace", (dir_ / ("trace-" + std::to_string(seed))).string()};
+        if (std::find(extra.begin(), extra.end(), "--bot-restarts") != extra.end())
+            argv.erase(std::find(argv.begin(), argv.end(), "--bot-restarts"), std::find(argv.begin(), argv.end(), "--bot-miss"));
         argv.insert(argv.end(), extra.begin(), extra.end());
         return Spawn(argv, kHeadless, dir_ / "game.log");
     }
@@ -206,6 +209,16 @@ protected:
     fs::path dir_, game_;
     std::optional<Board> board_;
 };
+
+TEST_F(OnlineBoardTest, RunsAfterARestartStartFromWhatTheServerKnowsAndAreAllCounted) {
+    // Two restarts: three runs in one launch, each from the progress the last one ended with.
+    ASSERT_EQ(PlayRun(31, {"--bot-restarts", "2"}), 0) << Read(dir_ / "game.log");
+    int accepted = 0;
+    for (const json& g : GamesLines(31)) accepted += g["op"] == "run_accepted";
+    EXPECT_EQ(accepted, 3) << Read(dir_ / "game.log");
+    EXPECT_EQ(board_->AcceptedRuns(), 3);
+    EXPECT_EQ(Read(dir_ / "game.log").find("not counted"), std::string::npos) << Read(dir_ / "game.log");
+}
 
 TEST_F(OnlineBoardTest, ARunIsPostedAndTheBoardShowsTheScoreTheServerVerified) {
     ASSERT_EQ(PlayRun(5), 0) << Read(dir_ / "game.log");

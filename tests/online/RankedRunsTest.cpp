@@ -53,12 +53,23 @@ Played PlayAgain(const hop::app::Replay& replay) {
     hop::app::ReplayTouchSource touches(replay);
     session.SetTouches(&touches);
     Played out;
+    int points = 0;
+    bool over = false;
     for (uint64_t f = 0; f < replay.frames; ++f) {
-        session.Step();
+        if (session.scene().loadCount() == 1) {
+            if (auto* gm = session.scene().FindFirstActive<hop::GameManager>()) points = gm->GetPoint();
+            if (auto* pm = session.scene().FindFirstActive<hop::PlayerManager>()) over = pm->isGameOver;
+        }
+        // A reload at the end of the last frame ends the run; one before it is another run.
         if (session.scene().loadCount() > 1) {
             out.reloaded = true;
             break;
         }
+        session.Step();
+    }
+    if (session.scene().loadCount() > 1) {
+        out.points = points, out.gameOver = over;  // as the reload found them
+        return out;
     }
     if (auto* gm = session.scene().FindFirstActive<hop::GameManager>()) out.points = gm->GetPoint();
     if (auto* pm = session.scene().FindFirstActive<hop::PlayerManager>()) out.gameOver = pm->isGameOver;
