@@ -91,6 +91,8 @@ bool StaticFiles::Serve(const httplib::Request& req, httplib::Response& res) con
     const File& f = it->second;
     res.status = 200;
     res.set_header("Content-Security-Policy", kContentSecurityPolicy);
+    // For browsers that do not read frame-ancestors: no other site frames the game or the boards.
+    res.set_header("X-Frame-Options", "DENY");
     res.set_header("X-Content-Type-Options", "nosniff");
     res.set_header("Cache-Control", "no-cache");
     res.set_header("Vary", "Accept-Encoding");

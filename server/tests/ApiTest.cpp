@@ -206,6 +206,8 @@ TEST(Api, MetricsHealthAndPages) {
     EXPECT_EQ(plain->status, 200);
     EXPECT_NE(plain->body.find("<title>Hopscale boards</title>"), std::string::npos);
     EXPECT_EQ(plain->get_header_value("Content-Security-Policy"), StaticFiles::kContentSecurityPolicy);
+    EXPECT_NE(plain->get_header_value("Content-Security-Policy").find("frame-ancestors 'none'"), std::string::npos);
+    EXPECT_EQ(plain->get_header_value("X-Frame-Options"), "DENY");
     auto gz = c.Get("/boards/boards.js", {{"Accept-Encoding", "gzip"}});
     ASSERT_TRUE(gz);
     EXPECT_EQ(gz->get_header_value("Content-Encoding"), "gzip");
