@@ -1,7 +1,9 @@
 // Reads an 8-bit, non-interlaced RGB or RGBA PNG (what Chromium's screenshots are) into RGB rows.
 import { inflateSync } from 'node:zlib';
 
-export function readPng(buffer) {
+export function readPng(bytes) {
+  // Playwright hands a Buffer, puppeteer a plain Uint8Array.
+  const buffer = Buffer.isBuffer(bytes) ? bytes : Buffer.from(bytes.buffer, bytes.byteOffset, bytes.byteLength);
   if (buffer.readUInt32BE(0) !== 0x89504e47) throw new Error('not a PNG');
   let at = 8, width = 0, height = 0, channels = 0;
   const idat = [];
