@@ -151,10 +151,7 @@ std::vector<LeaderboardRow> LocalGamesService::Standings(std::string_view leader
     return rows;
 }
 
-namespace {
-
-// Copies a row into one already there, so its name keeps its buffer.
-void AssignRow(std::vector<LeaderboardRow>& rows, size_t at, const LeaderboardRow& from) {
+void AssignLeaderboardRow(std::vector<LeaderboardRow>& rows, size_t at, const LeaderboardRow& from) {
     if (rows.size() <= at) rows.resize(at + 1);
     LeaderboardRow& to = rows[at];
     to.rank = from.rank;
@@ -162,8 +159,6 @@ void AssignRow(std::vector<LeaderboardRow>& rows, size_t at, const LeaderboardRo
     to.score = from.score;
     to.localPlayer = from.localPlayer;
 }
-
-}  // namespace
 
 void LocalGamesService::StandingsInto(std::string_view leaderboardId, std::vector<LeaderboardRow>& rows) const {
     const Board* b = FindBoard(leaderboardId);
@@ -282,9 +277,9 @@ const LeaderboardScreenView* LocalGamesService::LayOutScreen() const {
     StandingsInto(defaultLeaderboard_, standings_);
     const size_t shown = std::min(standings_.size(), static_cast<size_t>(std::max(0, settings_.rowsShown)));
     size_t n = 0;
-    for (; n < shown; ++n) AssignRow(v.rows, n, standings_[n]);
+    for (; n < shown; ++n) AssignLeaderboardRow(v.rows, n, standings_[n]);
     for (size_t i = shown; i < standings_.size(); ++i)
-        if (standings_[i].localPlayer) AssignRow(v.rows, n++, standings_[i]);
+        if (standings_[i].localPlayer) AssignLeaderboardRow(v.rows, n++, standings_[i]);
     v.rows.resize(n);
     v.emptyText.assign(n == 0 ? "NO SCORES YET" : "");
     v.emptyHint.assign(n == 0 ? "PLAY A ROUND TO POST ONE" : "");

@@ -61,6 +61,10 @@ struct LeaderboardRow {
     bool localPlayer = false;
 };
 
+// Copies `from` into row `at` of `rows` (growing it), reusing the name's buffer: a screen refilled
+// every frame allocates nothing once its rows exist.
+void AssignLeaderboardRow(std::vector<LeaderboardRow>& rows, size_t at, const LeaderboardRow& from);
+
 // A control of a leaderboard screen besides its close control (a period's tab, the name's).
 struct ScreenButton {
     PixelRect rect;  // screen pixels from the bottom-left, like touches

@@ -655,19 +655,6 @@ void OnlineGamesService::HandleTouches(const std::vector<Touch>& touches) {
     }
 }
 
-namespace {
-
-void PutRow(std::vector<LeaderboardRow>& rows, size_t at, const LeaderboardRow& from) {
-    if (rows.size() <= at) rows.resize(at + 1);
-    LeaderboardRow& to = rows[at];
-    to.rank = from.rank;
-    to.name.assign(from.name);
-    to.score = from.score;
-    to.localPlayer = from.localPlayer;
-}
-
-}  // namespace
-
 const LeaderboardScreenView* OnlineGamesService::LayOutScreen() const {
     if (!Active()) return nullptr;
     LeaderboardScreenView& v = view_;
@@ -691,9 +678,9 @@ const LeaderboardScreenView* OnlineGamesService::LayOutScreen() const {
     }
     size_t n = 0;
     int lastRank = 0;
-    for (const LeaderboardRow& row : board.top) PutRow(v.rows, n++, row), lastRank = row.rank;
+    for (const LeaderboardRow& row : board.top) AssignLeaderboardRow(v.rows, n++, row), lastRank = row.rank;
     for (const LeaderboardRow& row : board.around)
-        if (row.rank > lastRank) PutRow(v.rows, n++, row), lastRank = row.rank;
+        if (row.rank > lastRank) AssignLeaderboardRow(v.rows, n++, row), lastRank = row.rank;
     v.rows.resize(n);
     v.emptyText.assign(n > 0 ? "" : board.loaded ? "NO SCORES YET" : "LOADING...");
     v.emptyHint.assign(n > 0 ? "" : board.loaded ? "PLAY A ROUND TO POST ONE" : "");
