@@ -112,6 +112,18 @@ public:
     // Makes this list a copy of `other` (reusing this list's buffers).
     void CopyFrom(const DrawList& other);
 
+    // Whether `other` draws the same pixels as this list, given the same pictures: the same size,
+    // clear colour and scales, and the same items in the same order, field by field (picture
+    // names and texts by content). `culled` is left out: it changes nothing drawn.
+    //
+    // For skipping a frame that would draw again what is already shown: keep a copy of the list
+    // drawn last (CopyFrom, which allocates nothing once it has met the largest frame) and, when
+    // the next one is SameAs it, present the last frame again, or nothing where the platform keeps
+    // it on screen. Exact, allocation-free, and a few dozen instructions an item (a digest would
+    // still read every field, and could collide). A float that is NaN never matches, so such a
+    // frame is drawn.
+    bool SameAs(const DrawList& other) const;
+
 private:
     std::string_view Keep(std::string_view s);
 

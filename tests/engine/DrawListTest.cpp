@@ -236,6 +236,64 @@ TEST_F(DrawListTest, TheServicesScreensAreDrawnAboveEverythingInTheOrderTheyCame
     EXPECT_FLOAT_EQ(sheet.rect.height, kH);
 }
 
+// A host skips drawing a frame whose list is SameAs the one drawn last: any change that draws
+// differently must tell them apart, and two builds of an unchanged scene must not.
+TEST_F(DrawListTest, AFrameIsTheSameAsTheLastOnlyWhenNothingDrawnDiffers) {
+    Sprite("hill", {4, 2}, {0, 0, 0}, 1);
+    GameObject& ui = scene_.CreateObject("Ui");
+    ui.AddComponent<Canvas>().referenceResolution = {kW, kH};
+    GameObject& label = scene_.CreateObject("Label", &ui);
+    label.AddComponent<RectTransform>().sizeDelta = {180, 60};
+    auto& text = label.AddComponent<UIText>();
+    text.text = "12";
+    text.fontSize = 40;
+    DrawList a, b;
+    DrawListBuilder().Build(scene_, kW, kH, a);
+    DrawListBuilder().Build(scene_, kW, kH, b);
+    ASSERT_GE(a.size(), 2u);
+    EXPECT_TRUE(a.SameAs(b));
+    b.culled = 3;  // counts what is not drawn
+    EXPECT_TRUE(a.SameAs(b));
+
+    struct Change {
+        const char* what;
+        void (*apply)(DrawList&);
+    };
+    static const Change kChanges[] = {
+        {"size", [](DrawList& l) { l.width += 1; }},
+        {"clear colour", [](DrawList& l) { l.clearColor.g += 0.01f; }},
+        {"world scale", [](DrawList& l) { l.worldScale *= 2; }},
+        {"one item more", [](DrawList& l) { l.AddFill(DrawLayer::Overlay, {0, 0, 1, 1}, Color::White()); }},
+    };
+    for (const Change& c : kChanges) {
+        DrawList changed;
+        changed.CopyFrom(a);
+        c.apply(changed);
+        EXPECT_FALSE(a.SameAs(changed)) << c.what;
+        EXPECT_FALSE(changed.SameAs(a)) << c.what;
+    }
+
+    // Changes in the scene reach the items.
+    struct SceneChange {
+        const char* what;
+        void (*apply)(Scene&);
+    };
+    static const SceneChange kSceneChanges[] = {
+        {"a text", [](Scene& s) { s.FindObject("Label")->GetComponent<UIText>()->text = "13"; }},
+        {"a tint", [](Scene& s) { s.FindObject("hill")->GetComponent<SpriteRenderer>()->color.a = 0.5f; }},
+        {"a move by a hundredth of a unit", [](Scene& s) { s.FindObject("hill")->transform().SetPosition({0.01f, 0, 0}); }},
+        {"a mirror", [](Scene& s) { s.FindObject("hill")->GetComponent<SpriteRenderer>()->flipX = true; }},
+    };
+    for (const SceneChange& c : kSceneChanges) {
+        c.apply(scene_);
+        DrawList next;
+        DrawListBuilder().Build(scene_, kW, kH, next);
+        EXPECT_FALSE(next.SameAs(a)) << c.what;
+        a.CopyFrom(next);
+        EXPECT_TRUE(next.SameAs(a)) << c.what;
+    }
+}
+
 TEST(DrawListCopy, ACopyOwnsItsTextsAndReusesItsBuffers) {
     DrawList a;
     a.Clear(10, 20);
