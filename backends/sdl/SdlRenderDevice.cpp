@@ -9,6 +9,7 @@
 
 #include "engine/render/Backdrop.h"
 #include "engine/render/NineSlice.h"
+#include "engine/render/PlayArea.h"
 #include "engine/render/TextLayout.h"
 
 namespace engine::sdl {
@@ -184,8 +185,8 @@ void SdlRenderDevice::Draw(const DrawList& frame) {
 void SdlRenderDevice::FindDims(const std::vector<DrawItem>& items) {
     dimCount_ = 0;
     dim_ = 1;
-    // Letterboxed, the backdrop runs on beside the play area, where the dim does not reach.
-    if (boxed()) return;
+    // Letterboxed, the bars are drawn first (the clear colour, the backdrop's bands), so they are
+    // dimmed with everything else: a dim covers the whole window (engine/render/PlayArea.h).
     const float w = static_cast<float>(width_), h = static_cast<float>(height_);
     for (size_t i = 0; i < items.size() && dimCount_ < kMaxDims; ++i) {
         const DrawItem& d = items[i];
@@ -677,6 +678,15 @@ void SdlRenderDevice::DrawImage(const DrawItem& item) {
     const SDL_FRect dst = ToSdl(item.rect);
     if (dst.w <= 0 || dst.h <= 0) return;
     ++stats_.images;
+    if (boxed() && CoversPlayArea(item, width_, height_, painter_)) {
+        // Over the bars beside the column too (engine/render/PlayArea.h).
+        int fullWidth = 0, fullHeight = 0;
+        SDL_GetRendererOutputSize(renderer_, &fullWidth, &fullHeight);
+        SDL_RenderSetViewport(renderer_, nullptr);
+        FillRect({0, static_cast<float>(area_.y), static_cast<float>(fullWidth), static_cast<float>(area_.h)}, item.color);
+        SDL_RenderSetViewport(renderer_, &area_);
+        return;
+    }
     if (item.picture.name.empty()) {
         FillRect(dst, item.color);
         return;

@@ -43,8 +43,9 @@ public:
     void SetTargetSurface(SDL_Surface* surface) { surface_ = surface; }
 
     // Where the game is drawn in the target (letterboxing): the list's pixels start at the area's
-    // top-left, and the rest of the target is cleared to the frame's clear colour. w or h 0: the
-    // whole target.
+    // top-left, and the rest of the target is cleared to the frame's clear colour (the backdrop's
+    // bands run on across it); a dim or a sheet over the whole area covers it too
+    // (engine/render/PlayArea.h). w or h 0: the whole target.
     void SetPlayArea(SDL_Rect area) { area_ = area; }
 
     // The game loop may run several steps per shown frame; only the last one needs drawing.

@@ -326,19 +326,24 @@ void Sitting::Keep(engine::Scene& scene, const std::string& name, const std::vec
         for (int i = 0; i < n; ++i) ++count[at(x0 + dx * i, y0 + dy * i)];
         return std::max_element(count.begin(), count.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
     };
-    if (area_.x > 0) {
-        // Letterboxed: the bands beside the column are the background, its gradient included.
-        EXPECT_LE(Distance(mode(0, 0, 0, 1, h / 4), background), 2) << where << ": the left band is not the background";
-        EXPECT_LE(Distance(mode(w - 1, 0, 0, 1, h / 4), background), 2) << where << ": the right band is not the background";
-    }
+    // Letterboxed, the bands beside the column are the background (its gradient included) under
+    // the same dims as the column, or the sheet of a service's screen: a dim or an ad covers the
+    // whole window.
+    auto bands = [&](uint32_t expected, const char* what) {
+        if (area_.x <= 0) return;
+        EXPECT_LE(Distance(mode(0, 0, 0, 1, h / 4), expected), 2) << where << ": the left band is not " << what;
+        EXPECT_LE(Distance(mode(w - 1, 0, 0, 1, h / 4), expected), 2) << where << ": the right band is not " << what;
+    };
     if (!overlay) {
+        bands(edge, "the column's background and dim");
         // The top edge and the right edge of the play area, the HUD and the path aside.
         EXPECT_LE(Distance(mode(area_.x, h / 40, 1, 0, area_.width), edge), 3) << where << ": the top edge";
         EXPECT_LE(Distance(mode(area_.x + area_.width - 1, h / 40, 0, 1, h / 2), edge), 3) << where << ": the right edge";
     } else {
-        // A service's screen covers the whole play area in one colour.
+        // A service's screen covers the whole play area in one colour, and the bands beside it.
         const uint32_t sheet = mode(area_.x, h / 40, 1, 0, area_.width);
         EXPECT_EQ(mode(area_.x + area_.width - 1, 0, 0, 1, h), sheet) << where << ": the service's screen leaves part of the view";
+        bands(sheet, "the service's screen");
         return;
     }
 
