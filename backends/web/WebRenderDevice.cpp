@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/render/PlayArea.h"
+
 namespace engine::web {
 
 namespace {
@@ -19,6 +21,9 @@ EM_JS(double, hs_canvas_measure, (const char* text, int length, float px), { ret
 // One item's record; web-backend.js reads the same offsets.
 constexpr size_t kRecordWords = 24;
 constexpr int kBackdropStops = 24;
+// The frame's header: the clear colour (4), the backdrop's stop count and its top and bottom (3),
+// the bars' keep and over (4); the stops follow it.
+constexpr size_t kHeaderWords = 11;
 constexpr int kMostPixels = 2048;
 // A record of a part of a picture (source pixels in words 18 to 21) copied onto its rectangle.
 constexpr uint32_t kPieceRecord = 3;
@@ -266,7 +271,7 @@ void WebRenderDevice::Draw(const DrawList& frame) {
     last_ = &frame;
     budget_.BeginFrame();
     drafts_ = 0;
-    words_.assign(7, 0);
+    words_.assign(kHeaderWords, 0);
     words_[0] = F(frame.clearColor.r), words_[1] = F(frame.clearColor.g), words_[2] = F(frame.clearColor.b), words_[3] = F(1);
     const std::vector<DrawItem>& items = frame.items();
     size_t first = 0;
@@ -275,8 +280,17 @@ void WebRenderDevice::Draw(const DrawList& frame) {
         first = 1;
     }
     int count = 0;
+    // What covers the whole play area covers the page's bars beside it too (engine/render/PlayArea.h):
+    // the bars' colour is theirs times `keep`, plus `over`.
+    float keep = 1;
+    Color over{0, 0, 0, 0};
     for (size_t i = first; i < items.size(); ++i) {
         const DrawItem& item = items[i];
+        if (CoversPlayArea(item, frame.width, frame.height, painter_)) {
+            const float a = std::min(1.0f, item.color.a);
+            keep *= 1 - a;
+            over = {over.r * (1 - a) + item.color.r * a, over.g * (1 - a) + item.color.g * a, over.b * (1 - a) + item.color.b * a, 0};
+        }
         if (item.kind == DrawKind::Text) {
             count += RecordText(item);
             continue;
@@ -293,6 +307,7 @@ void WebRenderDevice::Draw(const DrawList& frame) {
         Record(item, layout);
         ++count;
     }
+    words_[7] = F(keep), words_[8] = F(over.r), words_[9] = F(over.g), words_[10] = F(over.b);
     hs_canvas_draw(words_.data(), count);
 }
 

@@ -129,6 +129,23 @@ Module.hsCanvas = (() => {
     x.fillText(str, left, top);
   }
 
+  // The page beside a letterboxed canvas (its parent's background): its own colour times `keep`
+  // plus `over`, so that a dim or a sheet over the whole game covers it too. Set only on a change.
+  let barsBase = null, barsShown = '';
+  function bars(keep, r, g, b) {
+    const stage = Module.canvas.parentElement;
+    if (!stage) return;
+    if (!barsBase) {
+      const m = getComputedStyle(document.body).backgroundColor.match(/[\d.]+/g) || [0, 0, 0];
+      barsBase = m.slice(0, 3).map((v) => Number(v) / 255);
+    }
+    const c = (base, v) => Math.round(Math.min(1, Math.max(0, base * keep + v)) * 255);
+    const shown = c(barsBase[0], r) * 65536 + c(barsBase[1], g) * 256 + c(barsBase[2], b);
+    if (shown === barsShown) return;
+    barsShown = shown;
+    stage.style.backgroundColor = `rgb(${shown >> 16},${(shown >> 8) & 255},${shown & 255})`;
+  }
+
   function draw(ptr, count) {
     const d0 = performance.now();
     const x = context();
@@ -139,20 +156,22 @@ Module.hsCanvas = (() => {
     x.globalAlpha = 1;
     x.imageSmoothingEnabled = true;
     x.imageSmoothingQuality = 'high';
-    // Header: the clear colour, then the backdrop's stops (count, then v r g b each).
+    // Header: the clear colour, the backdrop's stop count, top and bottom, the bars' keep and
+    // over, then the stops (v r g b each).
+    bars(f[at + 7], f[at + 8], f[at + 9], f[at + 10]);
     x.fillStyle = css(f[at], f[at + 1], f[at + 2]);
     const stops = w[at + 4];
     if (stops > 0) {
       const top = f[at + 5], bottom = f[at + 6];
       const grad = x.createLinearGradient(0, top, 0, bottom);
       for (let i = 0; i < stops; ++i) {
-        const s = at + 7 + i * 4;
+        const s = at + 11 + i * 4;
         grad.addColorStop(Math.min(1, Math.max(0, f[s])), css(f[s + 1], f[s + 2], f[s + 3]));
       }
       x.fillStyle = grad;
     }
     x.fillRect(0, 0, Module.canvas.width, Module.canvas.height);
-    at += 7 + stops * 4;
+    at += 11 + stops * 4;
     for (let n = 0; n < count; ++n, at += kRecordWords) {
       const kind = w[at], id = w[at + 1] | 0;
       const rx = f[at + 2], ry = f[at + 3], rw = f[at + 4], rh = f[at + 5];

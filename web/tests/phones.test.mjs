@@ -151,6 +151,77 @@ for (const [w, h, dpr] of sideways) {
   });
 }
 
+// A wide window (a desktop browser, a tablet sideways): the game in a centred column, the page's
+// bars beside it. A screen's dim covers the bars as it covers the column, and an ad covers them
+// with its sheet.
+test(`${engine}: on a wide window the dims and the ads cover the bars beside the column`, async () => {
+  const [w, h] = [1280, 720];
+  const dir = join(root, 'build/web/screenshots', engine, `${w}x${h}`);
+  mkdirSync(dir, { recursive: true });
+  const p = await browser.phone(w, h, 1);
+  try {
+    await p.goto(server.url + '?seed=5');
+    await p.waitFor(() => window.hopscale && window.hopscale.stats && window.hopscale.stats.frames > 150, undefined, 30000);
+    const box = await p.evaluate(() => {
+      const r = document.getElementById('game').getBoundingClientRect();
+      return [r.left, r.top, r.width, r.height];
+    });
+    assert.ok(box[0] > 100, `the page is letterboxed (${box})`);
+    const base = (await p.evaluate(() => getComputedStyle(document.body).backgroundColor)).match(/\d+/g).slice(0, 3).map(Number);
+    const failures = [];
+    // The bars' pixels, left and right, against what the column's covering sheets make of the page's colour.
+    async function bars(screen, expected, tolerance = 2) {
+      const png = readPng(await p.screenshot(join(dir, `${screen}.png`)));
+      const at = (x, y) => [0, 1, 2].map((c) => png.rgb[(y * png.width + x) * 3 + c]);
+      const st = await state(p, true);
+      const [cw, ch] = st.screen;
+      let want = base;
+      if (expected) {
+        want = expected(at, png);
+      } else {
+        for (const i of st.drawn_items)
+          if (i[0] === 'image' && i[2] <= 0.5 && i[3] <= 0.5 && i[4] >= cw - 0.5 && i[5] >= ch - 0.5)
+            want = want.map((v, c) => v * (1 - i[9]) + i[6 + c] * 255 * i[9]);
+      }
+      for (const x of [4, png.width - 5])
+        for (const y of [20, Math.round(png.height / 2), png.height - 20]) {
+          const got = at(x, y);
+          if (Math.max(...got.map((v, c) => Math.abs(v - want[c]))) > tolerance)
+            failures.push(`${screen}: the bar at ${x},${y} is ${got}, not ${want.map(Math.round)}`);
+        }
+    }
+    async function press(button) {
+      const st = await state(p);
+      const c = st.button_centres[button];
+      assert.ok(c, `no button ${button} (${Object.keys(st.button_centres)})`);
+      const [cw, ch] = st.screen;
+      await p.tap(box[0] + c[0] * box[2] / cw, box[1] + c[1] * box[3] / ch);
+    }
+    await bars('start');
+    await press('ButtonPause');
+    await p.waitFor(() => 'PauseTitle' in window.hopscale.state().texts, undefined, 10000);
+    await p.waitFor(() => window.hopscale.state().buttons.ButtonResume?.alpha >= 0.99, undefined, 10000);
+    await bars('pause');
+    await press('ButtonResume');
+    await p.waitFor(() => !('PauseTitle' in window.hopscale.state().texts), undefined, 10000);
+    await p.tap(box[0] + box[2] * 0.25, box[1] + box[3] * 0.5);
+    await p.waitFor(() => {
+      const s = window.hopscale.state();
+      return s.isGameOver && s.buttons.ButtonRestartGameOver && s.buttons.ButtonRestartGameOver.interactable &&
+        s.buttons.ButtonGet300Diamonds && s.buttons.ButtonGet300Diamonds.interactable;
+    }, undefined, 30000);
+    await bars('gameover');
+    await press('ButtonGet300Diamonds');
+    await p.waitFor(() => window.hopscale.state(true).drawn_items.some((i) => i[0] === 'text' && /^Reward in/.test(i[1])), undefined, 10000);
+    // The ad's sheet: the colour of the column's own left edge, half-way down.
+    await bars('ad', (at) => at(Math.round(box[0]) + 4, Math.round(box[1] + box[3] / 2)), 1);
+    assert.deepEqual(failures, [], failures.join('\n'));
+    assert.deepEqual(p.problems, [], p.problems.join('\n'));
+  } finally {
+    await p.close();
+  }
+});
+
 // The contrast of two CSS rgb() colours.
 function contrast(a, b) {
   const lum = (c) => {
