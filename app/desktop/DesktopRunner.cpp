@@ -442,6 +442,8 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
 
         std::vector<uint32_t> pixels;
         bool running = true, paused = false, shown = false;
+        // A frame that would draw what the window already shows is not drawn again.
+        device.SetSkipUnchanged(true);
         bool vsync = video.vsync();
         int fastPresents = 0;
         const double refresh = video.RefreshRate();
@@ -475,7 +477,14 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
                 } else if (e.type == SDL_WINDOWEVENT) {
                     switch (e.window.event) {
                         case SDL_WINDOWEVENT_SIZE_CHANGED:
-                        case SDL_WINDOWEVENT_RESIZED: resized(); break;
+                        case SDL_WINDOWEVENT_RESIZED:
+                            resized();
+                            device.Redraw();
+                            break;
+                        // What the window showed may be gone: the next frame is drawn afresh.
+                        case SDL_WINDOWEVENT_EXPOSED:
+                        case SDL_WINDOWEVENT_RESTORED:
+                        case SDL_WINDOWEVENT_SHOWN: device.Redraw(); break;
                         case SDL_WINDOWEVENT_FOCUS_LOST:
                             live.CancelAll();
                             // Coming back finds the run paused (a replay keeps to its recording).
@@ -538,8 +547,11 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
                 bool mayShoot = false;
                 for (const Screenshot& s : shots) mayShoot = mayShoot || due(s, predicted);
                 device.SetDrawing(i == steps - 1 || mayShoot);
-                // A screenshot shows every picture at its size.
-                if (mayShoot) device.textures().FinishPainting();
+                // A screenshot shows every picture at its size, read from a frame drawn now.
+                if (mayShoot) {
+                    device.textures().FinishPainting();
+                    device.Redraw();
+                }
                 if (collectStats) stats.BeginFrame();
                 running = session.Step();
                 if (collectStats) stats.EndFrame();
@@ -581,6 +593,15 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
                 device.SetDrawing(true);
                 session.loop().Draw();
             }
+            if (device.skipped()) {
+                // Nothing changed: the window keeps showing the last frame, and the loop waits
+                // for the next step instead of for the display.
+                if (paced) {
+                    const double wait = pacer.UntilNext() - static_cast<double>(SDL_GetPerformanceCounter() - last) / frequency;
+                    if (wait > 0.001) SDL_Delay(static_cast<Uint32>(wait * 1000.0));
+                }
+                continue;
+            }
             SDL_RenderPresent(video.renderer());
             // A renderer can accept vsync on a display that never waits for it (a virtual one):
             // when 30 frames in a row come much faster than the display's rate, the loop paces
@@ -604,6 +625,7 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
                 if (wait > 0.001) SDL_Delay(static_cast<Uint32>(wait * 1000.0));
             }
         }
+        device.SetSkipUnchanged(false);  // a watched run's window presents every frame it draws
         // Closing the window runs the application's quit steps; then the store is saved. The
         // snapshot is taken before them and written after: it is the trace's last line.
         nlohmann::json final;

@@ -108,8 +108,33 @@ void SdlRenderDevice::Warm(const DrawList& frame, const std::vector<PictureUse>&
     textures_.WarmAll(pictures, drafts);
 }
 
+long SdlRenderDevice::CachesMade() const {
+    const SpriteTextures::Counts c = textures_.counts();
+    return c.painted + c.exactMade + c.tintsMade + c.composedMade + texts_.atlasesMade() + texts_.glyphsMade();
+}
+
+bool SdlRenderDevice::SettledOn(const DrawList& frame) {
+    const long made = CachesMade();
+    const bool quiet = made == madeAtLast_;
+    madeAtLast_ = made;
+    if (sameDraws_ > 0 && frame.SameAs(last_)) {
+        // Drawn kSettleFrames times (the caches' steady copies come within them), the last time
+        // making nothing new.
+        if (sameDraws_ <= kSettleFrames) ++sameDraws_;
+        return sameDraws_ > kSettleFrames && quiet && textures_.draftsLeft() == 0;
+    }
+    last_.CopyFrom(frame);
+    sameDraws_ = 1;
+    return false;
+}
+
 void SdlRenderDevice::Draw(const DrawList& frame) {
     if (!drawing_) return;
+    skipped_ = skipUnchanged_ && SettledOn(frame);
+    if (skipped_) {
+        ++framesSkipped_;
+        return;
+    }
     ++framesDrawn_;
     stats_ = {};
     stats_.culled = frame.culled;

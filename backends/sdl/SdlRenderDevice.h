@@ -40,19 +40,48 @@ public:
 
     // Software renderer: the surface it draws into (SDL_CreateSoftwareRenderer's), so pictures can
     // be blended into it by our own code; a window's software renderer finds its window's surface.
-    void SetTargetSurface(SDL_Surface* surface) { surface_ = surface; }
+    void SetTargetSurface(SDL_Surface* surface) {
+        surface_ = surface;
+        Redraw();
+    }
 
     // Where the game is drawn in the target (letterboxing): the list's pixels start at the area's
     // top-left, and the rest of the target is cleared to the frame's clear colour (the backdrop's
     // bands run on across it); a dim or a sheet over the whole area covers it too
     // (engine/render/PlayArea.h). w or h 0: the whole target.
-    void SetPlayArea(SDL_Rect area) { area_ = area; }
+    void SetPlayArea(SDL_Rect area) {
+        if (area.x != area_.x || area.y != area_.y || area.w != area_.w || area.h != area_.h) Redraw();
+        area_ = area;
+    }
 
     // The game loop may run several steps per shown frame; only the last one needs drawing.
     void SetDrawing(bool on) { drawing_ = on; }
+
+    // Skipping unchanged frames (off unless a host turns it on). A frame whose list is SameAs the
+    // last one drawn (DrawList.h) is not drawn again once the renderer's caches have settled
+    // on it: the list has been the same for kSettleFrames draws and the last made nothing new
+    // (its exact-size copies, composed panels and glyph atlases appear over the first frames of
+    // a still screen, so those are drawn) and no picture is still shown from its draft. The
+    // target then still holds that frame: `skipped()` says so, and the host shows it as it is
+    // (a window needs no present; the platform keeps what it showed).
+    void SetSkipUnchanged(bool on) {
+        skipUnchanged_ = on;
+        Redraw();
+    }
+    // The last Draw drew nothing: the target holds the frame before.
+    bool skipped() const { return skipped_; }
+    // The target no longer holds the last frame (a window exposed or resized, a screen read on a
+    // renderer whose presents leave no frame behind): the next frame is drawn whatever its list.
+    void Redraw() {
+        sameDraws_ = 0;
+        skipped_ = false;
+    }
+    // Frames drawn so far (tests, screenshots).
     bool drawing() const { return drawing_; }
     // Frames drawn so far (tests, screenshots).
     uint64_t framesDrawn() const { return framesDrawn_; }
+    uint64_t framesSkipped() const { return framesSkipped_; }
+    static constexpr int kSettleFrames = 10;
 
     // The pixels of the frame drawn last (before it is shown), 0xAARRGGBB from the top row.
     bool ReadPixels(std::vector<uint32_t>& out, int& width, int& height);
@@ -114,7 +143,16 @@ private:
     SpriteTextures textures_;
     TextRenderer texts_;
     bool drawing_ = true;
-    uint64_t framesDrawn_ = 0;
+    uint64_t framesDrawn_ = 0, framesSkipped_ = 0;
+    // Skipping unchanged frames: the list drawn last, how many draws in a row it has been the
+    // same, and what the caches had made when it was last drawn.
+    bool SettledOn(const DrawList& frame);
+    // Everything the caches have made so far (pictures, copies, glyphs).
+    long CachesMade() const;
+    bool skipUnchanged_ = false, skipped_ = false;
+    DrawList last_;
+    int sameDraws_ = 0;
+    long madeAtLast_ = -1;
     int width_ = 1, height_ = 1;  // of the frame being drawn
     float worldScale_ = 0;        // DrawList::worldScale of the last frame with a camera
     SDL_Rect area_{0, 0, 0, 0};

@@ -213,6 +213,7 @@ SpriteTextures::Counts SpriteTextures::counts() const {
     c.painted = painted_;
     c.exactMade = exactMade_;
     c.tintsMade = tintsMade_;
+    c.composedMade = composedMade_;
     for (const auto& [name, e] : entries_) {
         ++c.pictures;
         c.levels += static_cast<int>(e.levels.size());
@@ -663,6 +664,7 @@ const TextureLevel* SpriteTextures::ComposedPieces(std::string_view name, const 
         }
     }
     if (!FillSlot(*slot, exactImage_, w, h)) return nullptr;
+    ++composedMade_;
     slot->key = key;
     slot->used = frame_;
     return &slot->level;

@@ -128,7 +128,7 @@ public:
     // keeps remaking copies shows here).
     struct Counts {
         int pictures = 0, levels = 0, exact = 0, tinted = 0, pieces = 0;
-        long painted = 0, exactMade = 0, tintsMade = 0;
+        long painted = 0, exactMade = 0, tintsMade = 0, composedMade = 0;
     };
     Counts counts() const;
 
@@ -219,7 +219,7 @@ private:
     float worldScale_ = 0, canvasScale_ = 0;
     uint64_t frame_ = 1;
     int painted_ = 0;
-    long exactMade_ = 0, tintsMade_ = 0;
+    long exactMade_ = 0, tintsMade_ = 0, composedMade_ = 0;
     std::unordered_map<std::string, Entry, Hash, std::equal_to<>> entries_;
     std::vector<std::unique_ptr<Refine>> refines_;
     std::vector<std::thread> painters_;

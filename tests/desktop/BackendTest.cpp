@@ -427,6 +427,68 @@ TEST_F(RenderDeviceTest, ALargePictureShowsItsDraftThenThePixelsPaintedAtItsSize
     EXPECT_EQ(refined, frameAfterFive());
 }
 
+// A still frame is drawn until the caches have settled on it, then not again: the surface keeps
+// it (a pixel written into it stays), and it is the frame a device that draws every frame gives.
+// Anything that changes it, or a redraw asked for, draws again.
+TEST_F(RenderDeviceTest, AStillFrameIsDrawnUntilSettledThenKeptUntilSomethingChanges) {
+    auto& disc = Sprite("Disc", engine::MakeSprite("circle", {4, 4}), {1, 2, 0}, 0, Color(1, 0.5f, 0, 0.8f));
+    Sprite("Bar", engine::MakeSprite("ui_dim", {6, 1}), {0, -4, 0}, 1, Color::Hex(0xFFFFFF));
+    std::vector<uint32_t> everyFrame;
+    int w = 0, h = 0;
+    for (int i = 0; i < 20; ++i) Draw();
+    ASSERT_TRUE(device_->ReadPixels(everyFrame, w, h));
+
+    device_ = std::make_unique<engine::sdl::SdlRenderDevice>(renderer_, true, engine::sdl::TextRenderer::FindFont(), painter_);
+    device_->SetTargetSurface(surface_);
+    device_->SetSkipUnchanged(true);
+    auto* marked = static_cast<uint32_t*>(surface_->pixels) + 3;
+    for (int i = 0; i < 20; ++i) {
+        Draw();
+        EXPECT_EQ(device_->skipped(), i >= engine::sdl::SdlRenderDevice::kSettleFrames) << "frame " << i;
+    }
+    EXPECT_EQ(device_->framesDrawn(), static_cast<uint64_t>(engine::sdl::SdlRenderDevice::kSettleFrames));
+    std::vector<uint32_t> kept;
+    ASSERT_TRUE(device_->ReadPixels(kept, w, h));
+    EXPECT_EQ(kept, everyFrame);
+
+    *marked = 0x123456;
+    Draw();
+    EXPECT_TRUE(device_->skipped());
+    EXPECT_EQ(*marked & 0xFFFFFF, 0x123456u) << "a skipped frame writes nothing";
+    disc.transform().SetPosition({1.05f, 2, 0});
+    Draw();
+    EXPECT_FALSE(device_->skipped());
+    EXPECT_NE(*marked & 0xFFFFFF, 0x123456u);
+    for (int i = 0; i < 20; ++i) Draw();
+    EXPECT_TRUE(device_->skipped());
+    *marked = 0x123456;
+    device_->Redraw();
+    Draw();
+    EXPECT_FALSE(device_->skipped());
+    EXPECT_NE(*marked & 0xFFFFFF, 0x123456u);
+}
+
+// While a picture is still shown from its draft, its frames are drawn: the picture painted at its
+// size comes in without the list changing.
+TEST_F(RenderDeviceTest, AFrameWithAPictureStillFromItsDraftIsNeverSkipped) {
+    Sprite("Disc", engine::MakeSprite("circle", {20, 20}), {0, 0, 0}, 0, Color::Hex(0xFF0000));
+    builder_.Build(scene_, kW, kH, frame_);
+    std::vector<engine::PictureUse> pictures;
+    engine::DrawListBuilder::CollectPictures(scene_, pictures);
+    device_->Warm(frame_, pictures, /*drafts=*/true);
+    device_->SetSkipUnchanged(true);
+    int skippedWithDraft = 0;
+    for (int i = 0; i < 30; ++i) {
+        const bool draft = device_->textures().draftsLeft() > 0;
+        Draw();
+        skippedWithDraft += draft && device_->skipped();
+    }
+    EXPECT_EQ(skippedWithDraft, 0);
+    device_->textures().FinishPainting();
+    for (int i = 0; i < 30; ++i) Draw();
+    EXPECT_TRUE(device_->skipped());
+}
+
 // An atlas starts with room for a few glyphs and grows as more come: what it held is drawn as
 // before, and the glyphs that came after the growth have their ink.
 TEST_F(RenderDeviceTest, TextsDrawTheSameBeforeAndAfterTheirAtlasGrows) {

@@ -5,6 +5,12 @@
 //                 platforms, diamonds, markers, spikes, the character, the HUD), drawn again and again
 //   Zooming       the same frame while the camera's size changes every frame
 //   GameOver      the game-over screen, still, over the run it ended
+//   Unchanged     the same still screen, drawn as the desktop game draws it: a frame whose list did
+//                 not change is not drawn again (SdlRenderDevice::SetSkipUnchanged)
+//   Continue      the continue transition: the continue (paid with diamonds) pressed on the
+//                 game-over screen, and every frame of the 2.5 s after it drawn (the screen
+//                 fading out, the run coming back); its worst frame is the figure. Under callgrind
+//                 each of its frames is a dump of its own (bench/callgrind_frames.py sums them up)
 //   Play          a minute of play by the playing bot (seeded, so the same minute every run), with
 //                 a fall every 20 s, answered through the game-over screen as a player does (a
 //                 life, else diamonds, else the restart): every frame drawn; HS_BENCH_MINUTES=10
@@ -33,6 +39,8 @@
 #include <cstdlib>
 #include <memory>
 #include <vector>
+
+#include <valgrind/callgrind.h>
 
 #include "app/tools/ScriptedInput.h"
 #include "backends/sdl/FramePacer.h"
@@ -98,7 +106,7 @@ struct BusyFrame {
     std::unique_ptr<engine::FixedStepClock> clock;
     std::unique_ptr<engine::GameLoop> loop;
 
-    enum class Start { Busy, GameOver, Play };
+    enum class Start { Busy, GameOver, Play, Continue };
     std::unique_ptr<hop::test::PlayingBot> bot;
 
     bool accelerated = false;  // drawing with `renderer`, which is not ours
@@ -119,6 +127,8 @@ struct BusyFrame {
         // A returning player: last and best markers on the path, diamonds to collect.
         store->SetInt("SCORE_BEST", 9);
         store->SetInt("SCORE_LAST", 5);
+        // Enough for a continue paid with diamonds.
+        if (start == Start::Continue) store->SetInt("DIAMOND", 250);
         engine::KeyValueStore::SetMain(store.get());
         scene = std::make_unique<engine::Scene>();
         device = std::make_unique<engine::sdl::SdlRenderDevice>(renderer, !accelerated, engine::sdl::TextRenderer::FindFont(), painter);
@@ -141,7 +151,7 @@ struct BusyFrame {
         device->SetDrawing(false);
         if (start == Start::Busy) {
             for (int i = 0; i < 60 * 5 + 40; ++i) loop->Frame();
-        } else if (start == Start::GameOver) {
+        } else if (start == Start::GameOver || start == Start::Continue) {
             // Eight seconds of play, a fall, then the game-over screen fully in.
             bot->continueAfterGameOver = false;
             for (int i = 0; i < 60 * 8; ++i) loop->Frame();
@@ -291,6 +301,51 @@ void RunGameOver(benchmark::State& state, BusyFrame& frame) {
     PrintItems(frame.list);
     WriteFrame(frame, "HS_BENCH_GAMEOVER");
 }
+
+// The still game-over screen as the desktop game draws it: once its caches have settled, a frame
+// whose list is the last one's is not drawn again.
+void RunUnchanged(benchmark::State& state, BusyFrame& frame) {
+    frame.device->SetSkipUnchanged(true);
+    for (int k = 0; k < 30; ++k) frame.Draw();
+    const uint64_t drawnBefore = frame.device->framesDrawn();
+    FrameTimes times;
+    for (auto _ : state) times.Time([&] { DrawMeasured(frame); });
+    times.Report(state);
+    state.counters["drawn"] = static_cast<double>(frame.device->framesDrawn() - drawnBefore);
+    state.counters["skipped"] = static_cast<double>(frame.device->framesSkipped());
+    WriteFrame(frame, "HS_BENCH_UNCHANGED");
+}
+
+// The continue pressed on the still game-over screen, then every frame of the transition drawn.
+void RunContinue(benchmark::State& state, BusyFrame& frame) {
+    for (int k = 0; k < 30; ++k) frame.Draw();
+    frame.bot->payForContinues = true;
+    frame.bot->continueAfterGameOver = true;
+    FrameTimes times;
+    for (auto _ : state) {
+        for (int i = 0; i < 150; ++i) {
+            frame.Step();
+            times.Time([&] { DrawMeasured(frame); });
+            CALLGRIND_DUMP_STATS_AT("frame 0 continue");
+            if (i == 75) WriteFrame(frame, "HS_BENCH_CONTINUE");
+        }
+    }
+    times.Report(state);
+    state.counters["continues"] = frame.bot->continues;
+    state.counters["restarts"] = frame.bot->restarts;
+}
+
+void BM_UnchangedFrameSoftware1080x1920(benchmark::State& state) {
+    BusyFrame frame(BusyFrame::Start::GameOver);
+    RunUnchanged(state, frame);
+}
+BENCHMARK(BM_UnchangedFrameSoftware1080x1920)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_ContinueTransitionSoftware1080x1920(benchmark::State& state) {
+    BusyFrame frame(BusyFrame::Start::Continue);
+    RunContinue(state, frame);
+}
+BENCHMARK(BM_ContinueTransitionSoftware1080x1920)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_BusyFrameSoftware1080x1920(benchmark::State& state) {
     BusyFrame frame;
