@@ -409,6 +409,12 @@ EMSCRIPTEN_KEEPALIVE void hs_key(int right, int down, int repeat) {
     if (g_game) g_game->touches.Key(right != 0, down != 0, repeat != 0);
 }
 
+// Whether a picture waits to be painted at its size; hs_paint paints a few milliseconds of it.
+EMSCRIPTEN_KEEPALIVE int hs_painting() { return g_game && g_game->renderer.painting() ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE void hs_paint() {
+    if (g_game) g_game->renderer.PaintSome();
+}
+
 // The width of the play area (engine/render/PlayArea.h) on a `width` x `height` page.
 EMSCRIPTEN_KEEPALIVE int hs_play_width(int width, int height) { return engine::PlayAreaFor(width, height).width; }
 
@@ -449,6 +455,8 @@ EMSCRIPTEN_KEEPALIVE const char* hs_state(int full) {
     s["drawn"] = g.renderer.framesDrawn();
     s["pictures"] = g.renderer.picturesUploaded();
     s["drafts"] = g.renderer.draftsShown();
+    s["unchanged"] = g.renderer.framesUnchanged();
+    s["background_redraws"] = g.renderer.backgroundRedraws();
     s["sounds_ready"] = g.audioStarted;
     s["screen"] = {engine::Screen::width(), engine::Screen::height()};
     // Where the active buttons are (canvas pixels from the top-left), so a test can press them.

@@ -6,7 +6,7 @@
 // Module.hsStart({onFirstFrame}) starts the game on Module.canvas. The page's URL may carry
 // ?seed=N for a reproducible run (the browser test uses it).
 Module.hsStart = (options) => {
-  const canvas = Module.canvas;
+  const canvas = Module.canvas, background = document.getElementById('background');
   // The page's request to turn a sideways phone upright (style.css decides when it shows).
   const turn = document.getElementById('turn');
   const sideways = () => !!turn && getComputedStyle(turn).display !== 'none';
@@ -18,8 +18,10 @@ Module.hsStart = (options) => {
     const cssW = _hs_play_width(vw, vh), cssH = vh;
     const dpr = window.devicePixelRatio || 1;
     const w = Math.max(1, Math.round(cssW * dpr)), h = Math.max(1, Math.round(cssH * dpr));
-    canvas.style.width = cssW + 'px';
-    canvas.style.height = cssH + 'px';
+    for (const c of background ? [canvas, background] : [canvas]) {
+      c.style.width = cssW + 'px';
+      c.style.height = cssH + 'px';
+    }
     if (canvas.width !== w || canvas.height !== h) {
       canvas.width = w;
       canvas.height = h;
@@ -43,6 +45,15 @@ Module.hsStart = (options) => {
 
   Module.hsInput(canvas, _hs_pointer, _hs_key);
 
+  // Pictures are painted at their size in tasks of their own, one after each frame, so that no
+  // frame carries its drawing and the painting both.
+  const painter = new MessageChannel();
+  let paintQueued = false;
+  painter.port1.onmessage = () => {
+    paintQueued = false;
+    if (!hidden) _hs_paint();
+  };
+
   function tick(t) {
     raf = 0;
     if (hidden) return;
@@ -53,6 +64,10 @@ Module.hsStart = (options) => {
       return;
     }
     const t1 = performance.now();
+    if (!paintQueued && _hs_painting()) {
+      paintQueued = true;
+      painter.port2.postMessage(0);
+    }
     ++stats.frames;
     stats.workMs += t1 - t0;
     if (firstFrame) {

@@ -11,8 +11,10 @@ namespace engine::web {
 
 namespace {
 
-// The context's sample rate, or 0 when the page has no Web Audio with worklets.
+// The sample rate to mix at (the context's once it is made, at the first touch), or 0 when the
+// page has no Web Audio with worklets.
 EM_JS(int, hs_audio_open, (int rate), { return Module.hsAudio.open(rate); });
+EM_JS(int, hs_audio_rate, (), { return Module.hsAudio.rate(); });
 EM_JS(void, hs_audio_close, (), { Module.hsAudio.close(); });
 // Frames the output needs now (0 while the context waits for a touch or is paused).
 EM_JS(int, hs_audio_wanted, (int most), { return Module.hsAudio.wanted(most); });
@@ -49,6 +51,8 @@ void WebAudioDevice::Pump() {
     const int most = static_cast<int>(block_.size() / kChannels);
     const int frames = std::min(most, hs_audio_wanted(most));
     if (frames <= 0) return;
+    rate_ = hs_audio_rate();
+    if (rate_ <= 0) return;
     mixer_->Mix(block_.data(), frames, kChannels, rate_);
     hs_audio_send(block_.data(), frames);
 }

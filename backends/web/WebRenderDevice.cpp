@@ -15,7 +15,10 @@ namespace {
 // Rows [y, y + rows) of picture `id` (w x h); the picture is drawn once its last rows are in.
 EM_JS(void, hs_canvas_upload_rows, (int id, int w, int h, int y, int rows, const uint8_t* rgba),
       { Module.hsCanvas.uploadRows(id, w, h, y, rows, rgba); });
-EM_JS(void, hs_canvas_draw, (const uint32_t* words, int count), { Module.hsCanvas.draw(words, count); });
+// The frame's records; the background canvas holds the header and the first `back` records, drawn
+// again when `redraw`; an `unchanged` frame is the last one.
+EM_JS(void, hs_canvas_draw, (const uint32_t* words, int count, int back, int redraw, int unchanged),
+      { Module.hsCanvas.draw(words, count, back, redraw, unchanged); });
 EM_JS(double, hs_canvas_measure, (const char* text, int length, float px), { return Module.hsCanvas.measure(text, length, px); });
 
 // One item's record; web-backend.js reads the same offsets.
@@ -27,6 +30,7 @@ constexpr size_t kHeaderWords = 11;
 constexpr int kMostPixels = 2048;
 // A record of a part of a picture (source pixels in words 18 to 21) copied onto its rectangle.
 constexpr uint32_t kPieceRecord = 3;
+constexpr uint32_t kTextRecord = static_cast<uint32_t>(DrawKind::Text);
 // The page's font: a line's height per pixel of em.
 constexpr float kLineHeight = 1.17f;
 
@@ -35,6 +39,8 @@ uint32_t F(float v) {
     std::memcpy(&u, &v, sizeof u);
     return u;
 }
+
+uint64_t Mix(uint64_t k, uint32_t v) { return (k ^ v) * 1099511628211ULL; }
 
 uint64_t Key(std::string_view name, int w, int h, int corner) {
     uint64_t k = 1469598103934665603ULL;
@@ -70,8 +76,9 @@ int WebRenderDevice::Level(float pixels) {
     return std::min(kMostPixels, static_cast<int>(std::ceil(level)));
 }
 
-const WebRenderDevice::Picture* WebRenderDevice::Find(uint64_t key, std::string_view name, int width, int height, int corner) const {
-    auto [first, last] = pictures_.equal_range(key);
+const WebRenderDevice::Picture* WebRenderDevice::Find(const Pictures& in, uint64_t key, std::string_view name, int width, int height,
+                                                      int corner) {
+    auto [first, last] = in.equal_range(key);
     for (auto it = first; it != last; ++it) {
         const Picture& p = it->second;
         if (p.name == name && p.width == width && p.height == height && p.corner == corner) return &p;
@@ -81,25 +88,30 @@ const WebRenderDevice::Picture* WebRenderDevice::Find(uint64_t key, std::string_
 
 const WebRenderDevice::Picture* WebRenderDevice::Pick(std::string_view name, int width, int height, int corner) {
     const uint64_t key = Key(name, width, height, corner);
-    if (const Picture* found = Find(key, name, width, height, corner)) return found;
-    if (budget_.CanPaint()) {
-        bool mine = job_.active && job_.key == key && job_.name == name && job_.width == width && job_.height == height && job_.corner == corner;
-        if (!mine && (!job_.active || job_.askedIn < framesDrawn_ - 1)) {
-            Start(key, name, width, height, corner);
-            mine = true;
-        }
-        if (mine) {
-            job_.askedIn = framesDrawn_;
-            if (const Picture* done = Advance()) return done;
-        }
+    if (const Picture* found = Find(pictures_, key, name, width, height, corner)) return found;
+    bool mine = job_.active && job_.key == key && job_.name == name && job_.width == width && job_.height == height && job_.corner == corner;
+    if (!mine && (!job_.active || job_.askedIn < framesDrawn_ - 1)) {
+        Start(key, name, width, height, corner);
+        mine = true;
     }
+    if (mine) job_.askedIn = framesDrawn_;
     ++drafts_;
     return Draft(name, width, height, corner);
 }
 
+void WebRenderDevice::PaintSome() {
+    if (!job_.active) return;
+    budget_.BeginSlice();
+    Advance();
+}
+
 const WebRenderDevice::Picture* WebRenderDevice::Draft(std::string_view name, int width, int height, int corner) {
+    const uint64_t asked = Key(name, width, height, corner);
+    if (const Picture* kept = Find(shownDrafts_, asked, name, width, height, corner)) return kept;
     int w = DraftSide(width), h = DraftSide(height), c = DraftCorner(corner);
-    if (framesDrawn_ > 1) {
+    if (framesDrawn_ <= 1) {
+        w = std::max(1, w / 2), h = std::max(1, h / 2), c = c > 0 ? std::max(2, c / 2) : 0;
+    } else {
         int pw = w, ph = h;
         if (corner > 0) painter_.PieceSourceSize(name, c, pw, ph);
         while (static_cast<int64_t>(pw) * ph > kDraftAbovePixels && (w > 1 || h > 1 || c > 2)) {
@@ -108,10 +120,9 @@ const WebRenderDevice::Picture* WebRenderDevice::Draft(std::string_view name, in
             if (corner > 0) painter_.PieceSourceSize(name, c, pw, ph);
         }
     }
-    if (const Picture* found = Find(Key(name, w, h, c), name, w, h, c)) return found;
-    const double t0 = emscripten_get_now();
-    const Picture* drafted = Upload(name, w, h, c);
-    if (framesDrawn_ > 1) budget_.Spend(emscripten_get_now() - t0);
+    const Picture* drafted = Find(pictures_, Key(name, w, h, c), name, w, h, c);
+    if (!drafted) drafted = Upload(name, w, h, c);
+    if (drafted) shownDrafts_.emplace(asked, Picture{std::string(name), width, height, corner, drafted->id, drafted->uploadWidth, drafted->uploadHeight, drafted->insets});
     return drafted;
 }
 
@@ -158,7 +169,7 @@ const WebRenderDevice::Picture* WebRenderDevice::Advance() {
 
 const WebRenderDevice::Picture* WebRenderDevice::Upload(std::string_view name, int width, int height, int corner) {
     const uint64_t key = Key(name, width, height, corner);
-    if (const Picture* found = Find(key, name, width, height, corner)) return found;
+    if (const Picture* found = Find(pictures_, key, name, width, height, corner)) return found;
     PictureInsets insets;
     int w = width, h = height;
     if (corner > 0) painter_.PieceSourceSize(name, corner, w, h);
@@ -266,10 +277,49 @@ uint32_t* WebRenderDevice::Record(const DrawItem& item, PictureLayout layout) {
     return w;
 }
 
+void WebRenderDevice::Digest(size_t headerWords, int count, int width, int height) {
+    lastDigests_.swap(digests_);
+    digests_.clear();
+    // The target's size is the header's (a new size clears the canvases); the bars beside the
+    // canvas are not the background's, but a frame with other bars is not the last one.
+    uint64_t k = Mix(Mix(1469598103934665603ULL, static_cast<uint32_t>(width)), static_cast<uint32_t>(height));
+    uint64_t bars = 1469598103934665603ULL;
+    for (size_t i = 0; i < headerWords; ++i) {
+        if (i >= 7 && i < kHeaderWords) bars = Mix(bars, words_[i]);
+        else k = Mix(k, words_[i]);
+    }
+    lastBars_ = bars_;
+    bars_ = bars;
+    digests_.push_back(k);
+    for (int n = 0; n < count; ++n) {
+        const uint32_t* w = words_.data() + headerWords + static_cast<size_t>(n) * kRecordWords;
+        k = 1469598103934665603ULL;
+        for (size_t i = 0; i < kRecordWords; ++i) k = Mix(k, i == 18 && w[0] == kTextRecord ? 0 : w[i]);
+        if (w[0] == kTextRecord) {
+            const char* text = reinterpret_cast<const char*>(static_cast<uintptr_t>(w[18]));
+            for (uint32_t i = 0; i < w[19]; ++i) k = Mix(k, static_cast<unsigned char>(text[i]));
+        }
+        digests_.push_back(k);
+    }
+}
+
+WebRenderDevice::Layers WebRenderDevice::PickLayers(int back) {
+    Layers l;
+    l.unchanged = digests_ == lastDigests_ && bars_ == lastBars_;
+    l.back = back;
+    const size_t held = static_cast<size_t>(back) + 1;
+    if (held_.size() != held || !std::equal(held_.begin(), held_.end(), digests_.begin())) {
+        held_.assign(digests_.begin(), digests_.begin() + static_cast<std::ptrdiff_t>(held));
+        l.redrawBack = true;
+        l.unchanged = false;
+        ++backgroundRedraws_;
+    }
+    return l;
+}
+
 void WebRenderDevice::Draw(const DrawList& frame) {
     ++framesDrawn_;
     last_ = &frame;
-    budget_.BeginFrame();
     drafts_ = 0;
     words_.assign(kHeaderWords, 0);
     words_[0] = F(frame.clearColor.r), words_[1] = F(frame.clearColor.g), words_[2] = F(frame.clearColor.b), words_[3] = F(1);
@@ -279,7 +329,8 @@ void WebRenderDevice::Draw(const DrawList& frame) {
         Backdrop(items.front(), frame.clearColor);
         first = 1;
     }
-    int count = 0;
+    // The scene's background: the world quads of negative sorting order that come first.
+    int count = 0, back = 0;
     // What covers the whole play area covers the page's bars beside it too (engine/render/PlayArea.h):
     // the bars' colour is theirs times `keep`, plus `over`.
     float keep = 1;
@@ -290,6 +341,11 @@ void WebRenderDevice::Draw(const DrawList& frame) {
             const float a = std::min(1.0f, item.color.a);
             keep *= 1 - a;
             over = {over.r * (1 - a) + item.color.r * a, over.g * (1 - a) + item.color.g * a, over.b * (1 - a) + item.color.b * a, 0};
+        }
+        if (back == count && item.kind == DrawKind::Quad && item.layer == DrawLayer::World && item.order < 0) {
+            Record(item);
+            back = ++count;
+            continue;
         }
         if (item.kind == DrawKind::Text) {
             count += RecordText(item);
@@ -308,7 +364,10 @@ void WebRenderDevice::Draw(const DrawList& frame) {
         ++count;
     }
     words_[7] = F(keep), words_[8] = F(over.r), words_[9] = F(over.g), words_[10] = F(over.b);
-    hs_canvas_draw(words_.data(), count);
+    Digest(kHeaderWords + static_cast<size_t>(words_[4]) * 4, count, frame.width, frame.height);
+    const Layers layers = PickLayers(back);
+    if (layers.unchanged) ++unchanged_;
+    hs_canvas_draw(words_.data(), count, layers.back, layers.redrawBack ? 1 : 0, layers.unchanged ? 1 : 0);
 }
 
 }  // namespace engine::web

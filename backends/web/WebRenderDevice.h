@@ -6,7 +6,14 @@
 // measured and drawn line by line by the browser.
 //
 // Painting is the costly part of a first frame, so pictures are drafted first and painted at
-// their size later, as engine/render/PictureDrafts.h says.
+// their size later, as engine/render/PictureDrafts.h says: a band of rows at a time in tasks of
+// their own between frames (PaintSome), so that no frame carries both its drawing and painting.
+//
+// The canvas rasterises in software on many phones (and in headless browsers), so a frame draws
+// only what changed, and the soft background with fewer pixels: a frame whose records are those of
+// the last one is not drawn again, and the scene's background (the backdrop, then the world quads
+// of negative sorting order that come first: the hills) goes to a canvas of its own under the
+// game's, at about one pixel per page pixel, drawn again only when it changed.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -34,6 +41,13 @@ public:
     int framesDrawn() const { return framesDrawn_; }
     // Pictures still drawn from their drafts in the last frame.
     int draftsShown() const { return drafts_; }
+    // Frames not drawn again (their records were the last frame's), and background redraws.
+    int framesUnchanged() const { return unchanged_; }
+    int backgroundRedraws() const { return backgroundRedraws_; }
+    // Whether a picture is waiting to be painted at its size; PaintSome paints its next rows for
+    // up to PaintBudget::kMilliseconds (the page calls it in a task of its own after a frame).
+    bool painting() const { return job_.active; }
+    void PaintSome();
     // The frame drawn last (for the page's test hook); valid until the next frame is built.
     const DrawList* lastFrame() const { return last_; }
 
@@ -55,12 +69,15 @@ private:
     // The upload of `name` at `width` x `height` (or, for a Panel or Pill, its piece source for
     // corners of `corner` pixels), painted at once; nullptr when it cannot be painted.
     const Picture* Upload(std::string_view name, int width, int height, int corner);
-    // The picture at its size when it is painted (or there is time left in this frame to paint
-    // it), else its draft.
+    // The picture at its size when it is painted, else its draft (and the picture's painting is
+    // started, unless another picture that the last frame asked for is under way).
     const Picture* Pick(std::string_view name, int width, int height, int corner);
-    const Picture* Find(uint64_t key, std::string_view name, int width, int height, int corner) const;
-    // A draft of the picture: a quarter of its size each way, or after the first frame as many
-    // quarters as bring it under kDraftAbovePixels, so that a draft is quick to paint at once.
+    using Pictures = std::unordered_multimap<uint64_t, Picture>;
+    static const Picture* Find(const Pictures& in, uint64_t key, std::string_view name, int width, int height, int corner);
+    // A draft of the picture, kept until the picture is painted at its size: in the first frame an
+    // eighth of its size each way (the first frame paints every picture it shows), after it a
+    // quarter, or as many quarters as bring it under kDraftAbovePixels, so that a draft is quick
+    // to paint at once.
     const Picture* Draft(std::string_view name, int width, int height, int corner);
     // The picture being painted a band of rows at a time, the budget's worth each frame; it is
     // uploaded whole once its last row is painted, and dropped when a frame went by without it.
@@ -76,6 +93,16 @@ private:
     void Start(uint64_t key, std::string_view name, int width, int height, int corner);
     // Paints the job's next rows while the budget lasts; the upload once it is done.
     const Picture* Advance();
+    // Each record's digest (texts by their bytes), the header's first.
+    void Digest(size_t headerWords, int count, int width, int height);
+    // The background canvas holds the header and the first `back` records (the background's),
+    // drawn again when they changed.
+    struct Layers {
+        bool unchanged = false;
+        int back = 0;
+        bool redrawBack = false;
+    };
+    Layers PickLayers(int back);
     void Backdrop(const DrawItem& item, Color background);
     // Appends the item's record (an image's look `layout`); returns its words (valid until the
     // next one).
@@ -86,13 +113,17 @@ private:
     int RecordText(const DrawItem& item);
 
     const PicturePainter& painter_;
-    std::unordered_multimap<uint64_t, Picture> pictures_;
+    Pictures pictures_;
+    Pictures shownDrafts_;  // by the size asked for: the draft shown for it
     std::vector<uint32_t> words_;
     std::vector<TextLine> lines_;
     PictureImage image_, draft_;  // the job's picture; a draft's
     std::vector<uint8_t> rgba_;
     Job job_;
     int framesDrawn_ = 0, drafts_ = 0, nextId_ = 0;
+    std::vector<uint64_t> digests_, lastDigests_, held_;  // held_: the background canvas's
+    uint64_t bars_ = 0, lastBars_ = 0;
+    int unchanged_ = 0, backgroundRedraws_ = 0;
     const DrawList* last_ = nullptr;
     PaintBudget budget_;
 };

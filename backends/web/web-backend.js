@@ -10,14 +10,30 @@
 // each would cost more to make than to fill); a tinted copy is made once per colour into atlases
 // of their own, which start afresh when full.
 Module.hsCanvas = (() => {
-  const kRecordWords = 24, kAtlas = 1024, kGap = 2;
+  const kRecordWords = 24, kHeaderWords = 11, kAtlas = 1024, kGap = 2;
   const pictures = [];  // id -> {src, sx, sy, w, h}
   const timing = { uploadMs: 0, drawMs: 0, uploads: 0 };  // for the figures
-  let ctx = null, frame = 0;
+  let ctx = null, backCtx, frame = 0;
 
+  // A canvas the browser dropped (a phone short of memory) comes back empty: drawn whole again.
+  function restored() {
+    drawnW = drawnH = 0;
+    backSize = '';
+  }
   function context() {
-    if (!ctx) ctx = Module.canvas.getContext('2d', { alpha: false });
+    if (!ctx) {
+      ctx = Module.canvas.getContext('2d');
+      Module.canvas.addEventListener('contextrestored', restored);
+    }
     return ctx;
+  }
+  function backContext() {
+    if (backCtx === undefined) {
+      const b = document.getElementById('background');
+      backCtx = b ? b.getContext('2d', { alpha: false }) : null;
+      if (b) b.addEventListener('contextrestored', restored);
+    }
+    return backCtx;
   }
   function css(r, g, b, a) {
     const c = (v) => Math.round(Math.min(1, Math.max(0, v)) * 255);
@@ -146,33 +162,36 @@ Module.hsCanvas = (() => {
     stage.style.backgroundColor = `rgb(${shown >> 16},${(shown >> 8) & 255},${shown & 255})`;
   }
 
-  function draw(ptr, count) {
-    const d0 = performance.now();
-    const x = context();
-    ++frame;
+  // The header: the clear colour, the backdrop's stop count, top and bottom, the bars' keep and
+  // over, then the stops (v r g b each); an opaque fill of the whole canvas, drawn at `k` pixels
+  // per pixel of the list.
+  function header(x, at, k) {
     const w = HEAPU32, f = HEAPF32;
-    let at = ptr >> 2;
-    x.setTransform(1, 0, 0, 1, 0, 0);
+    x.setTransform(k, 0, 0, k, 0, 0);
     x.globalAlpha = 1;
-    x.imageSmoothingEnabled = true;
-    x.imageSmoothingQuality = 'high';
-    // Header: the clear colour, the backdrop's stop count, top and bottom, the bars' keep and
-    // over, then the stops (v r g b each).
-    bars(f[at + 7], f[at + 8], f[at + 9], f[at + 10]);
     x.fillStyle = css(f[at], f[at + 1], f[at + 2]);
     const stops = w[at + 4];
     if (stops > 0) {
       const top = f[at + 5], bottom = f[at + 6];
       const grad = x.createLinearGradient(0, top, 0, bottom);
       for (let i = 0; i < stops; ++i) {
-        const s = at + 11 + i * 4;
+        const s = at + kHeaderWords + i * 4;
         grad.addColorStop(Math.min(1, Math.max(0, f[s])), css(f[s + 1], f[s + 2], f[s + 3]));
       }
       x.fillStyle = grad;
     }
     x.fillRect(0, 0, Module.canvas.width, Module.canvas.height);
-    at += 11 + stops * 4;
-    for (let n = 0; n < count; ++n, at += kRecordWords) {
+  }
+  // Records [from, to) of the list whose first record is at word `at`, at `k` pixels per pixel.
+  function records(x, at, from, to, k) {
+    const w = HEAPU32, f = HEAPF32;
+    x.setTransform(k, 0, 0, k, 0, 0);
+    // Pictures are painted at most a quarter octave above their size on screen, so plain
+    // bilinear filtering shows them as well as the costly kinds (which double a software raster).
+    x.imageSmoothingEnabled = true;
+    x.imageSmoothingQuality = 'low';
+    at += from * kRecordWords;
+    for (let n = from; n < to; ++n, at += kRecordWords) {
       const kind = w[at], id = w[at + 1] | 0;
       const rx = f[at + 2], ry = f[at + 3], rw = f[at + 4], rh = f[at + 5];
       const r = f[at + 6], g = f[at + 7], b = f[at + 8], a = f[at + 9];
@@ -194,7 +213,7 @@ Module.hsCanvas = (() => {
         x.scale(flags & 1 ? -1 : 1, flags & 2 ? -1 : 1);
         const ox = flags & 1 ? px - rw : -px, oy = flags & 2 ? py - rh : -py;
         x.drawImage(t.src, t.sx, t.sy, t.w, t.h, ox, oy, rw, rh);
-        x.setTransform(1, 0, 0, 1, 0, 0);
+        x.setTransform(k, 0, 0, k, 0, 0);
       } else if (kind === 1) {  // an image: a picture or a flat fill
         const look = w[at + 22];
         if (id < 0 || look === 3 || !pictures[id]) {
@@ -214,6 +233,45 @@ Module.hsCanvas = (() => {
       if (clipped) x.restore();
     }
     x.globalAlpha = 1;
+  }
+
+  // The background canvas under the game's (the page's #background; without it the game's
+  // draws it all) holds the header and the first `back` records, drawn again when `redraw`, with
+  // about one pixel per page pixel (half the device's each way at most): what it holds is soft.
+  // The game's canvas then draws the rest over a clear canvas. An `unchanged` frame is the one
+  // on the canvases.
+  let drawnW = 0, drawnH = 0, backSize = '', backScale = 1;
+  function draw(ptr, count, back, redraw, unchanged) {
+    const d0 = performance.now();
+    const x = context(), c = Module.canvas, bx = backContext();
+    if (unchanged && drawnW === c.width && drawnH === c.height) return;
+    ++frame;
+    const at = ptr >> 2, first = at + kHeaderWords + HEAPU32[at + 4] * 4;
+    bars(HEAPF32[at + 7], HEAPF32[at + 8], HEAPF32[at + 9], HEAPF32[at + 10]);
+    if (!bx) {
+      header(x, at, 1);
+      records(x, first, 0, count, 1);
+    } else {
+      const size = c.width + 'x' + c.height;
+      if (backSize !== size) {
+        const dpr = window.devicePixelRatio || 1;
+        const k = Math.min(1, Math.max(1 / dpr, 0.5));
+        bx.canvas.width = Math.max(1, Math.round(c.width * k));
+        bx.canvas.height = Math.max(1, Math.round(c.height * k));
+        backScale = bx.canvas.width / c.width;
+        backSize = size;
+        redraw = true;
+      }
+      if (redraw) {
+        header(bx, at, backScale);
+        records(bx, first, 0, back, backScale);
+      }
+      x.setTransform(1, 0, 0, 1, 0, 0);
+      x.clearRect(0, 0, c.width, c.height);
+      records(x, first, back, count, 1);
+    }
+    drawnW = c.width;
+    drawnH = c.height;
     timing.drawMs += performance.now() - d0;
   }
 
@@ -223,33 +281,53 @@ Module.hsCanvas = (() => {
 // ---- Audio: Web Audio, fed by the game's mixer through an AudioWorklet ------------------------
 Module.hsAudio = (() => {
   const kLead = 0.08;  // seconds of sound kept queued ahead of the context's clock
-  let ctx = null, node = null, ready = false, produced = 0, paused = false;
+  let ctx = null, node = null, ready = false, produced = 0, paused = false, rate = 0, listening = false;
 
-  function resume() {
-    if (ctx && ctx.state !== 'running' && !paused) ctx.resume().catch(() => {});
-  }
-  function open(rate) {
+  // Making a context costs tens of milliseconds on some devices (72 ms in a headless browser), a
+  // long task in the middle of the start: it is made at the first touch or key, when the browser
+  // lets sound start anyway. Until then the game mixes at the rate it asked for.
+  function create() {
     const AC = window.AudioContext || window.webkitAudioContext;
-    if (!AC || typeof AudioWorkletNode !== 'function') return 0;
     try {
       ctx = new AC({ sampleRate: rate, latencyHint: 'interactive' });
     } catch (e) {
       ctx = new AC({ latencyHint: 'interactive' });
     }
-    if (!ctx.audioWorklet) return 0;
+    if (!ctx.audioWorklet) {
+      err('Audio: this browser has no audio worklets; the game runs silently');
+      ctx.close().catch(() => {});
+      ctx = null;
+      rate = 0;
+      return;
+    }
+    const made = ctx;
     ctx.audioWorklet.addModule('audio-worklet.js').then(() => {
+      if (ctx !== made) return;  // closed meanwhile
       node = new AudioWorkletNode(ctx, 'hopscale-output', { numberOfInputs: 0, outputChannelCount: [2] });
       node.connect(ctx.destination);
       ready = true;
     }).catch((e) => err('Audio: the worklet did not load: ' + e));
+  }
+  function resume() {
+    if (!ctx && rate > 0) create();
+    if (ctx && ctx.state !== 'running' && !paused) ctx.resume().catch(() => {});
+  }
+  function open(wanted) {
+    const AC = window.AudioContext || window.webkitAudioContext;
+    if (!AC || typeof AudioWorkletNode !== 'function') return 0;
+    rate = wanted;
     // Browsers let sound start only from a touch or a key.
-    for (const type of ['pointerdown', 'keydown', 'touchend']) window.addEventListener(type, resume, { capture: true, passive: true });
-    return ctx.sampleRate | 0;
+    if (!listening) {
+      for (const type of ['pointerdown', 'keydown', 'touchend']) window.addEventListener(type, resume, { capture: true, passive: true });
+      listening = true;
+    }
+    return rate;
   }
   function close() {
     if (ctx) ctx.close().catch(() => {});
     ctx = node = null;
     ready = false;
+    rate = 0;
   }
   function wanted(most) {
     if (!ready || paused || ctx.state !== 'running') return 0;
@@ -274,7 +352,7 @@ Module.hsAudio = (() => {
       resume();
     }
   }
-  return { open, close, wanted, send, pause, state: () => (ctx ? ctx.state : 'none') };
+  return { open, close, wanted, send, pause, rate: () => (ctx ? ctx.sampleRate | 0 : rate), state: () => (ctx ? ctx.state : 'none') };
 })();
 
 // ---- Input: pointers and the game's keys ------------------------------------------------------

@@ -2,12 +2,11 @@
 // Pictures drafted first, the same on every backend. Painting a picture at its size can cost more
 // than a frame has (a phone's screen has millions of pixels), so a backend may show it from a
 // draft a quarter of its size each way and paint it at its size later: on other threads (the
-// desktop), or a few milliseconds' worth a frame (the page).
+// desktop), or a few milliseconds at a time between frames (the page).
 //
-//   PaintBudget budget;
-//   each frame:  budget.BeginFrame();
-//   a picture:   if (budget.CanPaint()) { Paint at its size; budget.Spend(ms); }
-//                else Paint at DraftSide(w) x DraftSide(h)
+//   a frame:      a picture not painted yet is drawn from its draft, DraftSide(w) x DraftSide(h)
+//   between them: PaintBudget budget; budget.BeginSlice();
+//                 while (budget.CanPaint()) { paint some rows at full size; budget.Spend(ms); }
 #include <algorithm>
 
 namespace engine {
@@ -19,22 +18,18 @@ inline int DraftCorner(int corner) { return corner > 0 ? std::max(2, corner / 4)
 // Pictures of more pixels than this are worth a draft; smaller ones are painted at once.
 inline constexpr int kDraftAbovePixels = 256 * 256;
 
-// The painting a frame may do at full size: none in the first frame (it shows drafts, so the game
-// appears at once), then kMilliseconds a frame.
+// The painting at full size one slice of work may do: kMilliseconds (short enough that a slice
+// on a slow phone's main thread stays far from a long task).
 class PaintBudget {
 public:
     static constexpr double kMilliseconds = 4;
 
-    void BeginFrame() {
-        ++frames_;
-        spent_ = 0;
-    }
-    bool CanPaint() const { return frames_ > 1 && spent_ < kMilliseconds; }
+    void BeginSlice() { spent_ = 0; }
+    bool CanPaint() const { return spent_ < kMilliseconds; }
     void Spend(double milliseconds) { spent_ += milliseconds; }
     double Left() const { return std::max(0.0, kMilliseconds - spent_); }
 
 private:
-    int frames_ = 0;
     double spent_ = 0;
 };
 

@@ -79,10 +79,13 @@ test('a run handed to the page is watched at 1x, 2x and 4x, and Back gives the g
   await waitFrames(page, 5);
   st = await state(page);
   assert.equal(st.watching, 4);
-  const at = st.frames, pageFrames = await frames(page);
+  // The run's frames and the page's read together (a page frame may pass between two reads).
+  const both = () => page.evaluate(() => [window.hopscale.state().frames, window.hopscale.stats.frames]);
+  const [at, pageFrames] = await both();
   await waitFrames(page, 30);
+  const [runLater, pageLater] = await both();
   const later = await state(page);
-  const perFrame = (later.frames - at) / ((await frames(page)) - pageFrames);
+  const perFrame = (runLater - at) / (pageLater - pageFrames);
   assert.ok(perFrame > 3.5 && perFrame <= 4, `four of the run's frames a page frame (${perFrame})`);
   await page.screenshot({ path: join(shots, 'watching-4x.png') });
 
