@@ -15,7 +15,7 @@ void ButtonAnimation::OnPointerClick() {
     const float s = transform().localScale().x;
     // Not caught half-way through an earlier press: the current size is the resting one.
     if (!feedback_.IsActive()) restScale_ = s;
-    DoScale(restScale_ * 0.5f, animTime, [this] { Shrunk(); });
+    DoScale(restScale_ * kPressScale, animTime, [this] { Shrunk(); });
 }
 
 void ButtonAnimation::Shrunk() {

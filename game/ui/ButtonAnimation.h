@@ -1,6 +1,7 @@
 #pragma once
-// Press feedback of a button: a click shrinks it to half its size, hands the press to the
-// interface controller, then grows it back. It plays whether or not the button is interactable;
+// Press feedback of a button: a click shrinks it a little (to kPressScale of the size it rests
+// at, so a small round button reads as pressed, not gone), hands the press to the interface
+// controller, then grows it back. It plays whether or not the button is interactable;
 // a press is handed on only when the button was interactable at the click, and the controller
 // decides whether it does anything.
 #include <functional>
@@ -17,6 +18,8 @@ class ButtonAnimation : public engine::Component, public engine::PointerHandler 
 public:
     // Duration of each half of the feedback, in seconds.
     float animTime = 0.2f;
+    // How far a press shrinks the button, as a fraction of the size it rests at.
+    static constexpr float kPressScale = 0.9f;
 
     ButtonAnimation() = default;
     ButtonAnimation(const ButtonAnimation& o) : engine::Component(o), animTime(o.animTime) {}

@@ -2,7 +2,13 @@
 // press feedback, on the real scene.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "engine/base/Time.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
 #include "game/run/GameManager.h"
 #include "game/ui/AnimButtonHierarchy.h"
 #include "game/ui/AnimationTextTuto.h"
@@ -139,16 +145,17 @@ TEST(UiAnimationTest, FirstTouchPulsesItsHintAndTwoSecondsLaterTheHintsSlideAway
 }
 
 TEST(UiAnimationTest, PressFeedbackShrinksActsAtPointTwoAndIsBackAtPointFour) {
+    constexpr float kPressed = hop::ButtonAnimation::kPressScale;
     UiHarness h({.prefs = {{"LIFE", 0}}});
     h.Frame();
     h.GameOver();
     h.ClickNow("ButtonMask");  // the click lands in the second frame, which starts the feedback
     EXPECT_FALSE(h.active("MaskShopScreen"));
     h.Seconds(0.2 - 2 * kFrame);
-    EXPECT_NEAR(h.scaleX("ButtonMask"), 0.5f, 0.02f);
+    EXPECT_NEAR(h.scaleX("ButtonMask"), kPressed, 0.02f);
     EXPECT_FALSE(h.active("MaskShopScreen"));
     h.Frame();  // 0.2 s
-    EXPECT_NEAR(h.scaleX("ButtonMask"), 0.5f, 1e-4);
+    EXPECT_NEAR(h.scaleX("ButtonMask"), kPressed, 1e-4);
     EXPECT_TRUE(h.active("MaskShopScreen"));
     h.Seconds(0.2);
     EXPECT_FLOAT_EQ(h.scaleX("ButtonMask"), 1);
@@ -158,11 +165,77 @@ TEST(UiAnimationTest, PressFeedbackShrinksActsAtPointTwoAndIsBackAtPointFour) {
     h.Seconds(1.1);
     h.ClickNow("ButtonContinueWithLife");
     h.Seconds(0.2 - kFrame);
-    EXPECT_NEAR(h.scaleX("ButtonContinueWithLife"), 0.5f, 1e-4);
+    EXPECT_NEAR(h.scaleX("ButtonContinueWithLife"), kPressed, 1e-4);
     h.Seconds(0.2);
     EXPECT_FLOAT_EQ(h.scaleX("ButtonContinueWithLife"), 1);
     EXPECT_TRUE(h.pm().isGameOver);
     EXPECT_EQ(h.gm().GetLife(), 0);
+}
+
+// The smallest size on screen each button of a screen reaches while pressed, against its size at
+// rest: one scene per button, so what a press opens never covers the next button.
+struct PressedSize {
+    std::string name;
+    bool feedback = false;
+    float rest = 0, pressedW = 0, pressedH = 0;  // the pressed sizes as fractions of the rest's
+};
+
+std::vector<PressedSize> PressEveryButton(bool gameOver) {
+    auto settle = [gameOver](UiHarness& h) {
+        h.Frame();
+        if (gameOver) h.GameOver();
+        else h.Seconds(1.2);  // the opening wipe has gone
+    };
+    std::vector<std::string> names;
+    {
+        UiHarness h({.prefs = {{"LIFE", 1}, {"DIAMOND", 150}}, .rewardedAd = true});
+        settle(h);
+        std::vector<engine::Button*> buttons;
+        h.scene->FindAll(buttons);
+        for (engine::Button* b : buttons)
+            if (b->gameObject().activeInHierarchy()) names.push_back(b->gameObject().name);
+    }
+    std::vector<PressedSize> out;
+    for (const std::string& name : names) {
+        UiHarness h({.prefs = {{"LIFE", 1}, {"DIAMOND", 150}}, .rewardedAd = true});
+        settle(h);
+        auto* rect = h.must(name).GetComponent<engine::RectTransform>();
+        const engine::Rect rest = rect->ScreenRect();
+        PressedSize p{name, h.must(name).GetComponent<hop::ButtonAnimation>() != nullptr, rest.width, 1, 1};
+        h.Click(name);
+        for (int i = 0; i < 30 && h.active(name); ++i) {
+            h.Frame();
+            const engine::Rect now = rect->ScreenRect();
+            p.pressedW = std::min(p.pressedW, now.width / rest.width);
+            p.pressedH = std::min(p.pressedH, now.height / rest.height);
+        }
+        out.push_back(p);
+    }
+    return out;
+}
+
+TEST(UiAnimationTest, APressShrinksEveryButtonOfTheStartAndGameOverScreensToNineTenthsOfItsSize) {
+    constexpr float kPressed = hop::ButtonAnimation::kPressScale;
+    int withFeedback = 0;
+    for (bool gameOver : {false, true}) {
+        const std::vector<PressedSize> sizes = PressEveryButton(gameOver);
+        EXPECT_FALSE(sizes.empty());
+        for (const PressedSize& p : sizes) {
+            SCOPED_TRACE(p.name + (gameOver ? " on the game-over screen" : " on the start screen"));
+            if (p.feedback) {
+                ++withFeedback;
+                // Small round buttons and wide pills alike: a press, not a dot.
+                EXPECT_NEAR(p.pressedW, kPressed, 2e-3f);
+                EXPECT_NEAR(p.pressedH, kPressed, 2e-3f);
+            } else {
+                // Acts at once, with nothing to shrink.
+                EXPECT_FLOAT_EQ(p.pressedW, 1);
+                EXPECT_FLOAT_EQ(p.pressedH, 1);
+            }
+        }
+    }
+    // The offers, the restart, and the shop, leaderboard, star, music and sound buttons.
+    EXPECT_GE(withFeedback, 10);
 }
 
 TEST(UiAnimationTest, ASecondPressDuringTheFirstActsOnceAndTheButtonEndsAtItsSize) {
