@@ -26,6 +26,7 @@
 #include "game/ui/AnimationTransitionManager.h"
 #include "game/ui/ButtonAnimation.h"
 #include "game/ui/CanvasManager.h"
+#include "game/ui/CountingText.h"
 #include "game/ui/HudFeedback.h"
 #include "game/ui/LinkNotice.h"
 #include "game/ui/MaskEntryLook.h"
@@ -151,19 +152,24 @@ void BuildHud(Scene& s, GameObject& root, CanvasManager& cm, engine::UIImage* fl
 
     // Lives and diamonds in the top-right corner, at least 3 % of the width from its edges.
     GameObject& counters = Rect(s, "Counters", hud, {-52, -36}, {270, 170}, {1, 1}, {1, 1});
-    ImageAt(s, "LifeIcon", counters, {-85, 42}, art::IconLife());
-    cm.lifeText = &Text(s, "LifeText", counters, {45, 42}, {180, 70}, "X 3", 52, palette::kText,
+    // Each count in a row of its own, so a reward, a purchase or a pick-up pops the icon and the
+    // number together.
+    GameObject& lives = Rect(s, "LifeCounter", counters, {0, 42}, {270, 80});
+    ImageAt(s, "LifeIcon", lives, {-85, 0}, art::IconLife());
+    cm.lifeText = &Text(s, "LifeText", lives, {45, 0}, {180, 70}, "X 3", 52, palette::kText,
                         engine::TextAlignment::MiddleLeft);
-    // The diamonds in a row of their own, so a pick-up pops the icon and the count together.
+    cm.lifeText->gameObject().AddComponent<CountingText>().pop = &lives.transform();
     GameObject& diamonds = Rect(s, "DiamondCounter", counters, {0, -42}, {270, 80});
     auto& diamondIcon = ImageAt(s, "DiamondIcon", diamonds, {-85, 0}, art::IconDiamond());
     cm.diamondText = &Text(s, "DiamondText", diamonds, {45, 0}, {180, 70}, "X 0", 52, palette::kText,
                            engine::TextAlignment::MiddleLeft);
+    auto& diamondCount = cm.diamondText->gameObject().AddComponent<CountingText>();
+    diamondCount.pop = &diamonds.transform();
 
     // What answers the run: pops, flying diamonds, the new-best banner, the death flash.
     auto& feedback = hud.AddComponent<HudFeedback>();
     feedback.score = &cm.scoreText->transform();
-    feedback.diamondCounter = &diamonds.transform();
+    feedback.diamondCount = &diamondCount;
     feedback.diamondIcon = diamondIcon.gameObject().GetComponent<engine::RectTransform>();
     feedback.bestText = cm.bestScoreText;
     feedback.canvas = root.GetComponent<engine::Canvas>();

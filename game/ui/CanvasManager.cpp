@@ -13,6 +13,7 @@
 #include "game/ui/AnimButtonHierarchy.h"
 #include "game/ui/AnimationTransition.h"
 #include "game/ui/AnimationTransitionManager.h"
+#include "game/ui/CountingText.h"
 #include "game/ui/OfferGrid.h"
 
 namespace hop {
@@ -146,9 +147,16 @@ void CanvasManager::SetPointText(int point) {
     if (gm && point > gm->GestBestScore()) SetBestScoreText(point);
 }
 
-void CanvasManager::SetDiamondText(int diamond) { SetCountText(diamondText.get(), "X ", diamond); }
+void CanvasManager::SetCounter(engine::UIText* t, int value) {
+    if (!t) return;
+    // A counter that counts shows its new value over a moment; the value itself changed at once.
+    if (auto* counter = t->gameObject().GetComponent<CountingText>()) counter->CountTo(value);
+    else SetCountText(t, "X ", value);
+}
+
+void CanvasManager::SetDiamondText(int diamond) { SetCounter(diamondText.get(), diamond); }
 void CanvasManager::SetBestScoreText(int p) { SetCountText(bestScoreText.get(), "BEST: ", p); }
-void CanvasManager::SetLifeText(int lives) { SetCountText(lifeText.get(), "X ", lives); }
+void CanvasManager::SetLifeText(int lives) { SetCounter(lifeText.get(), lives); }
 
 float CanvasManager::alphaInstruction() const {
     return canvasGroupInstruction ? canvasGroupInstruction->alpha : 0.0f;

@@ -111,6 +111,8 @@ public:
 private:
     void SetLifeText(int lives);
     void SetCountText(engine::UIText* t, const char* prefix, int value);
+    // "X " and the value on the lives' or the diamonds' counter.
+    void SetCounter(engine::UIText* t, int value);
     void GameOverFadedIn();
     void OnRewardedAdLoaded();
 

@@ -12,7 +12,7 @@ namespace hop {
 
 void HudFeedback::RemapRefs(const engine::CloneMap& map) {
     map.Remap(score);
-    map.Remap(diamondCounter);
+    map.Remap(diamondCount);
     map.Remap(diamondIcon);
     for (auto& d : flyingDiamonds) map.Remap(d);
     map.Remap(banner);
@@ -49,6 +49,9 @@ void HudFeedback::Start() {
 }
 
 void HudFeedback::Update() {
+    // A flight stopped before its end (a kill of its tween) still brings its diamond in.
+    for (size_t i = 0; i < kFlyingDiamonds; ++i)
+        if (flying_[i] && !flights_[i].IsActive()) Landed(i);
     engine::CanvasGroup* b = banner.get();
     if (b && bannerStays_) {
         // With the game-over screen, under the shop.
@@ -112,9 +115,13 @@ void HudFeedback::OnSetDiamond(int diamonds) {
     // Canvas units from the bottom-left corner of the screen.
     from_[i] = c->WorldToScreenPoint(player->position()) * (1 / unit);
     to_[i] = icon->ScreenCenter() * (1 / unit);
+    // A flyer taken over while still on its way lands its diamond first.
+    if (flying_[i]) Landed(i);
     img->color.a = 1;
     Fly(i, 0);
     flights_[i].Kill();
+    flying_[i] = true;
+    if (CountingText* count = diamondCount.get()) count->Hold();
     flights_[i] = engine::DOVirtualFloat(0, 1, kFlightTime, [this, i](float k) { Fly(i, k); })
                       .SetEase(engine::Ease::InOutQuad)
                       .OnComplete([this, i] { Landed(i); });
@@ -135,7 +142,9 @@ void HudFeedback::Fly(size_t i, float k) {
 
 void HudFeedback::Landed(size_t i) {
     if (engine::UIImage* img = flyingDiamonds[i].get()) img->color.a = 0;
-    Pop(diamondCounter.get(), counterPop_, kCounterPop);
+    if (!flying_[i]) return;
+    flying_[i] = false;
+    if (CountingText* count = diamondCount.get()) count->Arrive();
 }
 
 void HudFeedback::OnGameOverStarted() {

@@ -1,6 +1,7 @@
 #pragma once
 // The interface's answer to what happens in a run: the score pops at every point; a diamond
-// picked up flies from the character to the diamond counter, which pops when it arrives; the
+// picked up flies from the character to the diamond counter, which counts it and pops when it
+// arrives; the
 // first time a run beats the best of earlier runs a "NEW BEST" banner pops up under the last
 // score, and at the game over the best is marked and the banner comes back; a death flashes the screen white. Pictures only:
 // no text, no rule and no stored value changes here.
@@ -14,6 +15,7 @@
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UIText.h"
 #include "game/run/MonoBehaviorHelper.h"
+#include "game/ui/CountingText.h"
 
 namespace hop {
 
@@ -24,14 +26,13 @@ public:
     static constexpr float kFlightTime = 0.45f;
     // How far the score and the diamond counter grow at a pop (the layout leaves room for both).
     static constexpr float kScorePop = 1.25f;
-    static constexpr float kCounterPop = 1.15f;
     static constexpr float kBannerTime = 1.6f;
     static constexpr float kFlashAlpha = 0.6f;
     static constexpr float kFlashTime = 0.3f;
     static constexpr engine::Color kBestHighlight = engine::Color::Hex(0xFFD23F);
 
     engine::Ref<engine::Transform> score;
-    engine::Ref<engine::Transform> diamondCounter;  // the icon and its text
+    engine::Ref<CountingText> diamondCount;  // shows a flying diamond once it has arrived
     engine::Ref<engine::RectTransform> diamondIcon;
     // Images on a full-screen rectangle anchored at its bottom-left corner, hidden until used.
     std::array<engine::Ref<engine::UIImage>, kFlyingDiamonds> flyingDiamonds;
@@ -53,7 +54,7 @@ public:
 
     HudFeedback() = default;
     HudFeedback(const HudFeedback& o)
-        : MonoBehaviorHelper(o), score(o.score), diamondCounter(o.diamondCounter), diamondIcon(o.diamondIcon),
+        : MonoBehaviorHelper(o), score(o.score), diamondCount(o.diamondCount), diamondIcon(o.diamondIcon),
           flyingDiamonds(o.flyingDiamonds), banner(o.banner), flash(o.flash), bestText(o.bestText), shop(o.shop), gameOver(o.gameOver), canvas(o.canvas) {}
 
     void OnEnable() override;
@@ -73,7 +74,9 @@ private:
     size_t nextDiamond_ = 0;
     std::array<engine::Vec2, kFlyingDiamonds> from_{}, to_{};
     std::array<engine::Tween, kFlyingDiamonds> flights_{};
-    engine::Tween scorePop_, counterPop_, bannerPop_, bannerTween_, flashTween_, bestPop_;
+    // Whether a diamond is on its way (held back from the counter until it arrives).
+    std::array<bool, kFlyingDiamonds> flying_{};
+    engine::Tween scorePop_, bannerPop_, bannerTween_, flashTween_, bestPop_;
 };
 
 }  // namespace hop

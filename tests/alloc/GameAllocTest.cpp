@@ -34,6 +34,8 @@
 #include "game/run/GameManager.h"
 #include "game/run/PlatformLogic.h"
 #include "game/scene/MainScene.h"
+#include "game/ui/CountingText.h"
+#include "game/ui/HudFeedback.h"
 #include "game/ui/RateUsManager.h"
 #include "game/world/ColorManager.h"
 #include "testing/CountingAllocator.h"
@@ -287,6 +289,63 @@ TEST_P(GameAllocTest, GameOverWithRatePromptAllocatesNothing) {
     }
     EXPECT_EQ(allocations, 0);
     EXPECT_FALSE(pm->isGameOver);
+    session.Quit();
+}
+
+// A continue paid with diamonds counts the balance down on the HUD's counter; once one has been
+// paid, the next game over, its continue and the count allocate nothing.
+TEST_P(GameAllocTest, AContinuePaidWithDiamondsCountsDownWithoutAllocating) {
+    engine::FixedStepClock clock(kFrame);
+    hop::app::SessionParts parts;
+    parts.clock = &clock;
+    parts.store = &MakePersistence(GetParam());
+    hop::app::SessionSetup setup;
+    setup.seed = 42;
+    setup.prefs = {{"SCORE", 0}, {"SCORE_BEST", 0}, {"LIFE", 0}, {"DIAMOND", 100000}, {"NUMOFLEVELPLAYED", 0}};
+    hop::app::GameSession session(parts, std::move(setup));
+    Scene& scene = session.scene();
+    Bot player(scene);
+    player.payForContinues = true;
+    session.SetTouches(&player);
+    auto* pm = scene.FindFirstActive<hop::PlayerManager>();
+    auto* gm = scene.FindFirstActive<hop::GameManager>();
+    GameObject* text = scene.FindObject("DiamondText");
+    ASSERT_TRUE(pm && gm && text);
+    auto* counter = text->GetComponent<hop::CountingText>();
+    ASSERT_NE(counter, nullptr);
+    for (int i = 0; i < 3 * 60; ++i) session.Step();
+
+    int countingFrames = 0;
+    const auto dieAndContinue = [&] {
+        const int continues = player.continues;
+        player.continueAfterGameOver = false;
+        player.missNextHop = true;
+        for (int i = 0; i < 10 * 60 && !pm->isGameOver; ++i) session.Step();
+        ASSERT_TRUE(pm->isGameOver) << "the character did not fall";
+        player.continueAfterGameOver = true;
+        for (int i = 0; i < 5 * 60 && player.continues == continues; ++i) session.Step();
+        ASSERT_EQ(player.continues, continues + 1);
+        for (int i = 0; i < 90; ++i) {
+            session.Step();
+            countingFrames += counter->counting();
+        }
+    };
+    dieAndContinue();
+    const int diamonds = gm->diamond();
+    countingFrames = 0;
+    long long allocations = -1;
+    {
+        AllocationScope scope;
+        dieAndContinue();
+        allocations = scope.count();
+    }
+    EXPECT_EQ(allocations, 0);
+    EXPECT_FALSE(pm->isGameOver);
+    EXPECT_LT(gm->diamond(), diamonds) << "paid with diamonds (pickups since add a few)";
+    EXPECT_GT(countingFrames, 20) << "the counter counted down";
+    // Down to the balance, less the pickups still flying to it.
+    EXPECT_LE(counter->shown(), gm->diamond());
+    EXPECT_GE(counter->shown(), gm->diamond() - static_cast<int>(hop::HudFeedback::kFlyingDiamonds));
     session.Quit();
 }
 

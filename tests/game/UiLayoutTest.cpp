@@ -7,6 +7,7 @@
 
 #include "engine/ui/Canvas.h"
 #include "engine/render/Renderers.h"
+#include "game/ui/CountingText.h"
 #include "game/ui/HudFeedback.h"
 #include "game/world/ContinuousMove.h"
 #include "game/ui/RateUsManager.h"
@@ -200,8 +201,9 @@ TEST(UiLayoutTest, TheScoreCountersAndLabelsNeverTouchAtTheLargestCountsAndPops)
         h.TapLeft();
         h.Frame(20);
         h.gm().AddPoint(99999 - h.gm().GetPoint());  // the score pops, the new-best banner comes up
-        // The diamond counter at the top of its pop.
-        h.must("DiamondCounter").transform().SetLocalScale({hop::HudFeedback::kCounterPop, hop::HudFeedback::kCounterPop, 1});
+        // Both counters at the top of their pops.
+        for (const char* row : {"LifeCounter", "DiamondCounter"})
+            h.must(row).transform().SetLocalScale({hop::CountingText::kPop, hop::CountingText::kPop, 1});
         ASSERT_EQ(h.text("ScoreText"), "99999");
         const char* groups[][4] = {{"ScoreText"},
                                    {"LifeIcon", "LifeText"},

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "game/ui/CountingText.h"
 #include "game/ui/MaskIcon.h"
 #include "game/ui/SelectMaskLogic.h"
 #include "tests/game/UiHarness.h"
@@ -144,6 +145,7 @@ TEST(UiMaskShopTest, ABalanceEqualToThePriceBuysAndSelectsTheMaskOnce) {
     EXPECT_FALSE(h.active("MaskLock1"));
     EXPECT_FLOAT_EQ(h.get<engine::UIImage>("mask_cap").color.a, 1);
     EXPECT_FLOAT_EQ(h.get<engine::UIText>("MaskTitle1").color.a, 1);
+    h.Seconds(hop::CountingText::kCountTime);  // the counter has counted down to it
     EXPECT_EQ(h.text("DiamondText"), "X 0");
     EXPECT_GE(h.Find("audio", "play_oneshot fx diamond"), 0);
     // Selecting changes the look from the next scene load only.

@@ -8,6 +8,7 @@
 #include "engine/render/Renderers.h"
 #include "engine/ui/UIImage.h"
 #include "game/run/PlayerPrefsX.h"
+#include "game/ui/CountingText.h"
 #include "game/ui/LinkNotice.h"
 #include "tests/game/UiHarness.h"
 
@@ -173,6 +174,7 @@ TEST(UiScreensTest, ContinueWithDiamondsSpendsOneHundredAndPlaysTheDiamondSound)
     h.ClickNow("ButtonContinueWithDiamond");
     h.Seconds(0.25);
     EXPECT_EQ(h.store.GetInt("DIAMOND"), 0);
+    h.Seconds(hop::CountingText::kCountTime);  // the counter has counted down to it
     EXPECT_EQ(h.text("DiamondText"), "X 0");
     EXPECT_EQ(h.Count("event", "GameManager.OnSetDiamond 0"), 1);
     const int write = h.Find("store", "set_int DIAMOND=0");
