@@ -1,10 +1,12 @@
 #include "game/player/LandingFeedback.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/anim/TweenShortcuts.h"
 #include "engine/scene/CloneMap.h"
 #include "game/run/GameManager.h"
+#include "game/world/MainCameraManager.h"
 
 namespace hop {
 
@@ -27,22 +29,24 @@ void LandingFeedback::OnSetPoint(int point) {
     const bool scored = point > lastPoint_;
     lastPoint_ = point;
     if (!scored) return;
-    Squash();
+    const float z = ZoomOut();
+    Squash(z);
     const engine::Vec3 at = transform().position();
     if (engine::ParticleSystem* d = dust.get()) {
-        // Out to both sides along the platform's top, drifting up as they fade.
+        // Out to both sides along the platform's top, drifting up as they fade; from the
+        // character's feet, as large and as far on screen at every zoom.
         engine::ParticleSystem::Burst b;
         b.position = {at.x, at.y - 0.3f, at.z};
         b.count = 5;
-        b.speedMin = 1.5f;
-        b.speedMax = 3.2f;
-        b.gravity = -2.0f;
+        b.speedMin = 1.5f * z;
+        b.speedMax = 3.2f * z;
+        b.gravity = -2.0f * z;
         b.lifetime = 0.4f;
-        b.startSize = 0.55f;
-        b.endSize = 0.25f;
+        b.startSize = 0.55f * z;
+        b.endSize = 0.25f * z;
         b.colorA = {1, 1, 1, 0.8f};
         b.colorB = {1, 1, 1, 0.55f};
-        b.spread = 0.1f;
+        b.spread = 0.1f * z;
         b.angleMin = 160;
         b.angleMax = 185;
         d->Emit(b);
@@ -71,15 +75,26 @@ void LandingFeedback::OnSetPoint(int point) {
     }
 }
 
-void LandingFeedback::Squash() {
+float LandingFeedback::ZoomOut() {
+    engine::Camera* c = cam();
+    const MainCameraManager* m = mainCameraManager();
+    const float closest = m ? m->maxZoomIn : 15.0f;
+    if (!c || closest <= 0) return 1;
+    const float z = c->orthographicSize / closest;
+    return z > 1 ? z : 1;
+}
+
+void LandingFeedback::Squash(float zoomOut) {
     engine::Transform* t = body.get();
     if (!t) return;
     if (!squash_.IsActive()) rest_ = t->localScale();
     squash_.Kill();
-    // Flattened along the world's vertical, whichever way a hop has turned the body.
+    // Flattened along the world's vertical, whichever way a hop has turned the body; as many
+    // pixels out of shape at every zoom, up to a limit that still reads as the same body.
     const float z = t->eulerAngles().z * engine::kDeg2Rad;
     const bool turned = std::fabs(engine::Sin(z)) > 0.7f;
-    const float wide = 1.22f, flat = 0.78f;
+    const float amount = std::min(kSquash * zoomOut, kMostSquash);
+    const float wide = 1 + amount, flat = 1 - amount;
     t->SetLocalScale({rest_.x * (turned ? flat : wide), rest_.y * (turned ? wide : flat), rest_.z});
     squash_ = engine::DOScale(*t, rest_, kSquashTime).SetEase(engine::Ease::OutBack, 2.0f);
 }

@@ -3,17 +3,20 @@
 // sparkles (once a run), the death flash.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/Renderers.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/UIImage.h"
 #include "game/player/LandingFeedback.h"
 #include "game/run/GameManager.h"
 #include "game/ui/CountingText.h"
 #include "game/ui/HudFeedback.h"
+#include "game/world/MainCameraManager.h"
 #include "tests/game/UiHarness.h"
 
 namespace hop::uitest {
@@ -36,6 +39,68 @@ TEST(FeedbackTest, AScoringLandingSquashesTheBodyPuffsDustAndPopsTheScore) {
     EXPECT_EQ(h.get<engine::ParticleSystem>("Dust").aliveCount(), 0);
     EXPECT_EQ(h.get<engine::ParticleSystem>("Sparkles").aliveCount(), 0) << "a first run has no best to beat";
     EXPECT_EQ(h.get<engine::CanvasGroup>("NewBestBanner").alpha, 0);
+}
+
+// A scoring landing seen with the camera held at half-height `size`, in pixels on screen: how
+// much wider and flatter the body gets, the largest puff of dust as it leaves, and how far the
+// puffs have spread 0.2 s later.
+struct LandingOnScreen {
+    float wider = 0, flatter = 0, puff = 0, spread = 0;
+};
+
+LandingOnScreen LandAt(float size) {
+    UiHarness h;
+    h.Seconds(1.5);  // past the opening zoom
+    h.scene->FindFirstActive<MainCameraManager>()->SetEnabled(false);
+    engine::Camera& camera = *engine::Camera::main(*h.scene);
+    camera.orthographicSize = size;
+    auto pixels = [&camera](const engine::Bounds& b) {
+        const engine::Vec2 lo = camera.WorldToScreenPoint(b.min()), hi = camera.WorldToScreenPoint(b.max());
+        return engine::Rect{lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+    };
+    auto& body = h.get<engine::SpriteRenderer>("Body");
+    const engine::Rect rest = pixels(body.bounds());
+    h.gm().AddPoint(1);  // what a landing on a platform does
+    LandingOnScreen seen;
+    const engine::Rect squashed = pixels(body.bounds());
+    seen.wider = squashed.width - rest.width;
+    seen.flatter = rest.height - squashed.height;
+    auto puffs = [&](auto&& each) {
+        const engine::Transform& dust = h.must("Dust").transform();
+        for (int i = 0; i < dust.childCount(); ++i)
+            if (auto* r = dust.GetChild(i)->gameObject().GetComponent<engine::SpriteRenderer>(); r && r->color.a > 0)
+                each(pixels(r->bounds()));
+    };
+    h.Frame();
+    puffs([&](engine::Rect r) { seen.puff = std::max(seen.puff, r.width); });
+    h.Seconds(0.2);
+    float left = 1e9f, right = -1e9f;
+    puffs([&](engine::Rect r) {
+        left = std::min(left, r.x);
+        right = std::max(right, r.x + r.width);
+    });
+    seen.spread = right - left;
+    return seen;
+}
+
+TEST(FeedbackTest, TheSquashAndTheDustReadOnScreenAsWellWhenTheCameraHasZoomedOut) {
+    const LandingOnScreen start = LandAt(15);
+    ASSERT_GT(start.wider, 3);
+    ASSERT_GT(start.flatter, 3);
+    ASSERT_GT(start.puff, 3);
+    ASSERT_GT(start.spread, start.puff);
+    // Out to the far zoom of a quick climb (the spikes 40 units behind).
+    for (float size : {20.0f, 30.0f, 40.0f}) {
+        SCOPED_TRACE(size);
+        const LandingOnScreen far = LandAt(size);
+        EXPECT_GE(far.wider, start.wider * 0.99f);
+        EXPECT_GE(far.flatter, start.flatter * 0.99f);
+        EXPECT_GE(far.puff, start.puff * 0.99f);
+        EXPECT_GE(far.spread, start.spread * 0.99f);
+    }
+    // Nearer than the closest zoom of play (the opening's), nothing grows.
+    const LandingOnScreen near = LandAt(10);
+    EXPECT_NEAR(near.wider, start.wider * 1.5f, 0.5f);
 }
 
 TEST(FeedbackTest, BeatingTheBestShowsTheBannerAndSparklesOnceAndMarksTheBestAtTheGameOver) {
