@@ -42,6 +42,7 @@
 #include "game/run/GameManager.h"
 #include "game/run/PlatformLogic.h"
 #include "game/ui/CanvasManager.h"
+#include "game/ui/CountingText.h"
 #include "game/ui/RateUsManager.h"
 #include "game/world/ContinuousMove.h"
 
@@ -241,7 +242,10 @@ void Sitting::Step(engine::Scene& scene, double t, const std::vector<uint32_t>& 
             return Next(t, 0.5);
         case 7:  // 300 diamonds more: both continues; the free diamonds are gone and the free lives centred
             if (ads->overlay() || !Interactable(scene, "ButtonRestartGameOver")) return;
+            // The counter has counted the reward up to the balance.
+            if (auto* count = scene.FindObject("DiamondText")->GetComponent<hop::CountingText>(); count->counting()) return;
             EXPECT_EQ(gm->diamond(), diamondsBefore_ + 300);
+            EXPECT_EQ(scene.FindObject("DiamondText")->GetComponent<engine::UIText>()->text, "X " + std::to_string(gm->diamond()));
             EXPECT_FALSE(Active(scene, "ButtonGet300Diamonds"));
             EXPECT_NEAR(scene.FindObject("ButtonGet3Life")->transform().localPosition().x, 0, 1e-3f);
             Keep(scene, "gameover_reward_taken", argb, w, h);
