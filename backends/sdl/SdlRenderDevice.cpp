@@ -151,6 +151,7 @@ void SdlRenderDevice::Draw(const DrawList& frame) {
         if (f && f->BytesPerPixel == 4 && f->Rmask == 0xFF0000u && f->Gmask == 0xFF00u && f->Bmask == 0xFFu && !SDL_MUSTLOCK(t) && t->pixels)
             target_ = t;
     }
+    textures_.SetPixelsOnly(target_ != nullptr);
     textures_.BeginFrame();
     texts_.BeginFrame();
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
@@ -310,8 +311,10 @@ void SdlRenderDevice::CopyPicture(const engine::DrawPicture& sprite, bool ui, co
         const int w = static_cast<int>(std::round(dst.x + dst.w) - x0), h = static_cast<int>(std::round(dst.y + dst.h) - y0);
         if (const TextureLevel* exact = textures_.Exact(sprite, w, h, color)) {
             ++stats_.exact;
-            SDL_SetTextureColorMod(exact->texture, 255, 255, 255);
-            SDL_SetTextureAlphaMod(exact->texture, 255);
+            if (exact->texture) {
+                SDL_SetTextureColorMod(exact->texture, 255, 255, 255);
+                SDL_SetTextureAlphaMod(exact->texture, 255);
+            }
             DrawParts(*exact, exact->texture, {x0, y0, static_cast<float>(w), static_cast<float>(h)}, true);
             return;
         }
@@ -406,7 +409,7 @@ void SdlRenderDevice::DrawParts(const TextureLevel& level, SDL_Texture* texture,
     };
     const SDL_Rect& o = level.opaque;
     // Four more copies cost more than blending a small inside saves.
-    if (opaqueAllowed && level.opaqueTexture && static_cast<float>(o.w * o.h) * kx * ky >= 6000.0f) {
+    if (opaqueAllowed && (level.opaqueTexture || direct) && o.w > 0 && static_cast<float>(o.w * o.h) * kx * ky >= 6000.0f) {
         const float ix0 = static_cast<float>(o.x), iy0 = static_cast<float>(o.y), ix1 = ix0 + static_cast<float>(o.w),
                     iy1 = iy0 + static_cast<float>(o.h);
         const SDL_FRect inside{dst.x + ix0 * kx, dst.y + iy0 * ky, (ix1 - ix0) * kx, (iy1 - iy0) * ky};
@@ -759,8 +762,10 @@ void SdlRenderDevice::DrawPieces(std::string_view name, Color color, const Rect&
         at.fillMiddle = !pill;
         if (const TextureLevel* whole = textures_.ComposedPieces(name, *src, at, static_cast<int>(w), static_cast<int>(h), color, baked)) {
             ++stats_.exact;
-            SDL_SetTextureColorMod(whole->texture, 255, 255, 255);
-            SDL_SetTextureAlphaMod(whole->texture, 255);
+            if (whole->texture) {
+                SDL_SetTextureColorMod(whole->texture, 255, 255, 255);
+                SDL_SetTextureAlphaMod(whole->texture, 255);
+            }
             DrawParts(*whole, whole->texture, {x0, y0, w, h}, true);
             return;
         }

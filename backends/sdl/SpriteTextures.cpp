@@ -171,14 +171,16 @@ void SpriteTextures::DestroyEntry(Entry& e) {
     for (auto& slots : e.tints)
         for (auto& s : slots)
             if (s.texture) SDL_DestroyTexture(s.texture);
-    for (auto& x : e.exact) {
-        if (x.texture) SDL_DestroyTexture(x.texture);
-        if (x.opaque) SDL_DestroyTexture(x.opaque);
+    for (std::vector<ExactSlot>* slots : {&e.exact, &e.composed}) {
+        for (auto& x : *slots) {
+            if (x.texture) SDL_DestroyTexture(x.texture);
+            if (x.opaque) SDL_DestroyTexture(x.opaque);
+        }
+        slots->clear();
     }
     e.levels.clear();
     e.images.clear();
     e.tints.clear();
-    e.exact.clear();
 }
 
 void SpriteTextures::Clear() {
@@ -214,13 +216,29 @@ SpriteTextures::Counts SpriteTextures::counts() const {
     c.exactMade = exactMade_;
     c.tintsMade = tintsMade_;
     c.composedMade = composedMade_;
+    auto slotBytes = [](const ExactSlot& x) {
+        const long side = 4L * x.width * x.height;
+        return (x.texture ? side : 0) + (x.opaque ? side : 0) + (x.pixels ? 4L * static_cast<long>(x.pixels->pixels.capacity()) : 0);
+    };
     for (const auto& [name, e] : entries_) {
         ++c.pictures;
         c.levels += static_cast<int>(e.levels.size());
-        for (const ExactSlot& x : e.exact) c.exact += x.texture ? 1 : 0;
+        for (size_t i = 0; i < e.levels.size(); ++i) {
+            const TextureLevel& l = e.levels[i];
+            c.levelBytes += 4L * l.width * l.height * (l.opaqueTexture ? 2 : 1);
+            if (i < e.images.size()) c.levelBytes += 4L * static_cast<long>(e.images[i].pixels.capacity());
+            if (i < e.tints.size())
+                for (const TintSlot& t : e.tints[i]) c.tintBytes += t.texture ? 4L * l.width * l.height : 0;
+        }
+        for (const ExactSlot& x : e.exact) {
+            c.exact += x.filled ? 1 : 0;
+            c.exactBytes += slotBytes(x);
+        }
+        for (const ExactSlot& x : e.composed) c.exactBytes += slotBytes(x);
         for (const auto& slots : e.tints)
             for (const TintSlot& t : slots) c.tinted += t.texture ? 1 : 0;
         c.pieces += static_cast<int>(e.pieces.size());
+        for (const auto& p : e.pieces) c.pieceBytes += 4L * p.source.width * p.source.height * (p.source.stretched ? 2 : 1) + 4L * static_cast<long>(p.source.pixels.pixels.capacity());
     }
     return c;
 }
@@ -524,7 +542,7 @@ const TextureLevel* SpriteTextures::Exact(const DrawPicture& sprite, int w, int 
     const uint32_t t = Pack(tint);
     const uint64_t key = (static_cast<uint64_t>(t) << 32) | (static_cast<uint64_t>(w & 0xFFFF) << 16) | static_cast<uint64_t>(h & 0xFFFF);
     for (ExactSlot& x : e.exact) {
-        if (x.key == key && x.level.texture) {
+        if (x.key == key && x.filled && (pixelsOnly_ || x.level.texture)) {
             x.used = frame_;
             return &x.level;
         }
@@ -567,6 +585,27 @@ SpriteTextures::ExactSlot* SpriteTextures::FreeSlot(std::vector<ExactSlot>& slot
 
 bool SpriteTextures::FillSlot(ExactSlot& slot, const PictureImage& image, int minW, int minH) {
     const int w = image.width, h = image.height;
+    slot.filled = false;
+    if (pixelsOnly_) {
+        // Blended from its pixels alone: no textures, and the pixels at the copy's own size.
+        if (slot.texture) SDL_DestroyTexture(slot.texture);
+        if (slot.opaque) SDL_DestroyTexture(slot.opaque);
+        slot.texture = slot.opaque = nullptr;
+        slot.width = w;
+        slot.height = h;
+        if (!slot.pixels) slot.pixels = std::make_unique<PictureImage>();
+        slot.pixels->width = w;
+        slot.pixels->height = h;
+        slot.pixels->pixels.assign(image.pixels.begin(), image.pixels.end());
+        slot.level = {};
+        slot.level.pixels = slot.pixels.get();
+        slot.level.width = w;
+        slot.level.height = h;
+        slot.level.opaque = OpaqueInterior(image);
+        if (w >= 192) ContentStrips(image, w >= 512 ? 128 : 64, slot.level.strips);
+        slot.filled = true;
+        return true;
+    }
     if (!slot.texture || slot.width < w || slot.height < h) {
         if (slot.texture) SDL_DestroyTexture(slot.texture);
         if (slot.opaque) SDL_DestroyTexture(slot.opaque);
@@ -601,6 +640,7 @@ bool SpriteTextures::FillSlot(ExactSlot& slot, const PictureImage& image, int mi
     slot.level.opaqueTexture = slot.level.opaque.w > 0 ? UploadOpaque(image, slot.level.opaque, slot.opaque) : nullptr;
     if (w >= 192) ContentStrips(image, w >= 512 ? 128 : 64, slot.level.strips);
     else slot.level.strips.clear();
+    slot.filled = true;
     return true;
 }
 
@@ -617,7 +657,7 @@ const TextureLevel* SpriteTextures::ComposedPieces(std::string_view name, const 
     const uint64_t key = (static_cast<uint64_t>(t) << 32) | (static_cast<uint64_t>(corner & 0xFF) << 24) |
                          (static_cast<uint64_t>(w & 0xFFF) << 12) | static_cast<uint64_t>(h & 0xFFF);
     for (ExactSlot& x : e.composed) {
-        if (x.key == key && x.level.texture) {
+        if (x.key == key && x.filled && (pixelsOnly_ || x.level.texture)) {
             x.used = frame_;
             return &x.level;
         }

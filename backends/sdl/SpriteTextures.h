@@ -120,6 +120,12 @@ public:
     const TextureLevel* ComposedPieces(std::string_view name, const PieceSource& source, const PieceLayout& layout, int w, int h, Color tint,
                                        bool baked);
 
+    // Software renderer: the device blends exact-size and composed copies straight from their
+    // pixels into its target, so new ones are made without textures, their pixels at their own
+    // size (a copy with textures is as large as its picture painted, three times over). Off: the
+    // copies are drawn through SDL and have textures (those made without are made again).
+    void SetPixelsOnly(bool on) { pixelsOnly_ = on && software_; }
+
     PictureLook LookOf(std::string_view name);
     bool software() const { return software_; }
     // Pictures painted so far (tests and the start-up report).
@@ -129,6 +135,9 @@ public:
     struct Counts {
         int pictures = 0, levels = 0, exact = 0, tinted = 0, pieces = 0;
         long painted = 0, exactMade = 0, tintsMade = 0, composedMade = 0;
+        // Pixel bytes held: the levels (textures and their pixels), the exact-size and composed
+        // copies (textures, opaque insides and pixels), the tinted copies and the piece sources.
+        long levelBytes = 0, exactBytes = 0, tintBytes = 0, pieceBytes = 0;
     };
     Counts counts() const;
 
@@ -145,6 +154,7 @@ private:
         uint64_t key = 0, used = 0;
         TextureLevel level;
         std::unique_ptr<PictureImage> pixels;  // of `level` (kept in place while the slots move)
+        bool filled = false;  // holds the copy `key` names
     };
     struct Entry {
         PictureLook look;
@@ -220,6 +230,7 @@ private:
     uint64_t frame_ = 1;
     int painted_ = 0;
     long exactMade_ = 0, tintsMade_ = 0, composedMade_ = 0;
+    bool pixelsOnly_ = false;
     std::unordered_map<std::string, Entry, Hash, std::equal_to<>> entries_;
     std::vector<std::unique_ptr<Refine>> refines_;
     std::vector<std::thread> painters_;

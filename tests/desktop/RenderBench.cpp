@@ -383,13 +383,13 @@ void ReportMinute(BusyFrame& frame, const FrameTimes& times, int minute, long& a
     std::fprintf(stderr,
                  "minute %2d: median %.2f ms p99 %.2f ms allocs/frame %.1f | score %d continues %d restarts %d view %.1f | items %zu sprites %d culled %d texts %d | objects %zu "
                  "active %d tweens %d/%d particles %d pool chunks %zu | pictures %d levels %d exact %d tinted %d pieces %d; "
-                 "painted %ld exact made %ld tints made %ld | atlases %d (%.1f MB) made %ld glyphs %ld fonts %d\n",
+                 "painted %ld exact made %ld tints made %ld | MB levels %.1f exact %.1f tints %.1f pieces %.1f | atlases %d (%.1f MB) made %ld glyphs %ld fonts %d\n",
                  minute, FrameTimes::Quantile(last, 0.5), FrameTimes::Quantile(last, 0.99),
                  static_cast<double>(allocations - allocationsBefore) / 3600.0, gm ? gm->GetPoint() : -1, frame.bot->continues,
                  frame.bot->restarts, camera ? 2 * camera->orthographicSize : 0.0f, frame.list.size(), s.sprites, s.culled, s.texts,
                  frame.scene->objectCount(), active, engine::TweenManager::Main().ActiveCount(), engine::TweenManager::Main().Capacity(),
                  particles, engine::SmallObjectPool::chunks(), c.pictures, c.levels, c.exact, c.tinted, c.pieces, c.painted, c.exactMade,
-                 c.tintsMade, texts.atlasCount(), static_cast<double>(texts.atlasBytes()) / 1048576.0, texts.atlasesMade(), texts.glyphsMade(), texts.fontCount());
+                 c.tintsMade, c.levelBytes / 1048576.0, c.exactBytes / 1048576.0, c.tintBytes / 1048576.0, c.pieceBytes / 1048576.0, texts.atlasCount(), static_cast<double>(texts.atlasBytes()) / 1048576.0, texts.atlasesMade(), texts.glyphsMade(), texts.fontCount());
     if (const char* dir = std::getenv("HS_BENCH_SHOTS")) {
         std::vector<uint32_t> pixels;
         int w = 0, h = 0;
