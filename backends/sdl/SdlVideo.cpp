@@ -3,8 +3,40 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <string_view>
 
 namespace engine::sdl {
+
+namespace {
+
+// Whether the machine has graphics hardware OpenGL could use: on Linux a DRM device or NVIDIA's
+// own; elsewhere assumed.
+bool HasGraphicsHardware() {
+#if defined(__linux__)
+    std::error_code ec;
+    for (const char* device : {"/dev/dri", "/dev/nvidia0", "/dev/nvidiactl"})
+        if (std::filesystem::exists(device, ec)) return true;
+    return false;
+#else
+    return true;
+#endif
+}
+
+// Whether OpenGL on the renderer's context is drawn by the processor (Mesa's llvmpipe, softpipe,
+// or its older software rasteriser).
+bool DrawnByProcessor(const SDL_RendererInfo& info) {
+    if (!info.name || std::string_view(info.name).substr(0, 6) != "opengl") return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = get ? get(0x1F01 /* GL_RENDERER */) : nullptr;
+    if (!name) return false;
+    const std::string_view gl(reinterpret_cast<const char*>(name));
+    return gl.find("llvmpipe") != std::string_view::npos || gl.find("softpipe") != std::string_view::npos ||
+           gl.find("Software Rasterizer") != std::string_view::npos;
+}
+
+}  // namespace
 
 SdlVideo::~SdlVideo() {
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -48,9 +80,27 @@ bool SdlVideo::Open(const VideoOptions& o, std::string& error) {
         return false;
     }
     SDL_SetWindowMinimumSize(window_, 180, 240);
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    // OpenGL drawn by the processor (no graphics card, or a virtual display) is slower than SDL's
+    // software renderer with the device's own copies, takes a large part of a second to start,
+    // keeps a compiler in memory and many threads busy: without graphics hardware the game draws
+    // with the software renderer. A renderer asked for by name (SDL_RENDER_DRIVER) is SDL's choice.
+    const char* named = SDL_getenv("SDL_RENDER_DRIVER");
+    const bool choose = named == nullptr || *named == '\0';
+    if (!choose || HasGraphicsHardware()) {
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+        SDL_RendererInfo info{};
+        if (renderer_ && choose && SDL_GetRendererInfo(renderer_, &info) == 0 && DrawnByProcessor(info)) {
+            SDL_DestroyRenderer(renderer_);
+            renderer_ = nullptr;
+        }
+    }
+    if (!renderer_) {
+        // The window's own pixels (shared memory on X11): asked nothing, SDL first opens an OpenGL
+        // context to see whether a texture would be faster, which alone takes a tenth of a second.
+        if (choose) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (!renderer_) {
         error = std::string("no renderer works on this display: ") + SDL_GetError();
         return false;
