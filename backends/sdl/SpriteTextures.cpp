@@ -117,6 +117,17 @@ void ContentStrips(const PictureImage& im, int strip, std::vector<SDL_Rect>& out
     }
 }
 
+namespace {
+
+// std::lround of a value from 0 up (below 2^23): the same integer, without the library call. The
+// fraction v - trunc(v) is exact in float there, so halves round up as lround rounds them.
+inline uint32_t RoundUp(float v) {
+    const uint32_t t = static_cast<uint32_t>(v);
+    return t + (v - static_cast<float>(t) >= 0.5f ? 1u : 0u);
+}
+
+}  // namespace
+
 void Resample(const PictureImage& in, int w, int h, uint32_t tint, PictureImage& out) {
     out.width = w;
     out.height = h;
@@ -124,33 +135,46 @@ void Resample(const PictureImage& in, int w, int h, uint32_t tint, PictureImage&
     const float sx = static_cast<float>(in.width) / static_cast<float>(w), sy = static_cast<float>(in.height) / static_cast<float>(h);
     const float ta = static_cast<float>(tint >> 24) / 255.0f, tr = static_cast<float>((tint >> 16) & 255) / 255.0f;
     const float tg = static_cast<float>((tint >> 8) & 255) / 255.0f, tb = static_cast<float>(tint & 255) / 255.0f;
+    // The columns' sources and weights are the same on every row.
+    thread_local std::vector<int> cols;
+    thread_local std::vector<float> colWeights;
+    cols.resize(2 * static_cast<size_t>(w));
+    colWeights.resize(static_cast<size_t>(w));
+    for (int x = 0; x < w; ++x) {
+        const float fx = std::max(0.0f, (static_cast<float>(x) + 0.5f) * sx - 0.5f);
+        const int x0 = std::min(in.width - 1, static_cast<int>(fx)), x1 = std::min(in.width - 1, x0 + 1);
+        cols[2 * static_cast<size_t>(x)] = x0;
+        cols[2 * static_cast<size_t>(x) + 1] = x1;
+        colWeights[static_cast<size_t>(x)] = fx - static_cast<float>(x0);
+    }
     for (int y = 0; y < h; ++y) {
         const float fy = std::max(0.0f, (static_cast<float>(y) + 0.5f) * sy - 0.5f);
         const int y0 = std::min(in.height - 1, static_cast<int>(fy)), y1 = std::min(in.height - 1, y0 + 1);
         const float wy = fy - static_cast<float>(y0);
+        const uint32_t* row0 = in.pixels.data() + static_cast<size_t>(y0) * static_cast<size_t>(in.width);
+        const uint32_t* row1 = in.pixels.data() + static_cast<size_t>(y1) * static_cast<size_t>(in.width);
+        uint32_t* to = out.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
         for (int x = 0; x < w; ++x) {
-            const float fx = std::max(0.0f, (static_cast<float>(x) + 0.5f) * sx - 0.5f);
-            const int x0 = std::min(in.width - 1, static_cast<int>(fx)), x1 = std::min(in.width - 1, x0 + 1);
-            const float wx = fx - static_cast<float>(x0);
+            const int x0 = cols[2 * static_cast<size_t>(x)], x1 = cols[2 * static_cast<size_t>(x) + 1];
+            const float wx = colWeights[static_cast<size_t>(x)];
             float a = 0, r = 0, g = 0, b = 0;
-            auto take = [&](int px, int py, float weight) {
-                const uint32_t p = in.At(px, py);
+            auto take = [&](uint32_t p, float weight) {
                 const float pa = static_cast<float>(p >> 24) * weight;
                 a += pa;
                 r += pa * static_cast<float>((p >> 16) & 255);
                 g += pa * static_cast<float>((p >> 8) & 255);
                 b += pa * static_cast<float>(p & 255);
             };
-            take(x0, y0, (1 - wx) * (1 - wy));
-            take(x1, y0, wx * (1 - wy));
-            take(x0, y1, (1 - wx) * wy);
-            take(x1, y1, wx * wy);
+            take(row0[x0], (1 - wx) * (1 - wy));
+            take(row0[x1], wx * (1 - wy));
+            take(row1[x0], (1 - wx) * wy);
+            take(row1[x1], wx * wy);
             uint32_t px = 0;
             if (a > 0.5f) {
-                auto ch = [a](float v, float t) { return static_cast<uint32_t>(std::lround(std::min(255.0f, v / a * t))); };
-                px = (static_cast<uint32_t>(std::lround(std::min(255.0f, a * ta))) << 24) | (ch(r, tr) << 16) | (ch(g, tg) << 8) | ch(b, tb);
+                auto ch = [a](float v, float t) { return RoundUp(std::min(255.0f, v / a * t)); };
+                px = (RoundUp(std::min(255.0f, a * ta)) << 24) | (ch(r, tr) << 16) | (ch(g, tg) << 8) | ch(b, tb);
             }
-            out.pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] = px;
+            to[x] = px;
         }
     }
 }
