@@ -33,10 +33,17 @@ Module.hsStart = (options) => {
   const seedParam = new URLSearchParams(location.search).get('seed');
   const seed = seedParam !== null && /^\d{1,9}$/.test(seedParam) ? Number(seedParam)
     : crypto.getRandomValues(new Uint32Array(1))[0];
-  const s0 = performance.now();
-  _hs_start(canvas.width, canvas.height, seed);
-  stats.startMs = performance.now() - s0;
-  stats.moduleReadyMs = s0;
+  // The game is built in a task of its own, not in the one that made the module (each is long
+  // enough on a slow phone); its frames start once it is.
+  let started = false;
+  stats.moduleReadyMs = performance.now();
+  setTimeout(() => {
+    const s0 = performance.now();
+    _hs_start(canvas.width, canvas.height, seed);
+    stats.startMs = performance.now() - s0;
+    started = true;
+    if (!hidden && !raf) raf = requestAnimationFrame(tick);
+  }, 0);
 
   window.addEventListener('resize', () => {
     if (layout()) _hs_resize(canvas.width, canvas.height);
@@ -86,11 +93,10 @@ Module.hsStart = (options) => {
     if (now === hidden) return;
     hidden = now;
     _hs_visibility(hidden ? 1 : 0);
-    if (!hidden && !raf) raf = requestAnimationFrame(tick);
+    if (!hidden && !raf && started) raf = requestAnimationFrame(tick);
   }
   document.addEventListener('visibilitychange', visibility);
   window.addEventListener('pagehide', () => _hs_visibility(1));
-  if (!hidden) raf = requestAnimationFrame(tick);
 
   Module.state = (full) => JSON.parse(UTF8ToString(_hs_state(full ? 1 : 0)));
   // A recorded run handed to the game (a replay's text): watch it, or race it as the ghost.

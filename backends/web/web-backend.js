@@ -19,6 +19,7 @@ Module.hsCanvas = (() => {
   function restored() {
     drawnW = drawnH = 0;
     backSize = '';
+    fonts = new WeakMap();
   }
   function context() {
     if (!ctx) {
@@ -122,16 +123,30 @@ Module.hsCanvas = (() => {
     }
     return t;
   }
-  // Texts come laid out (engine/render/TextLayout.h): a line at a time, with its shadow.
+  // Texts come laid out (engine/render/TextLayout.h): a line at a time, with its shadow. Setting a
+  // context's font parses it, so it is set only when the size changes (a context forgets it when
+  // its canvas is resized: `fonts` is then emptied); widths are kept, as the layout asks for the
+  // same ones every frame.
+  let fonts = new WeakMap();  // context -> the size its font was set to
   function font(x, px) {
+    if (fonts.get(x) === px) return;
+    fonts.set(x, px);
     x.font = `bold ${px}px system-ui, -apple-system, "Segoe UI", Roboto, "Helvetica Neue", Arial, sans-serif`;
     x.textBaseline = 'top';
     x.textAlign = 'left';
   }
+  let measurer = null, widths = new Map();
   function measure(ptr, len, px) {
-    const x = context();
-    font(x, px);
-    return x.measureText(UTF8ToString(ptr, len)).width;
+    const str = UTF8ToString(ptr, len), key = px + ' ' + str;
+    let width = widths.get(key);
+    if (width === undefined) {
+      if (!measurer) measurer = document.createElement('canvas').getContext('2d');
+      font(measurer, px);
+      width = measurer.measureText(str).width;
+      if (widths.size >= 4096) widths = new Map();  // texts that count up leave widths behind
+      widths.set(key, width);
+    }
+    return width;
   }
   function line(x, str, left, top, px, r, g, b, a, shadow, drop) {
     if (!str || px <= 0) return;
@@ -230,7 +245,10 @@ Module.hsCanvas = (() => {
         x.globalAlpha = 1;
         line(x, UTF8ToString(w[at + 18], w[at + 19]), rx, ry, f[at + 20], r, g, b, a, f[at + 10], f[at + 11]);
       }
-      if (clipped) x.restore();
+      if (clipped) {
+        x.restore();
+        fonts.delete(x);  // the font set inside went with it
+      }
     }
     x.globalAlpha = 1;
   }
@@ -246,6 +264,7 @@ Module.hsCanvas = (() => {
     const x = context(), c = Module.canvas, bx = backContext();
     if (unchanged && drawnW === c.width && drawnH === c.height) return;
     ++frame;
+    if (drawnW !== c.width || drawnH !== c.height) fonts = new WeakMap();  // a resized canvas forgot its font
     const at = ptr >> 2, first = at + kHeaderWords + HEAPU32[at + 4] * 4;
     bars(HEAPF32[at + 7], HEAPF32[at + 8], HEAPF32[at + 9], HEAPF32[at + 10]);
     if (!bx) {
