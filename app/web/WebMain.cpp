@@ -40,9 +40,9 @@
 namespace {
 
 constexpr int kSampleRate = 44100;
-// The sounds are made after the first frame, a few milliseconds of each frame (the music alone is
-// most of a second of work), so that no frame holds the page up.
-constexpr double kSynthesisMsPerFrame = 3;
+// The sounds are made after the first frame, a few milliseconds at a time between frames (the
+// music alone is most of a second of work), so that neither a frame nor a task holds the page up.
+constexpr double kSynthesisMsPerSlice = 3;
 constexpr std::size_t kSynthesisSlice = 2048;
 
 // Links open in a new tab, and only links: no script or data address.
@@ -271,6 +271,11 @@ bool Prepare(WebGame& g, double ms) {
     return true;
 }
 
+// The sounds are still to be made (after the player's session's first frame).
+bool SoundsPending(const WebGame& g) {
+    return !g.audioStarted && g.session && !g.watch && !g.ghostPending && g.session->steps() > 1;
+}
+
 engine::Scene* CurrentScene(WebGame& g) {
     if (g.watch) return &g.watch->session().scene();
     return g.session ? &g.session->scene() : nullptr;
@@ -332,7 +337,7 @@ EMSCRIPTEN_KEEPALIVE int hs_ghost(const char* bytes, int length) {
 }
 
 // One frame at page time `ms`: the game's step (which draws), then the sound it needs. After the
-// first frame is shown, the sounds are synthesised a few milliseconds a frame, then the audio
+// first frame is shown, the sounds are synthesised between frames (hs_between), then the audio
 // starts. Returns 1 while the game runs, 0 once it has quit, 2 before it has started (the page
 // is finding out whether it is served by the online board: nothing was drawn).
 EMSCRIPTEN_KEEPALIVE int hs_frame(double ms) {
@@ -375,15 +380,6 @@ EMSCRIPTEN_KEEPALIVE int hs_frame(double ms) {
         } else {
             running = g.session->Step();
         }
-        if (g.session->steps() > 1 && !g.audioStarted) {
-            const double until = emscripten_get_now() + kSynthesisMsPerFrame;
-            bool more = hop::sounds::SynthesiseSome(kSynthesisSlice);
-            while (more && emscripten_get_now() < until) more = hop::sounds::SynthesiseSome(kSynthesisSlice);
-            if (!more) {
-                g.session->StartAudio(kSampleRate, 2);
-                g.audioStarted = true;
-            }
-        }
     }
     g.audio.Pump();
     return running ? 1 : 0;
@@ -409,10 +405,25 @@ EMSCRIPTEN_KEEPALIVE void hs_key(int right, int down, int repeat) {
     if (g_game) g_game->touches.Key(right != 0, down != 0, repeat != 0);
 }
 
-// Whether a picture waits to be painted at its size; hs_paint paints a few milliseconds of it.
-EMSCRIPTEN_KEEPALIVE int hs_painting() { return g_game && g_game->renderer.painting() ? 1 : 0; }
-EMSCRIPTEN_KEEPALIVE void hs_paint() {
-    if (g_game) g_game->renderer.PaintSome();
+// Work between frames (the page calls hs_between in a task of its own after a frame while
+// hs_pending says there is some): a picture's next rows at its size, else the sounds' next notes,
+// a few milliseconds at most; the audio starts once the sounds are made.
+EMSCRIPTEN_KEEPALIVE int hs_pending() { return g_game && (g_game->renderer.painting() || SoundsPending(*g_game)) ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE void hs_between() {
+    if (!g_game) return;
+    WebGame& g = *g_game;
+    if (g.renderer.painting()) {
+        g.renderer.PaintSome();
+        return;
+    }
+    if (!SoundsPending(g)) return;
+    const double until = emscripten_get_now() + kSynthesisMsPerSlice;
+    bool more = hop::sounds::SynthesiseSome(kSynthesisSlice);
+    while (more && emscripten_get_now() < until) more = hop::sounds::SynthesiseSome(kSynthesisSlice);
+    if (!more) {
+        g.session->StartAudio(kSampleRate, 2);
+        g.audioStarted = true;
+    }
 }
 
 // The width of the play area (engine/render/PlayArea.h) on a `width` x `height` page.

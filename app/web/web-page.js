@@ -52,13 +52,13 @@ Module.hsStart = (options) => {
 
   Module.hsInput(canvas, _hs_pointer, _hs_key);
 
-  // Pictures are painted at their size in tasks of their own, one after each frame, so that no
-  // frame carries its drawing and the painting both.
-  const painter = new MessageChannel();
-  let paintQueued = false;
-  painter.port1.onmessage = () => {
-    paintQueued = false;
-    if (!hidden) _hs_paint();
+  // Pictures are painted at their size, and the sounds made, in tasks of their own, one after
+  // each frame, so that no frame carries its drawing and that work both.
+  const between = new MessageChannel();
+  let queued = false;
+  between.port1.onmessage = () => {
+    queued = false;
+    if (!hidden) _hs_between();
   };
 
   function tick(t) {
@@ -71,9 +71,9 @@ Module.hsStart = (options) => {
       return;
     }
     const t1 = performance.now();
-    if (!paintQueued && _hs_painting()) {
-      paintQueued = true;
-      painter.port2.postMessage(0);
+    if (!queued && _hs_pending()) {
+      queued = true;
+      between.port2.postMessage(0);
     }
     ++stats.frames;
     stats.workMs += t1 - t0;
