@@ -294,7 +294,7 @@ private:
             if (!replay) return Error(res, 404, "not_found", "no accepted run has that id");
             res.set_content(*replay, "application/x-ndjson");
         }));
-        http.Get("/v1/daily", Wrap("GET /v1/daily", kSmallCap, [this](const auto&, auto& res) { Daily(res); }));
+        http.Get("/v1/daily", Wrap("GET /v1/daily", kSmallCap, [this](const auto& req, auto& res) { Daily(req, res); }));
         http.Get("/healthz", Wrap("GET /healthz", kSmallCap, [this](const auto&, auto& res) {
             if (storage_->Ping()) Reply(res, 200, {{"status", "ok"}});
             else Error(res, 503, "unavailable", "the database does not answer");
@@ -588,15 +588,21 @@ private:
         Reply(res, 200, verdict);
     }
 
-    void Daily(httplib::Response& res) {
+    void Daily(const httplib::Request& req, httplib::Response& res) {
         const int64_t day = DayOf(config_.now());
         json best = nullptr;
         if (boards_.day() == day)
             if (auto leader = boards_.Leader(Board::Daily, Period::Day))
                 if (auto id = storage_->RunIdAt(leader->seq)) best = *id;
-        Reply(res, 200,
-              {{"date", FormatDate(day)}, {"seed", DailySeed(day)}, {"board", "daily"}, {"best_run_id", best},
-               {"attempts", config_.dailyAttempts}});
+        json answer = {{"date", FormatDate(day)}, {"seed", DailySeed(day)}, {"board", "daily"}, {"best_run_id", best},
+                       {"attempts", config_.dailyAttempts}};
+        // Asked by a player: how many of the day's attempts are left to them.
+        if (req.has_header("Authorization")) {
+            auto p = Authenticate(req, res);
+            if (!p) return;
+            answer["attempts_left"] = std::max(0, config_.dailyAttempts - storage_->DailyTicketsTaken(p->id, day));
+        }
+        Reply(res, 200, answer);
     }
 
     void Top(const httplib::Request& req, httplib::Response& res) {

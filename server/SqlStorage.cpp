@@ -161,6 +161,12 @@ public:
         return out;
     }
 
+    int DailyTicketsTaken(int64_t player, int64_t day) override {
+        auto c = pool_.Take();
+        auto r = c->Run("SELECT CASE WHEN daily_day = ? THEN daily_count ELSE 0 END FROM players WHERE id = ?", {day, player});
+        return r.rows.empty() ? 0 : static_cast<int>(r.Int());
+    }
+
     Issue IssueTicket(const TicketRow& k, int dailyLimit, int64_t day) override {
         auto c = pool_.Take();
         Transaction t(*c, true);

@@ -109,6 +109,8 @@ public:
     enum class Issue { Issued, DailyLimit };
     // Keeps a ticket; a daily one counts towards the player's attempts of `day`.
     virtual Issue IssueTicket(const TicketRow& ticket, int dailyLimit, int64_t day) = 0;
+    // The daily tickets the player has taken on `day`.
+    virtual int DailyTicketsTaken(int64_t player, int64_t day) = 0;
 
     enum class Find { Found, Unknown, NotYours };
     // Reads a ticket of the player (changes nothing: a ticket is used by the write of its verdict).

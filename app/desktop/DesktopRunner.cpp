@@ -25,6 +25,7 @@
 #include "app/session/RunTrace.h"
 #include "app/session/TouchSources.h"
 #include "app/tools/Bot.h"
+#include "app/tools/DailyGhost.h"
 #include "app/tools/GhostSwitchTouches.h"
 #include "app/tools/OptionFiles.h"
 #include "app/tools/RankedRuns.h"
@@ -384,6 +385,15 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
     const bool canWatch = !replay && !options.recordFile && !options.bot && !collectStats && !trace;
     std::shared_ptr<const app::Replay> toWatch = canWatch ? options.watch : nullptr;
     std::vector<Screenshot> shots = options.screenshots;
+    // The daily climb: its button hands over the day's ticket; the run is played in a session of
+    // its own whose store starts empty in memory (as the board wants it, and the player's
+    // progress is untouched), with the day's best run as its ghost; its restart comes back to
+    // the player's game. Not while the play is replayed, recorded or measured.
+    const bool canDaily = online && !replay && !options.recordFile && !collectStats;
+    std::optional<engine::RunTicket> dailyTicket, playOnly;
+    std::string dailyBest;
+    app::DailyGhost dailyGhost;
+    bool backToPlayer = false;
     for (;;) {
     if (toWatch) {
         WatchWindow window{video, device, audio, live,
@@ -397,9 +407,40 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
         toWatch.reset();
         if (!open) break;  // the player's progress was saved when the run was left
     }
+    backToPlayer = false;
+    playOnly = std::move(dailyTicket);
+    dailyTicket.reset();
+    const bool playingDaily = playOnly.has_value();
+    app::SessionParts sessionParts = parts;
+    // A copy: the setup builds the player's session again after a watched or a daily run.
+    app::SessionSetup sessionSetup = setup;
+    if (playingDaily) {
+        sessionParts.store = nullptr;
+        sessionParts.gamesFile = nullptr;
+        sessionSetup.prefs.clear();
+        sessionSetup.prefTexts.clear();
+        sessionSetup.seed = playOnly->seed;
+        sessionSetup.onlineWarmUp = 0;
+        sessionSetup.beforeLoad = [&, first = setup.beforeLoad](app::GameSession& session) {
+            first(session);
+            if (ranked && playOnly) ranked->PlayOnly(std::move(*playOnly));
+            playOnly.reset();
+            if (session.online()) session.online()->SetPlayingDaily(true);
+        };
+        dailyGhost.Clear();
+        std::string why;
+        if (!dailyBest.empty() && !dailyGhost.SetReplay(dailyBest, why))
+            engine::Log::Warning("daily climb: the day's best run is not shown as a ghost: " + why);
+        if (dailyGhost.hasReplay()) {
+            // The switch is kept with the player's progress: the daily session's store is not.
+            dailyGhost.KeepSwitchIn(&persistence);
+            dailyGhost.Prepare(std::chrono::hours(1));
+            dailyGhost.Attach(sessionSetup);
+        }
+    }
+    const bool withGhost = options.ghost || (playingDaily && dailyGhost.ready());
     {
-        // A copy: the setup builds the player's session again after a watched run.
-        app::GameSession session(parts, setup);
+        app::GameSession session(sessionParts, sessionSetup);
         engine::Scene& scene = session.scene();
         // Live touches first (they are the player's), then the scripted ones and the bot's; a
         // replay gives only its own.
@@ -416,9 +457,9 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
         }
         // The ghost's switch takes its touches before anything records them.
         app::GhostSwitchTouches ghostSwitch(touches, scene);
-        engine::TouchSource* source = replay          ? static_cast<engine::TouchSource*>(&*replayed)
-                                      : options.ghost ? static_cast<engine::TouchSource*>(&ghostSwitch)
-                                                      : &touches;
+        engine::TouchSource* source = replay      ? static_cast<engine::TouchSource*>(&*replayed)
+                                      : withGhost ? static_cast<engine::TouchSource*>(&ghostSwitch)
+                                                  : &touches;
         app::RecordingTouchSource recorder(*source, recording);
         engine::TouchSource* given = options.recordFile ? static_cast<engine::TouchSource*>(&recorder) : source;
         if (ranked) {
@@ -464,10 +505,10 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
 
         // A look-away that paused the run is recorded: the touches after it were made on the pause
         // screen, so a replay (and the board's verification) must pause there too.
-        // Not inside a run on the online board: its replay has no pause that no touch made.
         auto lookAway = [&] {
-            if (ranked && ranked->recording()) return;
-            if (!replay && session.LookAway()) recording.LookAway(engine::Time::Main().frameCount() + 1);
+            if (replay || !session.LookAway()) return;
+            recording.LookAway(engine::Time::Main().frameCount() + 1);
+            if (ranked) ranked->LookAway();
         };
         while (running) {
             SDL_Event e;
@@ -583,6 +624,13 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
                 }
                 if (options.quitAt && engine::Time::Main().realtimeSinceStartup() + 1e-9 >= *options.quitAt) running = false;
                 if (canWatch && (toWatch = watchRequests.Take())) running = false;
+                if (engine::OnlineGamesService* board = canDaily ? session.online() : nullptr)
+                    if ((dailyTicket = board->TakeDailyTicket())) {
+                        dailyBest = board->dailyBestReplay();
+                        running = false;
+                    }
+                // A daily run's restart: the player's game again.
+                if (playingDaily && session.scene().loadCount() > 1) running = false, backToPlayer = true;
             }
             if (steps == 0) {
                 if (!vsync) {
@@ -656,7 +704,7 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
                 error += (error.empty() ? "" : "\n") + ("--stats '" + *options.statsFile + "' could not be written");
         }
     }
-    if (!toWatch) break;
+    if (!toWatch && !dailyTicket && !backToPlayer) break;
     }
     return error.empty() ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 #include "engine/audio/AudioSourceComponent.h"
 #include "engine/base/Time.h"
 #include "engine/services/AdService.h"
+#include "engine/services/DailyClimb.h"
 #include "engine/services/GamesService.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
@@ -95,6 +96,7 @@ GameSession::GameSession(const SessionParts& parts, SessionSetup setup)
     }
     engine::AdService::SetMain(ads());
     engine::GamesService::SetMain(online_ ? static_cast<engine::GamesService*>(&*online_) : games());
+    engine::DailyClimb::SetMain(online_ ? &*online_ : nullptr);
 
     scene_ = std::make_unique<engine::Scene>();
     if (setup_.trace) {
@@ -123,6 +125,7 @@ GameSession::~GameSession() {
     hooks_.reset();
     scene_.reset();
     engine::GamesService::SetMain(nullptr);
+    engine::DailyClimb::SetMain(nullptr);
     engine::AdService::SetMain(nullptr);
     online_.reset();
     games_.reset();

@@ -51,7 +51,13 @@ void RankedRuns::OnSceneLoad(GameSession& session) {
     player_.reset();
     points_ = 0;
     over_ = false;
-    ticket_ = online_.TakeTicket();
+    lookAwayDue_ = false;
+    if (given_) {
+        ticket_ = std::move(given_);
+        given_.reset();
+    } else if (takeTickets_) {
+        ticket_ = online_.TakeTicket();
+    }
     if (!ticket_) return;
     int64_t clock = 0;
     if (!ParseWallClock(ticket_->clock, clock)) {
@@ -98,6 +104,15 @@ void RankedRuns::OnSceneLoad(GameSession& session) {
     frameStart_ = text_.size();
 }
 
+void RankedRuns::PlayOnly(engine::RunTicket ticket) {
+    given_ = std::move(ticket);
+    takeTickets_ = false;
+}
+
+void RankedRuns::LookAway() {
+    if (ticket_) lookAwayDue_ = true;
+}
+
 void RankedRuns::Note(uint64_t frame) {
     if (frame == frame_) return;
     frame_ = frame;
@@ -117,6 +132,12 @@ void RankedRuns::Poll(double now, std::vector<engine::Touch>& out) {
     const uint64_t frame = engine::Time::Main().frameCount();
     Note(frame);
     char line[160];
+    if (lookAwayDue_) {
+        // Played just before this frame, as the recording host paused it.
+        lookAwayDue_ = false;
+        const int n = std::snprintf(line, sizeof line, "{\"frame\":%" PRIu64 ",\"look_away\":true}\n", frame);
+        text_.append(line, static_cast<size_t>(n));
+    }
     if (engine::Screen::width() != width_ || engine::Screen::height() != height_) {
         width_ = engine::Screen::width();
         height_ = engine::Screen::height();

@@ -16,6 +16,12 @@
 // one cut off by a quit mid-play, or by a new load before its game over, is dropped (the server
 // would refuse it, and it has nothing to rank).
 //
+// A daily-climb session plays one run on the ticket it was given (PlayOnly) and records no other.
+//
+// A look-away that paused the run (GameSession::LookAway was true) is recorded as a line of its
+// frame, so the server pauses the run there too and the touches on the pause screen mean what
+// they meant.
+//
 // It is the touch source of the session (wrapping the host's), so it sees every frame's touches.
 // Recording a touch allocates nothing until the run's buffer (1 MiB ahead) is full.
 #include <cstdint>
@@ -43,6 +49,10 @@ public:
     RankedRuns(engine::OnlineGamesService& online, std::string host, std::string gamesSettings);
 
     void SetInner(engine::TouchSource* inner) { inner_ = inner; }
+    // The next load's run is played on `ticket` (a daily climb's) and no later load is recorded.
+    void PlayOnly(engine::RunTicket ticket);
+    // The host paused the run because the player looked away, after the frame just played.
+    void LookAway();
     // Before every scene build: ends the run that was going, begins the next.
     void OnSceneLoad(GameSession& session);
     // At quit, before the quit steps: the run that was going ends with the last frame played.
@@ -61,7 +71,9 @@ private:
     engine::OnlineGamesService& online_;
     std::string host_, gamesSettings_;
     engine::TouchSource* inner_ = nullptr;
-    std::optional<engine::RunTicket> ticket_;
+    std::optional<engine::RunTicket> ticket_, given_;
+    bool takeTickets_ = true;
+    bool lookAwayDue_ = false;
     std::string text_;
     uint64_t touches_ = 0;
     int width_ = 0, height_ = 0;

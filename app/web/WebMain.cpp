@@ -143,6 +143,13 @@ struct WebGame {
     std::optional<engine::LocalGamesService> primerLocal;
     std::optional<engine::OnlineGamesService> primer;
     std::optional<hop::app::RankedRuns> ranked;
+    // The daily climb: the day's ticket its button took, played in a session of its own whose
+    // store starts empty in memory; the day's best run as its ghost; its restart comes back to
+    // the player's game.
+    std::optional<engine::RunTicket> dailyTicket;
+    std::string dailyBest;
+    bool playingDaily = false;
+    std::unique_ptr<engine::MemoryStorePersistence> dailyStore, dailyGames;
     double lastMs = -1, owed = 0;
     std::vector<engine::HttpResponse> answers;
 };
@@ -172,14 +179,24 @@ engine::LogSink PageLog() {
     };
 }
 
-// The player's session, on `seed`, with the ghost when it is ready.
-void StartPlay(WebGame& g, uint64_t seed, bool withGhost) {
+// The player's session, on `seed`, with the ghost when it is ready; with `daily`, a daily run on
+// that ticket instead.
+void StartPlay(WebGame& g, uint64_t seed, bool withGhost, std::optional<engine::RunTicket> daily = std::nullopt) {
     hop::app::SessionSetup setup;
-    setup.seed = seed;
+    setup.seed = daily ? daily->seed : seed;
     setup.width = g.width;
     setup.height = g.height;
     engine::LocalAdSettings ads;
     hop::app::SessionParts parts = HostParts(g);
+    g.playingDaily = daily.has_value() && g.online;
+    if (g.playingDaily) {
+        g.dailyStore = std::make_unique<engine::MemoryStorePersistence>();
+        g.dailyGames = std::make_unique<engine::MemoryStorePersistence>();
+        parts.store = g.dailyStore.get();
+        parts.gamesFile = g.dailyGames.get();
+        // The ghost's switch is kept with the player's progress.
+        g.ghost.KeepSwitchIn(&g.store);
+    }
     if (g.online) {
         // A ranked run has no ads: none may buy a life, diamonds or a continue.
         std::string why;
@@ -188,8 +205,15 @@ void StartPlay(WebGame& g, uint64_t seed, bool withGhost) {
         parts.onlineAccount = &g.onlineAccount;
         parts.outbox = &g.outbox;
         setup.online = engine::OnlineGamesSettings{};
-        setup.beforeLoad = [&g](hop::app::GameSession& session) {
-            if (session.online()) g.ranked.emplace(*session.online(), "web", hop::app::FormatGamesSettings({}));
+        auto ticket = std::make_shared<std::optional<engine::RunTicket>>(std::move(daily));
+        setup.beforeLoad = [&g, ticket](hop::app::GameSession& session) {
+            if (!session.online()) return;
+            g.ranked.emplace(*session.online(), "web", hop::app::FormatGamesSettings({}));
+            if (*ticket) {
+                g.ranked->PlayOnly(std::move(**ticket));
+                ticket->reset();
+                session.online()->SetPlayingDaily(true);
+            }
         };
         // Every run on the board is played on a ticket and recorded (before the ghost is made).
         setup.beforeEachLoad = [&g](hop::app::GameSession& session) {
@@ -364,7 +388,9 @@ EMSCRIPTEN_KEEPALIVE int hs_frame(double ms) {
         if (g.ghost.Prepare(kGhostSlice)) {
             g.ghostPending = false;
             const hop::app::Replay* run = g.ghost.replay();
-            StartPlay(g, run ? run->header.seed : g.seed, true);
+            std::optional<engine::RunTicket> daily = std::move(g.dailyTicket);
+            g.dailyTicket.reset();
+            StartPlay(g, run ? run->header.seed : g.seed, true, std::move(daily));
         }
     } else {
         if (g.online) {
@@ -377,6 +403,25 @@ EMSCRIPTEN_KEEPALIVE int hs_frame(double ms) {
                 running = g.session->Step();
             }
             if (engine::OnlineGamesService* board = g.session->online(); board && board->renameWanted()) AskName(*board);
+            if (engine::OnlineGamesService* board = g.session->online())
+                if ((g.dailyTicket = board->TakeDailyTicket())) {
+                    // The daily run starts once the ghost's path is made (over the next frames).
+                    g.dailyBest = board->dailyBestReplay();
+                    EndPlay(g);
+                    std::string why;
+                    g.ghost.Clear();
+                    if (!g.dailyBest.empty() && !g.ghost.SetReplay(g.dailyBest, why))
+                        engine::Log::Warning("daily climb: the day's best run is not shown as a ghost: " + why);
+                    g.ghostPending = true;
+                    g.audio.Pump();
+                    return 1;
+                }
+            // A daily run's restart: the player's game again.
+            if (g.playingDaily && g.session->scene().loadCount() > 1) {
+                EndPlay(g);
+                g.ghost.Clear();
+                StartPlay(g, g.seed, false);
+            }
         } else {
             running = g.session->Step();
         }
@@ -437,10 +482,10 @@ EMSCRIPTEN_KEEPALIVE void hs_visibility(int hidden) {
     g.audio.Pause(hidden != 0);
     if (hidden) {
         g.touches.CancelAll();
-        // Coming back finds a run under way paused, not live (not a run on the online board:
-        // a pause no touch made would not be in its replay).
+        // Coming back finds a run under way paused, not live.
         if (g.session) {
-            if (!(g.ranked && g.ranked->recording())) g.session->LookAway();
+            // A run on the online board records the pause, so the server pauses it there too.
+            if (g.session->LookAway() && g.ranked) g.ranked->LookAway();
             g.session->store().Flush();
         }
     } else {
@@ -501,6 +546,10 @@ EMSCRIPTEN_KEEPALIVE const char* hs_state(int full) {
                             {"player_id", board->account().playerId}, {"outbox", board->outbox().runs().size()},
                             {"spares", board->spareTickets()}, {"recording", g.ranked && g.ranked->recording()},
                             {"rename_error", board->renameError()}, {"world_board", board->worldScreen().has_value()}};
+        const engine::DailyClimbStatus daily = board->Status();
+        o["daily"] = {{"offered", daily.offered}, {"attempts", daily.attempts}, {"attempts_left", daily.attemptsLeft},
+                      {"playing", daily.playing}, {"seed", board->daily().seed}, {"best_run_id", board->daily().bestRunId},
+                      {"best_replay", !board->dailyBestReplay().empty()}};
         if (const auto& last = board->lastOutcome()) {
             const char* verdicts[] = {"waiting", "accepted", "refused", "taken_before"};
             o["last_run"] = {{"verdict", verdicts[static_cast<int>(last->verdict)]}, {"score", last->score}, {"reason", last->reason}};

@@ -1,6 +1,7 @@
 #include "engine/services/OnlineGamesService.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <nlohmann/json.hpp>
@@ -159,6 +160,7 @@ void OnlineGamesService::WentOffline(std::string_view why) {
 }
 
 void OnlineGamesService::FinishSignIn(bool online) {
+    if (online) FetchDaily();
     std::vector<Completion> waiting;
     waiting.swap(signIns_);
     for (Completion& done : waiting) {
@@ -218,10 +220,19 @@ void OnlineGamesService::FetchBoard(BoardPeriod p) {
     }
 }
 
+void OnlineGamesService::FetchDaily() {
+    if (connection_ != Connection::Online || Waiting(Ask::Daily)) return;
+    Send(Ask::Daily, "GET", "/v1/daily");
+}
+
 // --- Answers -----------------------------------------------------------------------------------
 
 void OnlineGamesService::Answer(const Pending& p, const HttpResponse& r) {
     const bool unreachable = r.status == 0 || r.status >= 500;
+    if (p.ask == Ask::DailyTicket && (unreachable || r.status == 429)) {
+        dailyStarting_ = false;
+        Log::Warning("online board: no daily-climb ticket (" + ErrorText(r) + ")");
+    }
     if (r.status == 429 || (r.status == 503 && r.retryAfter > 0)) {
         // Asked to wait: not offline, only later.
         retryAt_ = now_ + std::max(1.0, r.retryAfter);
@@ -291,6 +302,32 @@ void OnlineGamesService::Answer(const Pending& p, const HttpResponse& r) {
             return;
         }
         case Ask::Post: AnswerPost(p, r); return;
+        case Ask::Daily: AnswerDaily(r); return;
+        case Ask::BestReplay: {
+            if (r.status == 200 && !r.body.empty()) {
+                bestReplay_ = r.body;
+                bestReplayRun_ = p.runId;
+            } else {
+                Log::Warning("online board: the day's best run could not be fetched for its ghost (" + ErrorText(r) + ")");
+            }
+            return;
+        }
+        case Ask::DailyTicket: {
+            dailyStarting_ = false;
+            if (r.status == 409) {
+                daily_.attemptsLeft = 0;
+                Log::Info("online board: today's daily-climb tries are used up");
+                return;
+            }
+            std::optional<RunTicket> ticket = r.status == 201 ? TicketFromAnswer(r.body) : std::nullopt;
+            if (!ticket || ticket->board != "daily") {
+                Log::Warning("online board: no daily-climb ticket (" + ErrorText(r) + ")");
+                return;
+            }
+            if (daily_.attemptsLeft > 0) --daily_.attemptsLeft;
+            dailyTicket_ = std::move(ticket);
+            return;
+        }
         case Ask::CheckRun: {
             RunOutcome outcome;
             outcome.runId = p.runId;
@@ -376,11 +413,14 @@ void OnlineGamesService::AnswerPost(const Pending& p, const HttpResponse& r) {
             Log::Info("online board: run " + p.runId + " counted: " + std::to_string(outcome.score) + " points");
         }
         // The server's progress for the player is now that run's end: spares taken before it
-        // carry the progress from before, which a run can no longer start from.
-        if (!account_.tickets.empty()) {
+        // carry the progress from before, which a run can no longer start from. A daily run
+        // starts from nothing and moves no progress; it may be the day's new best.
+        const bool daily = run && run->board == "daily";
+        if (!daily && !account_.tickets.empty()) {
             account_.tickets.clear();
             SaveAccount();
         }
+        if (daily) FetchDaily();
         Report("run_accepted", outcome.score, true);
     } else if (r.status == 422 && TextField(j, "reason") == "reused_ticket") {
         // An earlier post of ours reached the server and its answer was lost: is the run there?
@@ -399,6 +439,35 @@ void OnlineGamesService::AnswerPost(const Pending& p, const HttpResponse& r) {
         if (r.status == 401) account_ = {};
     }
     Conclude(std::move(outcome));
+}
+
+void OnlineGamesService::AnswerDaily(const HttpResponse& r) {
+    const json j = ReadJson(r.body, false);
+    const std::string date = TextField(j, "date");
+    if (r.status != 200 || date.empty() || !j.contains("seed") || !j["seed"].is_number_unsigned()) {
+        Log::Warning("online board: no daily climb (" + ErrorText(r) + ")");
+        return;
+    }
+    if (date != daily_.date) dailyTicket_.reset();  // a ticket of another day
+    daily_.known = true;
+    daily_.date = date;
+    daily_.seed = j["seed"].get<uint64_t>();
+    daily_.attempts = static_cast<int>(IntField(j, "attempts"));
+    daily_.attemptsLeft = static_cast<int>(IntField(j, "attempts_left", -1));
+    daily_.bestRunId = TextField(j, "best_run_id");
+    // Run ids are the server's hex; anything else is not put in a path.
+    const bool plainId = !daily_.bestRunId.empty() && daily_.bestRunId.size() <= 64 &&
+                         std::all_of(daily_.bestRunId.begin(), daily_.bestRunId.end(),
+                                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+    if (!plainId) {
+        if (!daily_.bestRunId.empty()) Log::Warning("online board: the day's best run has an id that is not used");
+        daily_.bestRunId.clear();
+        bestReplay_.clear();
+        bestReplayRun_.clear();
+        return;
+    }
+    if (daily_.bestRunId != bestReplayRun_ && !Waiting(Ask::BestReplay))
+        Send(Ask::BestReplay, "GET", "/v1/runs/" + daily_.bestRunId + "/replay", {}, BoardPeriod::All, daily_.bestRunId);
 }
 
 void OnlineGamesService::Conclude(RunOutcome outcome) {
@@ -526,6 +595,29 @@ bool OnlineGamesService::Prime(double seconds) {
     }
     return !account_.tickets.empty();
 #endif
+}
+
+DailyClimbStatus OnlineGamesService::Status() const {
+    DailyClimbStatus s;
+    s.offered = connection_ == Connection::Online && daily_.known && account_.hasPlayer();
+    s.starting = dailyStarting_;
+    s.playing = playingDaily_;
+    s.attempts = daily_.attempts;
+    s.attemptsLeft = daily_.attemptsLeft;
+    return s;
+}
+
+void OnlineGamesService::Start() {
+    if (!Status().offered || dailyStarting_ || dailyTicket_ || daily_.attemptsLeft == 0) return;
+    Report("daily_start");
+    dailyStarting_ = true;
+    Send(Ask::DailyTicket, "POST", "/v1/runs", R"({"board":"daily"})");
+}
+
+std::optional<RunTicket> OnlineGamesService::TakeDailyTicket() {
+    std::optional<RunTicket> t = std::move(dailyTicket_);
+    dailyTicket_.reset();
+    return t;
 }
 
 std::optional<RunTicket> OnlineGamesService::TakeTicket() {

@@ -34,6 +34,12 @@
 // the host's text field; Rename sends the new name). Offline, it opens the local board, which
 // says it is this device's. Either covers the frame (FullScreenOverlay) until closed.
 //
+// The daily climb (DailyClimb.h). Online, each sign-in asks for today's climb (GET /v1/daily:
+// its seed, the tries left, the day's best run) and fetches the best run's verified replay for
+// the ghost, once per run. Start() asks for a ticket of the daily board; the host takes it
+// (TakeDailyTicket) and plays the run in a session of its own, whose store starts empty. A daily
+// ticket is never kept as a spare: each costs one of the day's tries.
+//
 // The service answers only on the main thread, from Advance(), which polls the HTTP client. A
 // steady frame allocates nothing.
 #include <cstdint>
@@ -44,6 +50,7 @@
 #include <vector>
 
 #include "engine/loop/FullScreenOverlay.h"
+#include "engine/services/DailyClimb.h"
 #include "engine/services/GamesService.h"
 #include "engine/services/HttpClient.h"
 #include "engine/services/LocalGamesService.h"
@@ -77,7 +84,16 @@ struct RunOutcome {
 
 enum class BoardPeriod { Day = 0, Week = 1, All = 2 };
 
-class OnlineGamesService final : public GamesService, public FullScreenOverlay {
+// Today's climb as the server told it.
+struct DailyClimbInfo {
+    bool known = false;
+    std::string date;
+    uint64_t seed = 0;
+    int attempts = 0, attemptsLeft = -1;  // -1: not told
+    std::string bestRunId;                // empty: nobody has climbed today yet
+};
+
+class OnlineGamesService final : public GamesService, public FullScreenOverlay, public DailyClimb {
 public:
     // None of these is owned; each must outlive the service. `local` is the fallback (and the
     // board ReportScore keeps); it must not be installed as the main service itself.
@@ -98,6 +114,19 @@ public:
     void HandleTouches(const std::vector<Touch>& touches) override;
     void Advance(double realDelta) override;
     void AppendDrawItems(DrawList& out) const override;
+
+    // DailyClimb
+    DailyClimbStatus Status() const override;
+    void Start() override;
+
+    const DailyClimbInfo& daily() const { return daily_; }
+    // The ticket Start() asked for, once it came (handed out once).
+    std::optional<RunTicket> TakeDailyTicket();
+    // The day's best run's replay as the server sent it (empty until fetched), and its run.
+    const std::string& dailyBestReplay() const { return bestReplay_; }
+    const std::string& dailyBestReplayRun() const { return bestReplayRun_; }
+    // This session plays a daily run (its buttons offer another try, not a first one).
+    void SetPlayingDaily(bool playing) { playingDaily_ = playing; }
 
     // Signs in and waits up to `seconds` for the outbox to be posted and a ticket to be in hand,
     // so that the first run of a launch is ranked too: for a host that can wait before its first
@@ -143,7 +172,7 @@ public:
 
 private:
     enum class Connection { Unknown, Online, Offline };
-    enum class Ask { CreatePlayer, Me, Ticket, Post, CheckRun, Top, Around, Rank, Rename };
+    enum class Ask { CreatePlayer, Me, Ticket, Post, CheckRun, Top, Around, Rank, Rename, Daily, DailyTicket, BestReplay };
     struct Pending {
         uint64_t id;
         Ask ask;
@@ -168,6 +197,8 @@ private:
     void DropStaleTickets();
     void SaveAccount();
     void FetchBoard(BoardPeriod period);
+    void FetchDaily();
+    void AnswerDaily(const HttpResponse& response);
     void AnswerPost(const Pending& pending, const HttpResponse& response);
     // The server's final word on a run: out of the outbox, shown for a few seconds.
     void Conclude(RunOutcome outcome);
@@ -213,6 +244,11 @@ private:
     std::string draft_;
     mutable std::string fieldText_;
     mutable LeaderboardScreenView view_;
+    // The daily climb.
+    DailyClimbInfo daily_;
+    std::optional<RunTicket> dailyTicket_;
+    bool dailyStarting_ = false, playingDaily_ = false;
+    std::string bestReplay_, bestReplayRun_;
 };
 
 const char* PeriodName(BoardPeriod period);  // "day", "week", "all"

@@ -147,6 +147,10 @@ engine::SpriteRef IconLeaderboard() {
     static auto s = Make("ui_icon_leaderboard", {96, 96});
     return s;
 }
+engine::SpriteRef IconDaily() {
+    static auto s = Make("ui_icon_daily", {96, 96});
+    return s;
+}
 engine::SpriteRef IconLike() {
     static auto s = Make("ui_icon_like", {96, 96});
     return s;

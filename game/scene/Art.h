@@ -54,6 +54,7 @@ engine::SpriteRef IconVideo();      // 64 x 64 play-a-video badge
 engine::SpriteRef IconRestart();    // 96 x 96 circular arrow
 engine::SpriteRef IconMask();       // 96 x 96
 engine::SpriteRef IconLeaderboard();// 96 x 96 podium
+engine::SpriteRef IconDaily();      // 96 x 96 a calendar page with a staircase
 engine::SpriteRef IconLike();       // 96 x 96 star
 engine::SpriteRef IconMusic();      // 96 x 96 note
 engine::SpriteRef IconSound();      // 96 x 96 speaker

@@ -626,6 +626,22 @@ void PaintPodium(Painter& p) {  // 100 x 100
     p.Fill({40, 28, 60, 50}, [v = StarCorners(50, 40, 9, 0.45f)](float x, float y) { return Polygon(x, y, v); }, Solid{Hex(0xF5B700)});
 }
 
+void PaintCalendar(Painter& p) {  // 100 x 100: a day's page, a staircase on it
+    auto page = [](float x, float y) {
+        const float body = RoundBox(x, y, 12, 22, 88, 90, 10);
+        const float inside = RoundBox(x, y, 20, 40, 80, 82, 5);
+        return std::max(body, -inside);
+    };
+    p.Fill({10, 20, 90, 92}, page, Solid{kWhite});
+    for (float rx : {34.0f, 66.0f})
+        p.Fill({rx - 8, 6, rx + 8, 34}, [rx](float x, float y) { return Segment(x, y, rx, 11, rx, 28, 5); }, Solid{kWhite});
+    for (int i = 0; i < 3; ++i) {
+        const float x0 = 25 + 17 * static_cast<float>(i), y0 = 68 - 10 * static_cast<float>(i);
+        p.Fill({x0 - 2, y0 - 2, x0 + 18, y0 + 10}, [=](float x, float y) { return RoundBox(x, y, x0, y0, x0 + 16, y0 + 8, 2.5f); },
+               Solid{kWhite});
+    }
+}
+
 void PaintNote(Painter& p) {  // 100 x 100: two beamed notes
     p.Fill({10, 56, 50, 92}, [](float x, float y) { return Ellipse(x, y, 30, 76, 14, 10.5f); }, Solid{kWhite});
     p.Fill({50, 48, 90, 84}, [](float x, float y) { return Ellipse(x, y, 70, 68, 14, 10.5f); }, Solid{kWhite});
@@ -739,7 +755,7 @@ enum class Kind {
     Platform, Diamond, MarkerBest, MarkerLast, Body, Shadow, Spike, FaceNormal, FaceSad, FaceFalling,
     MaskCap, MaskCrown, MaskNinja, MaskPirate, MaskViking, MaskWizard, MaskRobot,
     Lock, Heart, ArrowLeft, ArrowRight, Play, Restart, Star, Circle, Bokeh, HillsFar, HillsNear, Backdrop,
-    RoundButton, DominoMask, Podium, Note, Speaker, Strike, Pause, PlayArrow, Cross, Hand, HopShort, HopLong, Character, SpikeStrip,
+    RoundButton, DominoMask, Podium, Calendar, Note, Speaker, Strike, Pause, PlayArrow, Cross, Hand, HopShort, HopLong, Character, SpikeStrip,
     Pill, Panel, Flat, Tile
 };
 
@@ -764,7 +780,7 @@ constexpr Named kExact[] = {
     {"ui_card", Kind::Panel},           {"ui_dim", Kind::Flat},             {"ui_wipe_panel", Kind::Flat},
     {"ui_lock", Kind::Lock},            {"ui_icon_diamond", Kind::Diamond}, {"ui_icon_life", Kind::Heart},
     {"ui_icon_video", Kind::Play},      {"ui_icon_restart", Kind::Restart}, {"ui_icon_mask", Kind::DominoMask},
-    {"ui_icon_leaderboard", Kind::Podium}, {"ui_icon_like", Kind::Star},    {"ui_icon_music", Kind::Note},
+    {"ui_icon_leaderboard", Kind::Podium}, {"ui_icon_daily", Kind::Calendar}, {"ui_icon_like", Kind::Star},    {"ui_icon_music", Kind::Note},
     {"ui_icon_sound", Kind::Speaker},   {"ui_icon_off", Kind::Strike},      {"ui_icon_pause", Kind::Pause},
     {"ui_icon_play", Kind::PlayArrow},  {"ui_icon_close", Kind::Cross},     {"ui_arrow_left", Kind::ArrowLeft},
     {"ui_arrow_right", Kind::ArrowRight}, {"ui_hand_tap", Kind::Hand},      {"ui_hop_short", Kind::HopShort},
@@ -959,6 +975,7 @@ void PaintRows(Kind k, int width, int height, Rows rows, Image& out) {
                 case Kind::RoundButton: PaintRoundButton(p); break;
                 case Kind::DominoMask: PaintDominoMask(p); break;
                 case Kind::Podium: PaintPodium(p); break;
+                case Kind::Calendar: PaintCalendar(p); break;
                 case Kind::Note: PaintNote(p); break;
                 case Kind::Speaker: PaintSpeaker(p); break;
                 case Kind::Strike: PaintStrike(p); break;

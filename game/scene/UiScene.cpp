@@ -27,6 +27,7 @@
 #include "game/ui/ButtonAnimation.h"
 #include "game/ui/CanvasManager.h"
 #include "game/ui/CountingText.h"
+#include "game/ui/DailyClimbButton.h"
 #include "game/ui/HudFeedback.h"
 #include "game/ui/LinkNotice.h"
 #include "game/ui/MaskEntryLook.h"
@@ -258,6 +259,25 @@ engine::Button& RoundButton(Scene& s, const char* name, GameObject& parent, Vec2
     return b.button;
 }
 
+// The daily climb's round button with its name and the day's tries beside it. `name` names the
+// button; its parts are named after it.
+void BuildDailyClimb(Scene& s, const std::string& name, GameObject& parent, Vec2 pos, Vec2 anchor, bool onStartScreen) {
+    GameObject& holder = Rect(s, name + "Holder", parent, pos, {620, 170}, anchor);
+    auto& daily = holder.AddComponent<DailyClimbButton>();
+    daily.onStartScreen = onStartScreen;
+    GameObject& content = Fill(s, name + "Content", holder);
+    auto b = MakeButton(s, name, content, {-225, 0}, art::RoundButton(), palette::kPurple, true, true);
+    ImageAt(s, name + "Icon", b.object, {0, 0}, art::IconDaily());
+    b.button.onClick.AddPersistentListener<&DailyClimbButton::Press>(&daily);
+    Text(s, name + "Title", content, {85, 30}, {420, 64}, "DAILY CLIMB", 50, palette::kText, engine::TextAlignment::MiddleLeft);
+    daily.tries = &Text(s, name + "Tries", content, {85, -32}, {420, 52}, "", 38, palette::kShadowText,
+                        engine::TextAlignment::MiddleLeft);
+    daily.content = &content;
+    daily.button = &b.button;
+    daily.buttonGroup = b.object.GetComponent<engine::CanvasGroup>();
+    content.SetActive(false);  // until the games service offers the day's climb
+}
+
 void BuildGameOver(Scene& s, GameObject& root, CanvasManager& cm) {
     GameObject& screen = Fill(s, "GameOverScreen", root);
     cm.canvasGroupGameOver = &screen.AddComponent<engine::CanvasGroup>();
@@ -307,6 +327,9 @@ void BuildGameOver(Scene& s, GameObject& root, CanvasManager& cm) {
     auto& soundSwitch = sound.gameObject().AddComponent<SoundButton>();
     soundSwitch.Lock = &ImageAt(s, "SoundLock", sound.gameObject(), {0, 0}, art::IconOff()).gameObject();
     sound.onClick.AddPersistentListener<&SoundButton::Switch>(&soundSwitch);
+
+    // Today's climb (online only), under the rest.
+    BuildDailyClimb(s, "ButtonDailyAgain", screen, {0, -680}, {0.5f, 0.5f}, false);
 
     // Until the first game over has faded in, the offers and the restart take no press.
     for (engine::Button* b : {cm.buttonContinueWithLife.get(), cm.buttonContinueWithDiamond.get(),
@@ -477,6 +500,9 @@ void BuildUi(Scene& s) {
     // Drawing order: later on top. The death flash lies over the world, under every screen.
     engine::UIImage* flash = &Image(Fill(s, "DeathFlash", root), art::UiDim(), Color{1, 1, 1, 0});
     BuildInstruction(s, root, cm);
+    // Today's climb on the start screen, low under the hints (the instruction screen takes no
+    // touches, so the button lives beside it).
+    BuildDailyClimb(s, "ButtonDailyStart", root, {0, 200}, {0.5f, 0}, true);
     BuildGameOver(s, root, cm);
     BuildMaskShop(s, root, cm);
     GameObject& pause = BuildPause(s, root);

@@ -391,7 +391,11 @@ TEST(Verify, DailyClimbSharesOneSeedAndLimitsAttempts) {
     const Answer daily = server.Get("/v1/daily");
     ASSERT_EQ(daily.status, 200);
     EXPECT_EQ(daily.body["best_run_id"], nullptr);
+    EXPECT_FALSE(daily.body.contains("attempts_left")) << "asked by nobody";
+    EXPECT_EQ(server.Get("/v1/daily", p.token).body["attempts_left"], 2);
+    EXPECT_EQ(server.Get("/v1/daily", "not-a-token").status, 401);
     const json tp = server.Ticket(p, "daily"), tq = server.Ticket(q, "daily");
+    EXPECT_EQ(server.Get("/v1/daily", p.token).body["attempts_left"], 1);
     EXPECT_EQ(tp["seed"], daily.body["seed"]);
     EXPECT_EQ(tq["seed"], daily.body["seed"]);
     EXPECT_EQ(tp["replay"]["store"], json::object());
@@ -399,6 +403,8 @@ TEST(Verify, DailyClimbSharesOneSeedAndLimitsAttempts) {
     const Answer third = server.Post("/v1/runs", R"({"board":"daily"})", p.token);
     EXPECT_EQ(third.status, 409);
     EXPECT_EQ(third.body["error"], "daily_limit");
+    EXPECT_EQ(server.Get("/v1/daily", p.token).body["attempts_left"], 0) << "a refused ticket uses no attempt";
+    EXPECT_EQ(server.Get("/v1/daily", q.token).body["attempts_left"], 1);
 
     const RecordedRun run = server.Play(tp, GoodBot());
     const Answer a = server.PostRun(p, tp, run.points, run.replay);
@@ -412,6 +418,7 @@ TEST(Verify, DailyClimbSharesOneSeedAndLimitsAttempts) {
     // The next day has another seed and new attempts.
     server.now += 86400000;
     EXPECT_NE(server.Get("/v1/daily").body["seed"], daily.body["seed"]);
+    EXPECT_EQ(server.Get("/v1/daily", p.token).body["attempts_left"], 2);
     EXPECT_EQ(server.Post("/v1/runs", R"({"board":"daily"})", p.token).status, 201);
 }
 
