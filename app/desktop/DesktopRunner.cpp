@@ -436,6 +436,7 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
             dailyGhost.KeepSwitchIn(&persistence);
             dailyGhost.Prepare(std::chrono::hours(1));
             dailyGhost.Attach(sessionSetup);
+            if (dailyGhost.ready()) engine::Log::Info("daily climb: the day's best run climbs beside as the ghost");
         }
     }
     const bool withGhost = options.ghost || (playingDaily && dailyGhost.ready());
@@ -693,6 +694,9 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
         persistence.Wait();
         gamesWriter.Wait();
         if (trace) trace->Write("final", std::move(final));
+        // Another session follows (a watched run, a daily run, the player's game after it): the
+        // outputs stay open for it.
+        if (toWatch || dailyTicket || backToPlayer) continue;
         // A trace or recording the disk refused fails the run; the statistics are still written.
         if (traceFile.isOpen() && !traceFile.Close()) error = "--trace '" + *options.traceFile + "' could not be written";
         if (options.recordFile && !recording.Finish(session.steps()))
