@@ -315,4 +315,58 @@ TEST_F(OnlineBoardTest, ARefusedRunIsNotCountedSaysWhyAndIsNotPostedAgain) {
     EXPECT_FALSE(MyRow().is_object());
 }
 
+// The daily climb as a player meets it: its button on the start screen, a run on the day's seed
+// (the spikes end it while the player stands), on the daily board with the verified score; the
+// next launch's try has that run beside as its ghost.
+TEST_F(OnlineBoardTest, TheDailyButtonPlaysTheDaysSeedOnTheDailyBoardWithTheDaysBestAsTheGhost) {
+    const uint64_t seed = board_->Fetch("/v1/daily")["seed"].get<uint64_t>();
+    auto daily = [&](uint64_t n) {
+        return Wait(Spawn({HS_GAME_EXECUTABLE, "--data-dir", game_.string(), "--server", board_->url(), "--window", "360x640",
+                           "--click", "2:ButtonDailyStart", "--tap", "4:left", "--quit-at", "25", "--verbose", "--trace",
+                           (dir_ / ("trace-" + std::to_string(n))).string()},
+                          kHeadless, dir_ / "game.log"));
+    };
+    ASSERT_EQ(daily(1), 0) << Read(dir_ / "game.log");
+    // Two sessions: the player's, then the daily run's, laid on the day's seed.
+    std::vector<json> slots;
+    int starts = 0;
+    std::istringstream lines(Read(dir_ / "trace-1"));
+    for (std::string line; std::getline(lines, line);) {
+        json j = json::parse(line, nullptr, false);
+        if (j.value("kind", "") == "desktop" && j.value("op", "") == "start") ++starts;
+        // A load's slots come before its start line; the player's session laid none after its own.
+        if (starts == 1 && j.value("kind", "") == "slot") slots.push_back(j);
+    }
+    ASSERT_EQ(starts, 2) << Read(dir_ / "game.log");
+    const fs::path fresh = dir_ / "fresh";
+    ASSERT_EQ(Wait(Spawn({HS_SIM_EXECUTABLE, "--seed", std::to_string(seed), "--seconds", "0.1", "--trace", fresh.string()}, {},
+                         dir_ / "sim.log")),
+              0);
+    std::vector<json> want;
+    std::istringstream freshLines(Read(fresh));
+    for (std::string line; std::getline(freshLines, line);) {
+        json j = json::parse(line, nullptr, false);
+        if (j.value("kind", "") == "slot") want.push_back(j);
+    }
+    ASSERT_GE(want.size(), 20u);
+    ASSERT_GE(slots.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i)
+        for (const char* k : {"platform", "diamond", "x", "y"}) EXPECT_EQ(slots[i][k], want[i][k]) << "slot " << i << " " << k;
+    const int points = FinalPoints(1);
+    bool accepted = false;
+    for (const json& g : GamesLines(1)) accepted = accepted || (g["op"] == "run_accepted" && g["score"] == points);
+    EXPECT_TRUE(accepted) << Read(dir_ / "game.log");
+    const json rows = board_->Fetch("/v1/boards/daily")["rows"];
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["score"], points);
+    EXPECT_EQ(rows[0]["player_id"], Account()["player_id"]);
+    EXPECT_EQ(board_->Fetch("/v1/boards/best?period=all")["entries"], 0);
+
+    const size_t logBefore = Read(dir_ / "game.log").size();
+    ASSERT_EQ(daily(2), 0) << Read(dir_ / "game.log");
+    EXPECT_NE(Read(dir_ / "game.log").find("the day's best run climbs beside as the ghost", logBefore), std::string::npos)
+        << Read(dir_ / "game.log");
+    EXPECT_EQ(board_->Fetch("/v1/boards/daily")["rows"].size(), 1u) << "one player, one row: the best of the two";
+}
+
 }  // namespace
