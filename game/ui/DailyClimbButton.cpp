@@ -33,8 +33,9 @@ void DailyClimbButton::Update() {
     }
     if (shown->activeSelf() != visible) shown->SetActive(visible);
     if (!visible) return;
+    // Faded when it cannot start a run now; it still takes its touches, so a press on it never
+    // starts the run under it.
     const bool pressable = !s.starting && s.attemptsLeft != 0;
-    if (engine::Button* b = button.get(); b && b->interactable != pressable) b->interactable = pressable;
     if (engine::CanvasGroup* g = buttonGroup.get()) g->alpha = pressable ? 1.0f : 0.5f;
     if (s.attemptsLeft != shownLeft_ || s.attempts != shownAttempts_ || s.starting != shownStarting_) {
         shownLeft_ = s.attemptsLeft;
@@ -45,7 +46,10 @@ void DailyClimbButton::Update() {
 }
 
 void DailyClimbButton::Press() {
-    if (engine::DailyClimb* climb = engine::DailyClimb::Main()) climb->Start();
+    engine::DailyClimb* climb = engine::DailyClimb::Main();
+    if (!climb) return;
+    const engine::DailyClimbStatus s = climb->Status();
+    if (s.offered && !s.starting && s.attemptsLeft != 0) climb->Start();
 }
 
 }  // namespace hop

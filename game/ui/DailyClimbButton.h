@@ -1,7 +1,8 @@
 #pragma once
 // The daily climb's button with the day's tries beside it, on the start screen and on the
 // game-over screen. It shows only while the games service offers a daily climb (online, the
-// server has told today's); with no try left it stays, faded and not pressable, saying so. The
+// server has told today's); with no try left it stays, faded, saying so, and a press on it does
+// nothing (not even start the run under it). The
 // start screen's one leaves when the run starts, and a daily run's start screen has none (the
 // game-over screen's offers the next try).
 #include <string>
