@@ -50,14 +50,14 @@ endif()
 # transforms and their maths, the scene's passes, the UI walk) are built at -O2: most are no
 # larger for it. The code that runs a few times per run (building the scene, painting pictures,
 # the store's documents, the services, the game's components, the page's own glue) is built at
-# -Oz with link-time optimisation; the rest of the engine stays out of that, since at the link
+# -Oz with link-time optimisation (the JSON reader and writer and the number texts too); the rest
+# of the engine stays out of that, since at the link
 # one level applies to all of it.
 #
 # Exceptions are thrown and caught only inside the store's files (its documents, the file store
 # and its writer) and the command line: the rest of the page is built without exception tables,
-# which the store's errors never pass through. Every file that parses JSON is built with them,
-# though: the parser's code is shared between files, and the linker keeps one copy of it, which
-# must be the one that throws for the store to catch a damaged document.
+# which the store's errors never pass through. The documents are read by the engine's own JSON
+# reader, which gives a damaged document's problem as a value and throws nothing.
 set(HS_WEB_SPEED_ENGINE_FILES
   AudioMixer BoxCollider2D Canvas Component DrawList GameLoop GameObject Input Math RectTransform
   Renderers Routine Scene Transform TweenShortcuts)
@@ -65,10 +65,9 @@ set(HS_WEB_SIZE_TARGETS hs_game hs_session hs_tools hs_sim hs_web hopscale-web h
 set(HS_WEB_SIZE_ENGINE_FILES
   Application AudioClip AudioSource AudioSourceComponent Button EngineState FileCalls FileStorePersistence
   KeyValueStore LocalAdService LocalGamesService Log NumberText ServiceScreens StoreWriter
-  Backdrop NineSlice TextLayout OnlineAccount OnlineGamesService RunOutbox)
+  Backdrop NineSlice TextLayout OnlineAccount OnlineGamesService RunOutbox Json NumberFormat Utf8)
 set(HS_WEB_NO_EXCEPTION_TARGETS hs_engine hs_game hs_session hs_tools hs_web hopscale-web)
-set(HS_WEB_EXCEPTION_ENGINE_FILES FileStorePersistence KeyValueStore LocalGamesService StoreWriter
-  OnlineAccount OnlineGamesService RunOutbox)
+set(HS_WEB_EXCEPTION_ENGINE_FILES FileStorePersistence KeyValueStore StoreWriter)
 set(HS_WEB_SIZE_FLAGS -Oz -finline-functions -flto CACHE STRING "Compile options of the code built for size")
 set(HS_WEB_SPEED_FLAGS -O2 CACHE STRING "Compile options of the engine's frame code")
 # The path of the engine's source file NAME.cpp, whichever of its folders holds it.
@@ -102,7 +101,7 @@ function(hs_web_optimise_for_size)
     hs_engine_source(${f} path)
     set_source_files_properties(${path} DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTIES COMPILE_OPTIONS "${options}")
   endforeach()
-  foreach(f CommandLine Replay ScriptedInput RankedRuns)
+  foreach(f CommandLine)
     set_source_files_properties(${CMAKE_SOURCE_DIR}/app/tools/${f}.cpp TARGET_DIRECTORY hs_tools PROPERTIES COMPILE_OPTIONS -fexceptions)
   endforeach()
 endfunction()

@@ -2,10 +2,9 @@
 
 #include <cinttypes>
 #include <cstdio>
-#include <nlohmann/json.hpp>
 
 #include "engine/base/Log.h"
-#include "engine/store/JsonRead.h"
+#include "engine/base/Json.h"
 
 namespace hop::desktop {
 
@@ -33,14 +32,14 @@ std::optional<std::string> ChooseServer(const std::optional<std::string>& option
     engine::FileStorePersistence setting(dataDir, "server.json", "server setting");
     if (option) {
         const std::string url = *option == "off" ? std::string() : *option;
-        const nlohmann::json doc = {{"version", 1}, {"server", url}};
+        const engine::Json doc = {{"version", 1}, {"server", url}};
         if (!setting.Save(doc.dump())) engine::Log::Warning("--server: the setting could not be kept for the next launch");
         if (url.empty()) return std::nullopt;
         return url;
     }
     std::string url;
     const engine::LoadResult kept = setting.Load([&url](std::string_view bytes) -> std::string {
-        const nlohmann::json doc = engine::ReadJson(bytes, false);
+        const engine::Json doc = engine::Json::Parse(bytes);
         if (!doc.is_object() || doc.value("version", 0) != 1 || !doc.contains("server") || !doc["server"].is_string())
             return "is not {\"version\":1,\"server\":URL}";
         const std::string v = doc["server"].get<std::string>();

@@ -2,14 +2,13 @@
 
 #include <cinttypes>
 #include <cstdio>
-#include <nlohmann/json.hpp>
 
 #include "app/session/GameSession.h"
 #include "app/tools/Replay.h"
 #include "engine/base/Log.h"
 #include "engine/base/Time.h"
 #include "engine/state/EngineState.h"
-#include "engine/store/JsonRead.h"
+#include "engine/base/Json.h"
 #include "game/player/PlayerManager.h"
 #include "game/run/GameManager.h"
 
@@ -17,7 +16,7 @@ namespace hop::app {
 
 namespace {
 
-using nlohmann::json;
+using json = engine::Json;
 
 constexpr size_t kBufferAhead = 1u << 20;
 
@@ -79,7 +78,7 @@ void RankedRuns::OnSceneLoad(GameSession& session) {
                          {"seed", ticket_->seed},      {"dt", 1.0 / 60.0},         {"screen", {width_, height_}},
                          {"clock", ticket_->clock},    {"ads", ticket_->ads},      {"games", gamesSettings_},
                          {"store", store}};
-    const json known = engine::ReadJson(ticket_->store, false);
+    const json known = json::Parse(ticket_->store);
     if (store != known) {
         // Which keys, for the log (their values are the player's progress, not the log's).
         std::string keys;

@@ -8,16 +8,16 @@
 #include <cmath>
 #include <ctime>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/base/Json.h"
 #include "engine/base/Time.h"
 
 namespace hop::app {
 
 namespace {
 
-using nlohmann::json;
+using json = engine::Json;
 
 constexpr const char* kFormat = "hopscale-replay";
 constexpr uint64_t kFnvOffset = 14695981039346656037ull;
@@ -151,7 +151,7 @@ ReplayParse ParseReplay(std::string_view text) {
         const std::string_view line = text.substr(pos, eol - pos);
         const std::string_view withNewline = text.substr(pos, eol + 1 - pos);
         pos = eol + 1;
-        json j = json::parse(line, nullptr, false);
+        json j = json::Parse(line);
         if (number == 1) {
             if (j.is_discarded() || !j.is_object() || j.value("format", json()) != kFormat)
                 return fail("not a Hopscale replay (the first line has no \"format\":\"hopscale-replay\")");

@@ -12,9 +12,9 @@
 #include <cmath>
 #include <limits>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/base/Json.h"
 #include "engine/base/Log.h"
 #include "engine/base/NumberText.h"
 #include "engine/scene/GameObject.h"
@@ -116,7 +116,7 @@ bool ParseScript(const std::string& text, std::vector<ScriptedInput>& out, std::
         ++number;
         if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
         const std::string where = "script line " + std::to_string(number);
-        nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
+        engine::Json j = engine::Json::Parse(line);
         if (j.is_discarded() || !j.is_object()) {
             error = where + " is not a JSON object";
             return false;

@@ -6,16 +6,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <nlohmann/json.hpp>
 
 #include "engine/base/Log.h"
 #include "engine/input/Input.h"
-#include "engine/store/JsonRead.h"
+#include "engine/base/Json.h"
 
 namespace engine {
 namespace {
 
-using nlohmann::json;
+using json = Json;
 
 }  // namespace
 
@@ -48,7 +47,7 @@ void LocalGamesService::Advance(double realDelta) {
 
 std::string LocalGamesService::Decode(std::string_view bytes, std::string& playerId, std::string& playerName,
                                       std::vector<Board>& boards) {
-    const json doc = ReadJson(bytes, false);
+    const json doc = Json::Parse(bytes);
     if (doc.is_discarded()) return "is not valid JSON";
     if (!doc.is_object()) return "is not a JSON object";
     if (!doc.contains("version") || doc["version"] != 1) return "has no version 1";

@@ -1,17 +1,15 @@
 #include "engine/services/OnlineAccount.h"
 
-#include <nlohmann/json.hpp>
-
-#include "engine/store/JsonRead.h"
+#include "engine/base/Json.h"
 
 namespace engine {
 
 namespace {
 
-using nlohmann::json;
+using json = Json;
 
 json TicketJson(const RunTicket& t) {
-    json store = ReadJson(t.store, false);
+    json store = Json::Parse(t.store);
     if (!store.is_object()) store = json::object();
     return {{"run_id", t.runId},       {"board", t.board},         {"seed", t.seed},   {"issued_at", t.issuedAtMs},
             {"expires_at", t.expiresAtMs}, {"ticket", t.ticket}, {"clock", t.clock}, {"ads", t.ads},
@@ -56,7 +54,7 @@ std::string OnlineAccount::Encode() const {
 }
 
 std::string OnlineAccount::Decode(std::string_view bytes, OnlineAccount& out) {
-    const json doc = ReadJson(bytes, false);
+    const json doc = Json::Parse(bytes);
     if (doc.is_discarded() || !doc.is_object()) return "is not a JSON object";
     if (doc.value("version", 0) != 1) return "has no version 1";
     OnlineAccount a;
@@ -82,7 +80,7 @@ std::string OnlineAccount::Decode(std::string_view bytes, OnlineAccount& out) {
 }
 
 std::optional<RunTicket> TicketFromAnswer(std::string_view body) {
-    const json j = ReadJson(body, false);
+    const json j = Json::Parse(body);
     if (!j.is_object() || !j.contains("replay")) return std::nullopt;
     return TicketFrom(j, j["replay"]);
 }

@@ -4,26 +4,25 @@
 #include <cctype>
 #include <chrono>
 #include <cmath>
-#include <nlohmann/json.hpp>
 #include <thread>
 
 #include "engine/base/Log.h"
 #include "engine/input/Input.h"
 #include "engine/services/ServiceScreens.h"
-#include "engine/store/JsonRead.h"
+#include "engine/base/Json.h"
 
 namespace engine {
 
 namespace {
 
-using nlohmann::json;
+using json = Json;
 
 constexpr const char* kPeriodLabels[3] = {"TODAY", "THIS WEEK", "ALL TIME"};
 
 // The message of an error answer, or the status.
 std::string ErrorText(const HttpResponse& r) {
     if (r.status == 0) return r.error;
-    const json j = ReadJson(r.body, false);
+    const json j = Json::Parse(r.body);
     if (j.is_object() && j.contains("message") && j["message"].is_string())
         return "HTTP " + std::to_string(r.status) + ": " + j["message"].get<std::string>();
     return "HTTP " + std::to_string(r.status);
@@ -245,7 +244,7 @@ void OnlineGamesService::Answer(const Pending& p, const HttpResponse& r) {
         if (p.ask == Ask::CreatePlayer || p.ask == Ask::Me) FinishSignIn(false);
         return;
     }
-    const json j = ReadJson(r.body, false);
+    const json j = Json::Parse(r.body);
     switch (p.ask) {
         case Ask::CreatePlayer: {
             const int64_t id = IntField(j, "player_id");
@@ -387,7 +386,7 @@ void OnlineGamesService::Answer(const Pending& p, const HttpResponse& r) {
 
 void OnlineGamesService::AnswerPost(const Pending& p, const HttpResponse& r) {
     posting_.clear();
-    const json j = ReadJson(r.body, false);
+    const json j = Json::Parse(r.body);
     const OutboxRun* run = nullptr;
     for (const OutboxRun& o : outbox_.runs())
         if (o.runId == p.runId) run = &o;

@@ -1,14 +1,13 @@
 #include "engine/services/RunOutbox.h"
 
 #include <algorithm>
-#include <nlohmann/json.hpp>
 
 #include "engine/base/Log.h"
-#include "engine/store/JsonRead.h"
+#include "engine/base/Json.h"
 
 namespace engine {
 
-using nlohmann::json;
+using json = Json;
 
 RunOutbox::RunOutbox(StorePersistence& persistence) : persistence_(persistence) {
     const LoadResult result =
@@ -29,7 +28,7 @@ std::string RunOutbox::Encode(const std::vector<OutboxRun>& runs) {
 }
 
 std::string RunOutbox::Decode(std::string_view bytes, std::vector<OutboxRun>& out) {
-    const json doc = ReadJson(bytes, false);
+    const json doc = Json::Parse(bytes);
     if (doc.is_discarded() || !doc.is_object()) return "is not a JSON object";
     if (doc.value("version", 0) != 1) return "has no version 1";
     auto list = doc.find("runs");

@@ -6,84 +6,19 @@
 #include <limits>
 #include <utility>
 
-#include <nlohmann/json.hpp>
-
+#include "engine/base/Json.h"
 #include "engine/base/Log.h"
-#include "engine/store/JsonRead.h"
+#include "engine/base/Utf8.h"
 
 namespace engine {
 namespace {
 
 static_assert(sizeof(int) == 4, "stored ints are 32-bit");
 
-using Json = nlohmann::json;
-
 KeyValueStore* gMain = nullptr;
 
 constexpr int kFormatVersion = 1;
 constexpr std::size_t kMaxShown = 120;  // longest key or value quoted in a message
-
-// Length of the well-formed UTF-8 sequence at `s[i]` (Unicode table 3-7, the rule the JSON library
-// applies too), or 0 when it is ill-formed; then `*bad` is the length of its maximal ill-formed
-// subpart (at least 1), which is replaced by one U+FFFD.
-std::size_t Utf8SequenceAt(std::string_view s, std::size_t i, std::size_t* bad) {
-    const auto byte = [&](std::size_t k) -> unsigned { return static_cast<unsigned char>(s[k]); };
-    const unsigned b0 = byte(i);
-    if (b0 < 0x80) return 1;
-    std::size_t length = 0;
-    unsigned lo = 0x80, hi = 0xBF;  // range of the second byte
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        length = 2;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        length = 3;
-        if (b0 == 0xE0) lo = 0xA0;
-        if (b0 == 0xED) hi = 0x9F;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        length = 4;
-        if (b0 == 0xF0) lo = 0x90;
-        if (b0 == 0xF4) hi = 0x8F;
-    } else {
-        *bad = 1;
-        return 0;
-    }
-    for (std::size_t k = 1; k < length; ++k) {
-        const bool inRange = i + k < s.size() &&
-                             (k == 1 ? (byte(i + k) >= lo && byte(i + k) <= hi)
-                                     : (byte(i + k) >= 0x80 && byte(i + k) <= 0xBF));
-        if (!inRange) {
-            *bad = k;
-            return 0;
-        }
-    }
-    return length;
-}
-
-bool IsValidUtf8(std::string_view s) {
-    for (std::size_t i = 0; i < s.size();) {
-        std::size_t bad = 0;
-        const std::size_t n = Utf8SequenceAt(s, i, &bad);
-        if (n == 0) return false;
-        i += n;
-    }
-    return true;
-}
-
-std::string ToValidUtf8(std::string_view s) {
-    std::string out;
-    out.reserve(s.size() + 8);
-    for (std::size_t i = 0; i < s.size();) {
-        std::size_t bad = 0;
-        const std::size_t n = Utf8SequenceAt(s, i, &bad);
-        if (n == 0) {
-            out += "\xEF\xBF\xBD";
-            i += bad;
-        } else {
-            out.append(s.substr(i, n));
-            i += n;
-        }
-    }
-    return out;
-}
 
 // For messages: valid UTF-8, quoted as JSON, shortened.
 std::string Quote(std::string_view text) {
@@ -383,14 +318,9 @@ void KeyValueStore::EncodeInto(const Entries& entries, std::string& out) {
 
 std::string KeyValueStore::Decode(std::string_view bytes, Entries& out) {
     out.clear();
-    Json doc;
-    try {
-        doc = ReadJson(bytes, true);
-    } catch (const Json::exception& e) {
-        return "is not valid JSON (" + Shorten(e.what()) + ")";
-    } catch (const std::exception& e) {
-        return "cannot be parsed (" + Shorten(e.what()) + ")";
-    }
+    std::string error;
+    const Json doc = Json::Parse(bytes, &error);
+    if (doc.is_discarded()) return "is not valid JSON (" + Shorten(error) + ")";
     if (!doc.is_object()) return std::string("is not a JSON object (it is ") + doc.type_name() + ")";
 
     auto version = doc.find("version");
