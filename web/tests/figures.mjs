@@ -1,15 +1,15 @@
 // The web game's figures, measured on this machine:
-//   1. every file the page loads, gzipped (at most 200 KB together);
+//   1. every file the page loads, gzipped (at most 200 KB together) and brotli-compressed;
 //   2. the first frame after navigation start in headless Chromium, median of fresh loads
 //      (an emulated phone, 390 x 844 at device pixel ratio 3; at most 300 ms);
 //   3. a frame's game work in the browser against the native build, side by side in one run
 //      (web/bench/GameWork.cpp built both ways, taken in turns; at most 2x).
 // Usage: node web/tests/figures.mjs [--loads N] [--turns N]   (after the headless and web presets are built)
-import { readFileSync, writeFileSync } from 'node:fs';
+import { writeFileSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
 import { join } from 'node:path';
-import { gzipSync } from 'node:zlib';
 import { serve, launch, phone, pageDir, root } from './harness.mjs';
+import { pageSizes } from './page-size.mjs';
 
 const loads = Number(process.argv[process.argv.indexOf('--loads') + 1]) || 10;
 const rounds = Number(process.argv[process.argv.indexOf('--turns') + 1]) || 5;
@@ -17,16 +17,13 @@ const limits = { gzipKB: 200, firstFrameMs: 300, workRatio: 2 };
 const out = {};
 
 // 1. Sizes.
-const files = ['index.html', 'style.css', 'main.js', 'hopscale.js', 'hopscale.wasm', 'audio-worklet.js', 'manifest.webmanifest', 'sw.js', 'icon.svg'];
-let total = 0;
-console.log('file                    bytes   gzipped');
-for (const f of files) {
-  const raw = readFileSync(join(pageDir, f)), gz = gzipSync(raw, { level: 9 }).length;
-  total += gz;
-  console.log(`${f.padEnd(22)} ${String(raw.length).padStart(7)} ${String(gz).padStart(9)}`);
-}
-out.gzipBytes = total;
-console.log(`all files, gzipped: ${(total / 1000).toFixed(1)} KB (limit ${limits.gzipKB} KB)\n`);
+const sizes = pageSizes(pageDir);
+console.log('file                    bytes   gzipped    brotli');
+for (const f of sizes.files)
+  console.log(`${f.name.padEnd(22)} ${String(f.bytes).padStart(7)} ${String(f.gzip).padStart(9)} ${String(f.brotli).padStart(9)}`);
+out.gzipBytes = sizes.gzip;
+out.brotliBytes = sizes.brotli;
+console.log(`all files: gzipped ${(sizes.gzip / 1000).toFixed(1)} KB (limit ${limits.gzipKB} KB), brotli ${(sizes.brotli / 1000).toFixed(1)} KB\n`);
 
 const browser = await launch();
 const page = await serve();
