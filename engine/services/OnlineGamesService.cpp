@@ -441,7 +441,7 @@ void OnlineGamesService::AnswerPost(const Pending& p, const HttpResponse& r) {
 }
 
 void OnlineGamesService::AnswerDaily(const HttpResponse& r) {
-    const json j = ReadJson(r.body, false);
+    const json j = Json::Parse(r.body);
     const std::string date = TextField(j, "date");
     if (r.status != 200 || date.empty() || !j.contains("seed") || !j["seed"].is_number_unsigned()) {
         Log::Warning("online board: no daily climb (" + ErrorText(r) + ")");
