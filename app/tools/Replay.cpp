@@ -341,14 +341,20 @@ std::string FormatGamesSettings(const engine::LocalGamesSettings& s) {
 }
 
 bool ParseWallClock(std::string_view text, int64_t& seconds) {
-    int y, mo, d, h, mi, s;
-    char tail = 0;
-    const std::string t(text);
-    if (t.size() != 19 || std::sscanf(t.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &s, &tail) != 6)
-        return false;
-    if (y < 1970 || y > 9999 || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 59 || h < 0 || mi < 0 ||
-        s < 0)
-        return false;
+    // YYYY-MM-DDTHH:MM:SS, digits where the pattern has them.
+    constexpr std::string_view kPattern = "0000-00-00T00:00:00";
+    if (text.size() != kPattern.size()) return false;
+    for (size_t i = 0; i < kPattern.size(); ++i) {
+        const bool digit = text[i] >= '0' && text[i] <= '9';
+        if (kPattern[i] == '0' ? !digit : text[i] != kPattern[i]) return false;
+    }
+    auto field = [text](size_t at, size_t digits) {
+        int v = 0;
+        for (size_t i = at; i < at + digits; ++i) v = v * 10 + (text[i] - '0');
+        return v;
+    };
+    const int y = field(0, 4), mo = field(5, 2), d = field(8, 2), h = field(11, 2), mi = field(14, 2), s = field(17, 2);
+    if (y < 1970 || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 59) return false;
     std::tm tm{};
     tm.tm_year = y - 1900;
     tm.tm_mon = mo - 1;
@@ -367,10 +373,17 @@ std::string FormatWallClock(int64_t seconds) {
     const std::time_t t = static_cast<std::time_t>(seconds);
     std::tm tm{};
     gmtime_r(&t, &tm);
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
-                  tm.tm_hour, tm.tm_min, tm.tm_sec);
-    return buf;
+    std::string out = "0000-00-00T00:00:00";
+    auto put = [&out](size_t at, size_t digits, int v) {
+        for (size_t i = at + digits; i-- > at; v /= 10) out[i] = static_cast<char>('0' + v % 10);
+    };
+    put(0, 4, tm.tm_year + 1900);
+    put(5, 2, tm.tm_mon + 1);
+    put(8, 2, tm.tm_mday);
+    put(11, 2, tm.tm_hour);
+    put(14, 2, tm.tm_min);
+    put(17, 2, tm.tm_sec);
+    return out;
 }
 
 std::string LocalWallClockNow() {

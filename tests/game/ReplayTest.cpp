@@ -135,3 +135,28 @@ TEST_F(RefusedReplayTest, EachBadFileIsRefusedWithWhatIsWrongAndExitStatusTwo) {
 }
 
 }  // namespace
+
+TEST(ReplayTest, WallClocksAreReadOnlyInTheirOneFormAndWrittenBackTheSame) {
+    struct Case {
+        const char* text;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"2026-01-01T12:00:00", true},  {"1970-01-01T00:00:00", true},  {"2028-02-29T23:59:59", true},
+        {"9999-12-31T23:59:59", true},  {"2026-04-31T12:00:00", false}, {"2027-02-29T12:00:00", false},
+        {"1969-12-31T23:59:59", false}, {"2026-13-01T12:00:00", false}, {"2026-01-01T24:00:00", false},
+        {"2026-01-01T12:60:00", false}, {"2026-00-01T12:00:00", false}, {"2026-01-00T12:00:00", false},
+        {"2026- 1-01T12:00:00", false}, {"+026-01-01T12:00:00", false}, {"2026-01-01 12:00:00", false},
+        {"2026-01-01T12:00:0", false},  {"2026-01-01T12:00:000", false}, {"", false},
+    };
+    for (const Case& c : cases) {
+        int64_t seconds = -7;
+        EXPECT_EQ(hop::app::ParseWallClock(c.text, seconds), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(hop::app::FormatWallClock(seconds), c.text);
+        }
+    }
+    int64_t seconds = 0;
+    ASSERT_TRUE(hop::app::ParseWallClock("2026-01-01T12:00:00", seconds));
+    EXPECT_EQ(seconds, 1767268800);
+}
