@@ -30,6 +30,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/services/AdService.h"
+#include "engine/services/DailyClimb.h"
 #include "engine/services/LocalAdService.h"
 #include "engine/services/LocalGamesService.h"
 #include "engine/ui/Button.h"
@@ -478,8 +479,15 @@ TEST_P(ScreensAtEverySize, EveryScreenIsClean) {
     for (int i = 20; i < 750; ++i) o.screenshots.push_back({i * 0.1, ""});
     o.quitAt = 75.1;
     Sitting sitting(size, dir);
+    // The start and game-over screens as an online player sees them, with the daily climb's
+    // button and its tries (no server here: the offer is handed in).
+    struct Offered : engine::DailyClimb {
+        engine::DailyClimbStatus Status() const override { return {true, false, false, 5, 3}; }
+        void Start() override {}
+    } daily;
     hop::desktop::RunHooks hooks;
     hooks.onScreenshot = [&](engine::Scene& scene, const Screenshot& shot, const std::vector<uint32_t>& argb, int w, int h) {
+        engine::DailyClimb::SetMain(&daily);
         if (sitting.done || ::testing::Test::HasFatalFailure()) {
             SDL_Event quit{};
             quit.type = SDL_QUIT;
