@@ -682,7 +682,8 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
         if (ranked) ranked->Finish();
         session.Quit();
         report.steps = session.steps();
-        if (engine::OnlineGamesService* board = session.online()) {
+        // Between a daily run and the player's game the next session posts what waits, at once.
+        if (engine::OnlineGamesService* board = dailyTicket || backToPlayer ? nullptr : session.online()) {
             // The last run is in the outbox either way; its post is given a moment to go out.
             for (int i = 0; i < 300 && board->online() && !board->outbox().empty(); ++i) {
                 board->Advance(0.01);
