@@ -450,6 +450,9 @@ EMSCRIPTEN_KEEPALIVE void hs_key(int right, int down, int repeat) {
     if (g_game) g_game->touches.Key(right != 0, down != 0, repeat != 0);
 }
 
+// Whether the game has shown a frame yet (its first waits for the drafts of what it shows).
+EMSCRIPTEN_KEEPALIVE int hs_shown() { return g_game && g_game->renderer.shown() ? 1 : 0; }
+
 // Work between frames (the page calls hs_between in a task of its own after a frame while
 // hs_pending says there is some): a picture's next rows at its size, else the sounds' next notes,
 // a few milliseconds at most; the audio starts once the sounds are made.

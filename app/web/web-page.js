@@ -77,7 +77,7 @@ Module.hsStart = (options) => {
     }
     ++stats.frames;
     stats.workMs += t1 - t0;
-    if (firstFrame) {
+    if (firstFrame && _hs_shown()) {
       firstFrame = false;
       stats.firstFrameMs = t1;
       stats.firstStepMs = t1 - t0;

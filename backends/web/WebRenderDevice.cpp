@@ -31,6 +31,9 @@ constexpr int kMostPixels = 2048;
 // A record of a part of a picture (source pixels in words 18 to 21) copied onto its rectangle.
 constexpr uint32_t kPieceRecord = 3;
 constexpr uint32_t kTextRecord = static_cast<uint32_t>(DrawKind::Text);
+// Until a first frame is shown, a frame paints drafts for this long at most; one that still lacks
+// some is not shown (the page keeps its loading screen), so that no task paints them all.
+constexpr double kFirstSliceMs = 6;
 // The page's font: a line's height per pixel of em.
 constexpr float kLineHeight = 1.17f;
 
@@ -109,7 +112,7 @@ const WebRenderDevice::Picture* WebRenderDevice::Draft(std::string_view name, in
     const uint64_t asked = Key(name, width, height, corner);
     if (const Picture* kept = Find(shownDrafts_, asked, name, width, height, corner)) return kept;
     int w = DraftSide(width), h = DraftSide(height), c = DraftCorner(corner);
-    if (framesDrawn_ <= 1) {
+    if (!shown_) {
         w = std::max(1, w / 2), h = std::max(1, h / 2), c = c > 0 ? std::max(2, c / 2) : 0;
     } else {
         int pw = w, ph = h;
@@ -121,7 +124,15 @@ const WebRenderDevice::Picture* WebRenderDevice::Draft(std::string_view name, in
         }
     }
     const Picture* drafted = Find(pictures_, Key(name, w, h, c), name, w, h, c);
-    if (!drafted) drafted = Upload(name, w, h, c);
+    if (!drafted) {
+        if (!shown_ && firstSpent_ >= kFirstSliceMs) {
+            incomplete_ = true;
+            return nullptr;
+        }
+        const double t0 = emscripten_get_now();
+        drafted = Upload(name, w, h, c);
+        if (!shown_) firstSpent_ += emscripten_get_now() - t0;
+    }
     if (drafted) shownDrafts_.emplace(asked, Picture{std::string(name), width, height, corner, drafted->id, drafted->uploadWidth, drafted->uploadHeight, drafted->insets});
     return drafted;
 }
@@ -321,6 +332,8 @@ void WebRenderDevice::Draw(const DrawList& frame) {
     ++framesDrawn_;
     last_ = &frame;
     drafts_ = 0;
+    firstSpent_ = 0;
+    incomplete_ = false;
     words_.assign(kHeaderWords, 0);
     words_[0] = F(frame.clearColor.r), words_[1] = F(frame.clearColor.g), words_[2] = F(frame.clearColor.b), words_[3] = F(1);
     const std::vector<DrawItem>& items = frame.items();
@@ -364,6 +377,8 @@ void WebRenderDevice::Draw(const DrawList& frame) {
         ++count;
     }
     words_[7] = F(keep), words_[8] = F(over.r), words_[9] = F(over.g), words_[10] = F(over.b);
+    if (incomplete_) return;
+    shown_ = true;
     Digest(kHeaderWords + static_cast<size_t>(words_[4]) * 4, count, frame.width, frame.height);
     const Layers layers = PickLayers(back);
     if (layers.unchanged) ++unchanged_;

@@ -39,6 +39,9 @@ public:
     // Pictures uploaded so far (each name at each size once).
     int picturesUploaded() const { return static_cast<int>(pictures_.size()); }
     int framesDrawn() const { return framesDrawn_; }
+    // Whether a frame has been shown on the canvas: the first waits for the drafts of all it
+    // shows, painted a few milliseconds a frame.
+    bool shown() const { return shown_; }
     // Pictures still drawn from their drafts in the last frame.
     int draftsShown() const { return drafts_; }
     // Frames not drawn again (their records were the last frame's), and background redraws.
@@ -74,10 +77,10 @@ private:
     const Picture* Pick(std::string_view name, int width, int height, int corner);
     using Pictures = std::unordered_multimap<uint64_t, Picture>;
     static const Picture* Find(const Pictures& in, uint64_t key, std::string_view name, int width, int height, int corner);
-    // A draft of the picture, kept until the picture is painted at its size: in the first frame an
-    // eighth of its size each way (the first frame paints every picture it shows), after it a
-    // quarter, or as many quarters as bring it under kDraftAbovePixels, so that a draft is quick
-    // to paint at once.
+    // A draft of the picture, kept until the picture is painted at its size: for the first frame
+    // shown an eighth of its size each way (it paints every picture it shows), after it a quarter,
+    // or as many quarters as bring it under kDraftAbovePixels, so that a draft is quick to paint
+    // at once. Null while a first frame is not shown and this frame's drafting time is spent.
     const Picture* Draft(std::string_view name, int width, int height, int corner);
     // The picture being painted a band of rows at a time, the budget's worth each frame; it is
     // uploaded whole once its last row is painted, and dropped when a frame went by without it.
@@ -121,6 +124,8 @@ private:
     std::vector<uint8_t> rgba_;
     Job job_;
     int framesDrawn_ = 0, drafts_ = 0, nextId_ = 0;
+    bool shown_ = false, incomplete_ = false;
+    double firstSpent_ = 0;  // drafting before the first frame shown, this frame
     std::vector<uint64_t> digests_, lastDigests_, held_;  // held_: the background canvas's
     uint64_t bars_ = 0, lastBars_ = 0;
     int unchanged_ = 0, backgroundRedraws_ = 0;
