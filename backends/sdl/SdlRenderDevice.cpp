@@ -152,14 +152,21 @@ void SdlRenderDevice::Draw(const DrawList& frame) {
             target_ = t;
     }
     textures_.SetPixelsOnly(target_ != nullptr);
+    const long madeBefore = CachesMade();
     textures_.BeginFrame();
     texts_.BeginFrame();
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_RenderSetClipRect(renderer_, nullptr);
+    const std::vector<DrawItem>& items = frame.items();
+    FindDims(items);
+    const size_t layer = LayerCount(frame);
+    const bool restore = layer > 0 && LayerHolds(frame, layer);
     // Letterboxed: the sides take the clear colour, then everything is drawn in the area (the
     // viewport moves and clips every draw below).
     SDL_RenderSetViewport(renderer_, nullptr);
-    if (boxed()) {
+    if (boxed() && restore) {
+        SDL_RenderSetViewport(renderer_, &area_);
+    } else if (boxed()) {
         const Color c = frame.clearColor;
         SDL_SetRenderDrawColor(renderer_, Byte(c.r), Byte(c.g), Byte(c.b), 255);
         SDL_RenderClear(renderer_);
@@ -170,8 +177,6 @@ void SdlRenderDevice::Draw(const DrawList& frame) {
     clipX1_ = static_cast<float>(width_);
     clipY1_ = static_cast<float>(height_);
 
-    const std::vector<DrawItem>& items = frame.items();
-    FindDims(items);
     auto dimmed = [this](const DrawItem& item) {
         DrawItem d = item;
         d.color.r *= dim_, d.color.g *= dim_, d.color.b *= dim_;
@@ -180,13 +185,20 @@ void SdlRenderDevice::Draw(const DrawList& frame) {
     size_t first = 0;
     Color clear = frame.clearColor;
     clear.r *= dim_, clear.g *= dim_, clear.b *= dim_;
-    if (!items.empty() && DrawBackdrop(dimmed(items.front()), clear)) first = 1;
+    if (restore) {
+        SDL_RenderFlush(renderer_);
+        std::memcpy(target_->pixels, layer_.data(), layer_.size() * 4);
+        first = layer;
+    } else if (!items.empty() && DrawBackdrop(dimmed(items.front()), clear)) {
+        first = 1;
+    }
     if (first == 0) {
         SDL_SetRenderDrawColor(renderer_, Byte(clear.r), Byte(clear.g), Byte(clear.b), 255);
         SDL_RenderClear(renderer_);
     }
     size_t nextDim = 0;
     for (size_t i = first; i < items.size(); ++i) {
+        if (i == layer && !restore) SaveLayer(madeBefore);
         if (nextDim < dimCount_ && dimAt_[nextDim] == i) {
             // Folded into everything drawn before it.
             dim_ /= dimBy_[nextDim++];
@@ -200,8 +212,56 @@ void SdlRenderDevice::Draw(const DrawList& frame) {
             case DrawKind::Text: DrawText(item); break;
         }
     }
+    if (layer == items.size() && !restore) SaveLayer(madeBefore);
     dim_ = 1;
     if (clipping_) SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+// The still background: the backdrop first in the list, and the world pictures after it that are
+// at least as wide as the frame, straight and unclipped (the ridges of hills across it).
+size_t SdlRenderDevice::LayerCount(const DrawList& frame) const {
+    const std::vector<DrawItem>& items = frame.items();
+    if (!target_ || items.empty() || !IsBackdropItem(items.front(), painter_)) return 0;
+    size_t n = 1;
+    while (n < items.size()) {
+        const DrawItem& d = items[n];
+        if (d.kind != DrawKind::Quad || d.layer != DrawLayer::World || d.clipped || d.flipX || d.flipY || !Straight(d.angle) ||
+            d.rect.width < static_cast<float>(width_))
+            break;
+        ++n;
+    }
+    return n;
+}
+
+bool SdlRenderDevice::LayerHolds(const DrawList& frame, size_t count) {
+    const size_t pixels = static_cast<size_t>(target_->h) * static_cast<size_t>(target_->pitch / 4);
+    bool same = layerSame_ > 0 && layerList_.size() == count && layerList_.width == frame.width && layerList_.height == frame.height &&
+                layerList_.clearColor == frame.clearColor && layerList_.canvasScale == frame.canvasScale &&
+                layerList_.worldScale == frame.worldScale && layerDim_ == dim_ && layerPixels_ == pixels && target_->pitch % 4 == 0;
+    for (size_t i = 0; same && i < count; ++i) same = SameDrawing(layerList_[i], frame[i]);
+    if (!same) {
+        layerList_.Clear(frame.width, frame.height);
+        layerList_.clearColor = frame.clearColor;
+        layerList_.canvasScale = frame.canvasScale;
+        layerList_.worldScale = frame.worldScale;
+        for (size_t i = 0; i < count; ++i) layerList_.Add(frame[i]);
+        layerDim_ = dim_;
+        layerPixels_ = pixels;
+        layerSame_ = 1;
+        layerReady_ = false;
+        return false;
+    }
+    if (layerSame_ <= kSettleFrames) ++layerSame_;
+    return layerReady_;
+}
+
+void SdlRenderDevice::SaveLayer(long madeBefore) {
+    // Kept once the caches have settled on it, as a skipped frame is (SettledOn).
+    if (layerReady_ || layerSame_ <= kSettleFrames || CachesMade() != madeBefore || textures_.draftsLeft() > 0) return;
+    SDL_RenderFlush(renderer_);
+    layer_.resize(layerPixels_);
+    std::memcpy(layer_.data(), target_->pixels, layerPixels_ * 4);
+    layerReady_ = true;
 }
 
 // A black translucent fill over the whole frame (the dim behind the game-over and pause screens)

@@ -75,6 +75,8 @@ public:
     void Redraw() {
         sameDraws_ = 0;
         skipped_ = false;
+        layerSame_ = 0;
+        layerReady_ = false;
     }
     // Frames drawn so far (tests, screenshots).
     bool drawing() const { return drawing_; }
@@ -149,6 +151,20 @@ private:
     bool SettledOn(const DrawList& frame);
     // Everything the caches have made so far (pictures, copies, glyphs).
     long CachesMade() const;
+    // Software renderer blending into its target: the still background (the backdrop and the
+    // ridges drawn over it) is kept as the target's pixels once drawn and settled, and copied back
+    // whole while the frames begin with the same items. How many leading items it holds (0:
+    // none); whether the kept pixels are this frame's (noting the frame's items when not);
+    // keeping them after they are drawn.
+    size_t LayerCount(const DrawList& frame) const;
+    bool LayerHolds(const DrawList& frame, size_t count);
+    void SaveLayer(long madeBefore);
+    DrawList layerList_;
+    float layerDim_ = 1;
+    size_t layerPixels_ = 0;
+    int layerSame_ = 0;
+    bool layerReady_ = false;
+    std::vector<uint32_t> layer_;
     bool skipUnchanged_ = false, skipped_ = false;
     DrawList last_;
     int sameDraws_ = 0;

@@ -93,8 +93,10 @@ bool Same(const Color& a, const Color& b) { return a.r == b.r && a.g == b.g && a
 bool Same(const Rect& a, const Rect& b) { return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height; }
 bool Same(Vec2 a, Vec2 b) { return a.x == b.x && a.y == b.y; }
 
+}  // namespace
+
 // Field by field: the padding between them holds anything.
-bool Same(const DrawItem& a, const DrawItem& b) {
+bool SameDrawing(const DrawItem& a, const DrawItem& b) {
     if (a.kind != b.kind || a.layer != b.layer || a.order != b.order || !Same(a.rect, b.rect) || !Same(a.color, b.color)) return false;
     if (a.clipped != b.clipped || (a.clipped && !Same(a.clip, b.clip))) return false;
     switch (a.kind) {
@@ -110,14 +112,12 @@ bool Same(const DrawItem& a, const DrawItem& b) {
     return false;
 }
 
-}  // namespace
-
 bool DrawList::SameAs(const DrawList& other) const {
     if (width != other.width || height != other.height || !Same(clearColor, other.clearColor) || canvasScale != other.canvasScale ||
         worldScale != other.worldScale || items_.size() != other.items_.size())
         return false;
     for (size_t i = 0; i < items_.size(); ++i)
-        if (!Same(items_[i], other.items_[i])) return false;
+        if (!SameDrawing(items_[i], other.items_[i])) return false;
     return true;
 }
 

@@ -137,6 +137,9 @@ private:
     size_t block_ = 0;
 };
 
+// Whether two items draw the same (DrawList::SameAs compares lists with it).
+bool SameDrawing(const DrawItem& a, const DrawItem& b);
+
 // A picture the scene refers to and where it is shown (World: sprites and meshes; Ui: images).
 struct PictureUse {
     DrawPicture picture;  // points into the scene's sprites: use it before the scene changes

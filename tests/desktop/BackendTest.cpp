@@ -468,6 +468,40 @@ TEST_F(RenderDeviceTest, AStillFrameIsDrawnUntilSettledThenKeptUntilSomethingCha
     EXPECT_NE(*marked & 0xFFFFFF, 0x123456u);
 }
 
+// The sky and the ridge across it are kept as pixels once settled and copied back while they stay
+// put: every frame is the one a full drawing gives (a second device draws each frame afresh), a
+// character moving over them included, and a ridge that moves is drawn again.
+TEST_F(RenderDeviceTest, AStillBackgroundCopiedBackGivesTheFramesAFullDrawingGives) {
+    Sprite("Sky", engine::MakeSprite("sky_backdrop", {20, 40}), {0, 0, 0}, -100, Color::White());
+    auto& ridge = Sprite("Ridge", engine::MakeSprite("hill_far", {24, 4}), {0, -14, 0}, -60, Color(1, 1, 1, 0.5f));
+    auto& disc = Sprite("Disc", engine::MakeSprite("circle", {3, 3}), {0, 0, 0}, 5, Color::Hex(0xFF8000));
+    SDL_Surface* fresh = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_RGB888);
+    SDL_Renderer* freshRenderer = SDL_CreateSoftwareRenderer(fresh);
+    {
+        engine::sdl::SdlRenderDevice full(freshRenderer, true, engine::sdl::TextRenderer::FindFont(), painter_);
+        full.SetTargetSurface(fresh);
+        auto pixels = [](SDL_Surface* s) {
+            const auto* p = static_cast<const uint32_t*>(s->pixels);
+            std::vector<uint32_t> out;
+            for (int y = 0; y < s->h; ++y)
+                for (int x = 0; x < s->w; ++x) out.push_back(p[y * (s->pitch / 4) + x] & 0xFFFFFF);
+            return out;
+        };
+        for (int i = 0; i < 40; ++i) {
+            disc.transform().SetPosition({0.25f * static_cast<float>(i % 20) - 2, 0, 0});
+            if (i == 30) ridge.transform().SetPosition({0, -13, 0});
+            Draw();
+            full.Redraw();
+            full.Draw(frame_);
+            SDL_RenderFlush(renderer_);
+            SDL_RenderFlush(freshRenderer);
+            ASSERT_EQ(pixels(surface_), pixels(fresh)) << "frame " << i;
+        }
+    }
+    SDL_DestroyRenderer(freshRenderer);
+    SDL_FreeSurface(fresh);
+}
+
 // While a picture is still shown from its draft, its frames are drawn: the picture painted at its
 // size comes in without the list changing.
 TEST_F(RenderDeviceTest, AFrameWithAPictureStillFromItsDraftIsNeverSkipped) {

@@ -208,7 +208,7 @@ void PrintItems(const engine::DrawList& list) {
     if (!std::getenv("HS_BENCH_LIST")) return;
     for (const engine::DrawItem& d : list.items()) {
         const char* kind = d.kind == engine::DrawKind::Quad ? "quad" : d.kind == engine::DrawKind::Image ? "image" : "text";
-        std::printf("%-5s %-28.*s %7.1f %7.1f %7.1f x %6.1f  angle %5.1f  colour %.2f %.2f %.2f %.2f\n", kind,
+        std::printf("%-5s %5d %-28.*s %7.1f %7.1f %7.1f x %6.1f  angle %5.1f  colour %.2f %.2f %.2f %.2f\n", kind, d.order,
                     static_cast<int>(d.picture.name.size()), d.picture.name.data(), d.rect.x, d.rect.y, d.rect.width, d.rect.height, d.angle,
                     d.color.r, d.color.g, d.color.b, d.color.a);
     }
