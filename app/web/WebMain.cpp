@@ -582,7 +582,8 @@ EMSCRIPTEN_KEEPALIVE const char* hs_state(int full) {
         platforms.push_back({at.x, at.y});
     }
     s["platforms"] = std::move(platforms);
-    // The last frame's pictures and texts as drawn: [kind, picture or text, x, y, w, h, r, g, b, a].
+    // The last frame's pictures and texts as drawn: [kind, picture or text, x, y, w, h, r, g, b, a],
+    // and a text's em in canvas pixels (before any shrinking to fit) and whether it shrinks to fit.
     nlohmann::json items = nlohmann::json::array();
     if (const engine::DrawList* frame = full ? g.renderer.lastFrame() : nullptr) {
         for (const engine::DrawItem& item : frame->items()) {
@@ -592,6 +593,7 @@ EMSCRIPTEN_KEEPALIVE const char* hs_state(int full) {
             const char* kind = text ? "text" : item.kind == engine::DrawKind::Quad ? "quad" : "image";
             items.push_back({kind, what, item.rect.x, item.rect.y, item.rect.width, item.rect.height, item.color.r, item.color.g,
                              item.color.b, item.color.a});
+            if (text) items.back().insert(items.back().end(), {item.fontPixels, item.shrinkToFit});
         }
     }
     s["drawn_items"] = std::move(items);

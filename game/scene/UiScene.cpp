@@ -62,6 +62,7 @@ constexpr Color kCard = Color::Hex(0xF4F1EA);
 constexpr Color kDarkText = Color::Hex(0x26323F);
 constexpr Color kPanel = Color::Hex(0x1D2A38);
 constexpr Color kDim{0, 0, 0, 0.55f};
+constexpr Color kHintPlate{0.114f, 0.165f, 0.22f, 0.85f};  // the panel's colour, the world faint through it
 constexpr Color kShopDim{0.06f, 0.09f, 0.13f, 0.94f};
 constexpr Color kPromptDim{0.04f, 0.06f, 0.09f, 0.85f};
 }  // namespace palette
@@ -206,6 +207,9 @@ void BuildHint(Scene& s, const char* name, GameObject& tuto, Vec2 pos, engine::S
                const char* tap, engine::Ref<engine::RectTransform>& slot) {
     GameObject& hint = Rect(s, name, tuto, pos, {400, 330});
     slot = hint.GetComponent<engine::RectTransform>();
+    // On a plate of its own: the platforms that sink away behind a hint and the spike wall never
+    // run through its texts.
+    Image(Rect(s, std::string(name) + "Plate", hint, {0, -15}, {410, 390}), art::Panel(), palette::kHintPlate);
     const std::string n(name);
     ImageAt(s, n + "Arc", hint, {0, 95}, std::move(arc), Color{1, 1, 1, 0.9f});
     ImageAt(s, n + "Hand", hint, {0, -10}, art::HandTap());
@@ -371,6 +375,11 @@ void BuildMaskEntry(Scene& s, GameObject& list, int i) {
     // The first text of the button is the caption the mask logic writes.
     look.caption = &Text(s, "SelectCaption" + std::to_string(i), buy.object, {0, 0}, {270, 100}, "SELECT", 44, palette::kText);
     look.wornCaption = &Text(s, "WornCaption" + std::to_string(i), buy.object, {0, 0}, {270, 100}, "WORN", 44, palette::kText);
+    for (engine::UIText* label : {icon.texts.front().get(), look.caption.get(), look.wornCaption.get()}) {
+        auto& group = label->gameObject().AddComponent<engine::CanvasGroup>();
+        group.blocksRaycasts = false;
+        look.labels.emplace_back(&group);
+    }
 }
 
 void BuildMaskShop(Scene& s, GameObject& root, CanvasManager& cm) {

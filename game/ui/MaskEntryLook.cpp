@@ -1,5 +1,7 @@
 #include "game/ui/MaskEntryLook.h"
 
+#include <algorithm>
+
 #include "engine/scene/CloneMap.h"
 #include "game/player/PlayerManager.h"
 #include "game/run/GameManager.h"
@@ -12,6 +14,7 @@ void MaskEntryLook::RemapRefs(const engine::CloneMap& map) {
     map.Remap(buttonImage);
     map.Remap(caption);
     map.Remap(wornCaption);
+    for (auto& g : labels) map.Remap(g);
 }
 
 void MaskEntryLook::Update() {
@@ -46,6 +49,11 @@ void MaskEntryLook::Update() {
         c->color = {ink.r, ink.g, ink.b, captionAlpha};
     }
     if (engine::UIText* w = wornCaption.get()) w->color.a = worn ? 1.0f : 0.0f;
+    const engine::Transform* slot = transform().parent();
+    const float scale = slot ? slot->localScale().x : 1.0f;
+    const float shown = std::clamp((scale - kLabelsFrom) / (1 - kLabelsFrom), 0.0f, 1.0f);
+    for (auto& g : labels)
+        if (engine::CanvasGroup* group = g.get()) group->alpha = shown;
 }
 
 }  // namespace hop

@@ -27,6 +27,7 @@
 #include "backends/sdl/TextRenderer.h"
 #include "engine/render/PlayArea.h"
 #include "engine/render/Renderers.h"
+#include "engine/render/TextLayout.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/services/AdService.h"
@@ -72,6 +73,8 @@ uint32_t Pack(engine::Color c) {
 
 // Texts keep this share of the play area's width from its sides.
 constexpr float kMarginShare = 0.03f;
+// The smallest text that reads: 2 mm in the window's pixels at 96 dpi.
+constexpr float kLeastTextPixels = 2 / 25.4f * 96;
 
 // WCAG's contrast ratio of two colours.
 float Contrast(uint32_t a, uint32_t b) {
@@ -93,6 +96,50 @@ uint32_t Blend(uint32_t under, engine::Color over, float alpha) {
         return static_cast<uint32_t>(std::lround(std::clamp(u * (1 - alpha) + v * alpha, 0.0f, 1.0f) * 255)) << shift;
     };
     return mix(16, over.r) | mix(8, over.g) | mix(0, over.b);
+}
+
+// The square of a text's box (x0..x1 × y0..y1, pixels from the top-left) where most pixels read
+// under 4.5:1 against the ink: their share of it and their most common colour. Pixels that are
+// the ink or within two pixels of it (its smoothed edges) are not what is behind it.
+struct Faint {
+    float share = 0;
+    uint32_t colour = 0;
+};
+template <class At>
+Faint FaintestCell(const At& at, uint32_t ink, int x0, int y0, int x1, int y1) {
+    Faint worst;
+    const int side = std::max(6, y1 - y0);
+    const int w = x1 - x0, h = y1 - y0;
+    if (w <= 0 || h <= 0) return worst;
+    std::vector<uint8_t> inky(static_cast<size_t>(w) * static_cast<size_t>(h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) inky[static_cast<size_t>(y * w + x)] = Distance(at(x0 + x, y0 + y), ink) <= 40;
+    auto nearInk = [&](int x, int y) {
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx) {
+                const int u = x + dx, v = y + dy;
+                if (u >= 0 && v >= 0 && u < w && v < h && inky[static_cast<size_t>(v * w + u)]) return true;
+            }
+        return false;
+    };
+    for (int cx = 0; cx < w; cx += side) {
+        std::map<uint32_t, int> faint;
+        int n = 0, count = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = cx; x < std::min(w, cx + side); ++x, ++n) {
+                if (nearInk(x, y)) continue;
+                const uint32_t c = at(x0 + x, y0 + y);
+                if (Contrast(c, ink) >= 4.5f) continue;
+                ++count;
+                ++faint[c];
+            }
+        const float share = n > 0 ? static_cast<float>(count) / static_cast<float>(n) : 0;
+        if (share > worst.share) {
+            worst.share = share;
+            worst.colour = std::max_element(faint.begin(), faint.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+        }
+    }
+    return worst;
 }
 
 // Drives one sitting and checks each frame it keeps.
@@ -136,6 +183,26 @@ private:
         engine::GameObject* o = scene.FindObject(name, true);
         return o && o->activeInHierarchy() ? engine::CanvasGroup::EffectiveAlpha(*o) : 0.0f;
     }
+    // Whether the hints are up, at rest, and a platform lies behind one of their texts.
+    bool HintOverWorld(engine::Scene& scene, const engine::Camera& cam) {
+        if (!Active(scene, "Tuto") || Alpha(scene, "Tuto") < 0.99f) return false;
+        for (const char* name : {"TutoLeft", "TutoRight"}) {
+            engine::GameObject* o = scene.FindObject(name, true);
+            if (!o || std::fabs(o->transform().localPosition().x) != 215) return false;  // in place (a pulse is fine)
+        }
+        std::vector<hop::PlatformLogic*> platforms;
+        scene.FindAll(platforms);
+        for (const char* name : {"TutoLeftTitle", "TutoLeftTap", "TutoRightTitle", "TutoRightTap"}) {
+            const engine::Rect text = engine::RectTransform::ScreenRectOf(*scene.FindObject(name, true));
+            for (hop::PlatformLogic* platform : platforms) {
+                auto* r = platform->gameObject().activeInHierarchy() ? platform->gameObject().GetComponent<engine::SpriteRenderer>() : nullptr;
+                if (!r) continue;
+                const engine::Vec2 lo = cam.WorldToScreenPoint(r->bounds().min()), hi = cam.WorldToScreenPoint(r->bounds().max());
+                if (lo.x < text.x + text.width && hi.x > text.x && lo.y < text.y + text.height && hi.y > text.y) return true;
+            }
+        }
+        return false;
+    }
     bool Interactable(engine::Scene& scene, const char* name) {
         engine::GameObject* o = scene.FindObject(name, true);
         auto* b = o ? o->GetComponent<engine::Button>() : nullptr;
@@ -151,6 +218,7 @@ private:
     int phase_ = 0, hops_ = 0, diamondsBefore_ = 0;
     double since_ = 0, next_ = 0;
     float startZoom_ = 0;
+    bool hintsKept_ = false;
 };
 
 void Sitting::ClickAt(float x, float y) {
@@ -205,6 +273,12 @@ void Sitting::Step(engine::Scene& scene, double t, const std::vector<uint32_t>& 
             Click(scene, "ButtonResume");
             return Next(t, 0.4);
         case 2: {  // a quick climb, each hop the right one: the spikes fall behind, the camera zooms far out
+            // While the hints are still up, the platforms left behind sink through them: kept once
+            // one is behind a hint's text.
+            if (!hintsKept_ && HintOverWorld(scene, *cam)) {
+                hintsKept_ = true;
+                Keep(scene, "hints_over_world", argb, w, h);
+            }
             if (pm->isMoving() || pm->isGameOver) return;
             const engine::Vec3 p = pm->transform().position();
             bool shortHop = false;
@@ -218,6 +292,10 @@ void Sitting::Step(engine::Scene& scene, double t, const std::vector<uint32_t>& 
             return;
         }
         case 3:
+            // On screens taller than 9:16 the hints sit below where the platforms sink.
+            if (size_.w * 16 >= size_.h * 9) {
+                EXPECT_TRUE(hintsKept_) << Name(size_) << ": no platform passed behind the hints";
+            }
             EXPECT_GT(cam->orthographicSize, startZoom_ * 1.5f) << Name(size_) << ": the camera did not zoom out";
             Keep(scene, "climb", argb, w, h);
             Key(false);  // the spikes catch a character that stands still
@@ -403,6 +481,10 @@ void Sitting::Keep(engine::Scene& scene, const std::string& name, const std::vec
             width = std::max(width, texts_->MeasureLine(std::string_view(t->text).substr(from, to - from), pixels));
             from = to + 1;
         }
+        // Large enough to read: 2 mm on a 96 dpi screen, at the size it is drawn (shrunk to fit).
+        const float drawn = t->shrinkToFit ? engine::FitPixels(pixels, width, r.width) : pixels;
+        EXPECT_GE(drawn, kLeastTextPixels) << where << ": \"" << t->text << "\" (" << t->gameObject().name << ") is drawn at "
+                                           << drawn << " px";
         if (t->shrinkToFit) {
             // Drawn smaller to fit: still readable.
             EXPECT_GE(r.width / std::max(width, 1.0f), 0.55f) << where << ": \"" << t->text << "\" (" << t->gameObject().name
@@ -417,27 +499,28 @@ void Sitting::Keep(engine::Scene& scene, const std::string& name, const std::vec
         EXPECT_GE(r.x, margin - 1) << where << ": \"" << t->text << "\" (" << t->gameObject().name << ") is at the left edge";
         EXPECT_LE(r.x + r.width, areaW - margin + 1) << where << ": \"" << t->text << "\" (" << t->gameObject().name
                                                       << ") is at the right edge";
-        // Readable against what is behind it: every colour that covers a good share of its box and
-        // is not its ink keeps 4.5:1 with the ink.
+        // Readable against what is behind it, letter by letter: in every square of the box as tall
+        // as it, the pixels that are not the ink nor next to it (its smoothed edges) keep 4.5:1 with
+        // the ink, all but a few (a gradient or a platform behind one letter counts, wherever it is).
         const uint32_t ink = Pack(items[i].color);
-        std::map<uint32_t, int> bins;
-        int n = 0;
         const int x0 = std::max(0, static_cast<int>(r.x)), x1 = std::min(area_.width, static_cast<int>(r.x + r.width));
         const int y0 = std::max(0, h - static_cast<int>(r.y + r.height)), y1 = std::min(h, h - static_cast<int>(r.y));
-        std::map<uint32_t, uint32_t> sample;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x, ++n) {
-                const uint32_t c = at(area_.x + x, y);
-                const uint32_t key = (c >> 3) & 0x1F1F1F;
-                ++bins[key];
-                sample.emplace(key, c);
-            }
-        for (const auto& [key, count] : bins) {
-            const uint32_t c = sample[key];
-            if (count < n * 0.06 || Distance(c, ink) <= 40) continue;
-            EXPECT_GE(Contrast(c, ink), 4.5f) << where << ": \"" << t->text << "\" (" << t->gameObject().name << ") on "
-                                              << std::hex << c << std::dec << " reads at " << Contrast(c, ink) << ":1";
-        }
+        // What is drawn over the text (a flying diamond) is not behind it.
+        std::vector<engine::Rect> above;
+        for (size_t j = i + 1; j < items.size(); ++j)
+            if (const engine::Rect& a = items[j].rect; items[j].image && items[j].color.a > 0.05f && a.x < r.x + r.width &&
+                                                        a.x + a.width > r.x && a.y < r.y + r.height && a.y + a.height > r.y)
+                above.push_back(a);
+        auto behind = [&](int x, int y) {
+            const float px = static_cast<float>(x - area_.x) + 0.5f, py = static_cast<float>(h - y) - 0.5f;
+            for (const engine::Rect& a : above)
+                if (px >= a.x && px < a.x + a.width && py >= a.y && py < a.y + a.height) return ink;  // reads as the ink: left out
+            return at(x, y);
+        };
+        const Faint faint = FaintestCell(behind, ink, area_.x + x0, y0, area_.x + x1, y1);
+        EXPECT_LT(faint.share, 0.06f) << where << ": \"" << t->text << "\" (" << t->gameObject().name << ") reads at "
+                                      << Contrast(faint.colour, ink) << ":1 on " << std::hex << faint.colour << std::dec << " over "
+                                      << static_cast<int>(faint.share * 100) << " % of a letter's square";
     }
     EXPECT_GT(shown.size(), 2u) << where << ": hardly any text in view";
     for (size_t i = 0; i < shown.size(); ++i)

@@ -54,7 +54,20 @@ for (const [w, h, dpr] of upright) {
           const i = ((y + oy) * png.width + x + ox) * 3;
           return [png.rgb[i], png.rgb[i + 1], png.rgb[i + 2]];
         };
-        for (const problem of screenProblems(st.drawn_items, cw, ch, at)) failures.push(`${name} ${screen}: ${problem}`);
+        // The size each text is drawn at: its em, or smaller when it shrinks to fit its box
+        // (engine/render/TextLayout.h, measured with the page's font).
+        const texts = st.drawn_items.filter((i) => i[0] === 'text');
+        const widths = await p.evaluate((list) => {
+          const c = document.createElement('canvas').getContext('2d');
+          return list.map(([s, px]) => {
+            c.font = `bold ${px}px system-ui, -apple-system, "Segoe UI", Roboto, "Helvetica Neue", Arial, sans-serif`;
+            return c.measureText(s).width;
+          });
+        }, texts.map((i) => [i[1], i[10]]));
+        const measured = new Map(texts.map((t, k) => [t, widths[k]]));
+        const drawnPixels = (t) => (t[11] && measured.get(t) > t[4] ? t[10] * (t[4] / measured.get(t)) * 0.97 : t[10]);
+        for (const problem of screenProblems(st.drawn_items, cw, ch, at, { drawnPixels, dpr }))
+          failures.push(`${name} ${screen}: ${problem}`);
         return st;
       }
       // A press on a button the game reports, in page pixels.

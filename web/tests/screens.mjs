@@ -1,8 +1,10 @@
 // What every kept screen of the page is checked for, on the screenshot and the frame's drawn
 // items (canvas pixels from the top-left): no text on top of another, every text inside the
-// screen with a margin, and every text readable against what is behind it (WCAG's 4.5:1).
+// screen with a margin, every text readable against what is behind it (WCAG's 4.5:1) and, when
+// the sizes are given, none smaller than 12 CSS px.
 export const kMarginShare = 0.03;
 export const kContrast = 4.5;
+export const kLeastCssPixels = 12;
 
 const channel = (v) => {
   const c = v / 255;
@@ -26,8 +28,58 @@ export function textsInView(items, width, height) {
     i[2] + i[4] > 0 && i[2] < width && i[3] + i[5] > 0 && i[3] < height);
 }
 
-// Problems found on one screen; `at(x, y)` reads the screenshot in canvas pixels.
-export function screenProblems(items, width, height, at) {
+// The square of text `t`'s box where most pixels read under 4.5:1 against `ink`: their share of
+// it and their most common colour.
+function faintestSquare(t, items, width, height, at, ink) {
+  const x0 = Math.max(0, Math.round(t[2])), x1 = Math.min(width, Math.round(t[2] + t[4]));
+  const y0 = Math.max(0, Math.round(t[3])), y1 = Math.min(height, Math.round(t[3] + t[5]));
+  const w = x1 - x0, h = y1 - y0, worst = { share: 0, colour: null };
+  if (w <= 0 || h <= 0) return worst;
+  // Pictures drawn after the text over its box (a flying diamond) are not behind it.
+  const after = items.slice(items.indexOf(t) + 1).filter((i) => i[0] === 'image' && i[9] > 0.05 &&
+    i[2] < x1 && i[2] + i[4] > x0 && i[3] < y1 && i[3] + i[5] > y0);
+  const over = (x, y) => after.some((i) => x + 0.5 >= i[2] && x + 0.5 < i[2] + i[4] && y + 0.5 >= i[3] && y + 0.5 < i[3] + i[5]);
+  const px = new Array(w * h), inky = new Uint8Array(w * h);
+  for (let y = 0; y < h; ++y)
+    for (let x = 0; x < w; ++x) {
+      const c = over(x0 + x, y0 + y) ? ink : at(x0 + x, y0 + y);
+      px[y * w + x] = c;
+      inky[y * w + x] = distance(c, ink) <= 40 ? 1 : 0;
+    }
+  // Within two pixels of the ink: a dilation, rows then columns.
+  const rows = new Uint8Array(w * h), near = new Uint8Array(w * h);
+  for (let y = 0; y < h; ++y)
+    for (let x = 0; x < w; ++x)
+      for (let d = -2; d <= 2 && !rows[y * w + x]; ++d) if (x + d >= 0 && x + d < w && inky[y * w + x + d]) rows[y * w + x] = 1;
+  for (let y = 0; y < h; ++y)
+    for (let x = 0; x < w; ++x)
+      for (let d = -2; d <= 2 && !near[y * w + x]; ++d) if (y + d >= 0 && y + d < h && rows[(y + d) * w + x]) near[y * w + x] = 1;
+  const side = Math.max(6, h);
+  for (let cx = 0; cx < w; cx += side) {
+    let n = 0, count = 0;
+    const colours = new Map();
+    for (let y = 0; y < h; ++y)
+      for (let x = cx; x < Math.min(w, cx + side); ++x, ++n) {
+        if (near[y * w + x]) continue;
+        const c = px[y * w + x];
+        if (contrast(ink, c) >= kContrast) continue;
+        ++count;
+        const key = c.join(',');
+        colours.set(key, (colours.get(key) || 0) + 1);
+      }
+    const share = n > 0 ? count / n : 0;
+    if (share > worst.share) {
+      worst.share = share;
+      worst.colour = [...colours.entries()].sort((a, b) => b[1] - a[1])[0][0];
+    }
+  }
+  return worst;
+}
+
+// Problems found on one screen; `at(x, y)` reads the screenshot in canvas pixels. With
+// `drawnPixels(text)` (the em a text item is drawn at, in canvas pixels) and the page's `dpr`, the
+// texts' sizes are checked too.
+export function screenProblems(items, width, height, at, { drawnPixels, dpr = 1 } = {}) {
   const problems = [];
   const texts = textsInView(items, width, height);
   for (let a = 0; a < texts.length; ++a)
@@ -41,22 +93,18 @@ export function screenProblems(items, width, height, at) {
   for (const t of texts) {
     if (t[2] < margin - 1 || t[2] + t[4] > width - margin + 1 || t[3] < 0 || t[3] + t[5] > height)
       problems.push(`"${t[1]}" at ${t.slice(2, 6).map(Math.round)} is within ${Math.round(margin)} px of the edge`);
-    // What is behind the text: the colours that cover a good share of its box and are not its ink.
+    // Readable against what is behind it, letter by letter: in every square of the box as tall as
+    // it, the pixels that are not the ink nor within two pixels of it (its smoothed edges), nor
+    // under a picture drawn over the text, keep 4.5:1 with the ink, all but a few.
     const ink = t.slice(6, 9).map((v) => Math.round(v * 255));
-    const bins = new Map();
-    let n = 0;
-    for (let y = Math.max(0, Math.round(t[3])); y < Math.min(height, Math.round(t[3] + t[5])); ++y)
-      for (let x = Math.max(0, Math.round(t[2])); x < Math.min(width, Math.round(t[2] + t[4])); ++x, ++n) {
-        const c = at(x, y);
-        const key = c.map((v) => v >> 3).join(',');
-        const bin = bins.get(key) || { count: 0, colour: c };
-        bin.count += 1;
-        bins.set(key, bin);
-      }
-    for (const { count, colour } of bins.values()) {
-      if (count < n * 0.06 || distance(colour, ink) <= 40) continue;
-      const ratio = contrast(ink, colour);
-      if (ratio < kContrast) problems.push(`"${t[1]}" (${ink}) on ${colour}: contrast ${ratio.toFixed(2)}`);
+    const faint = faintestSquare(t, items, width, height, at, ink);
+    if (faint.share >= 0.06)
+      problems.push(`"${t[1]}" (${ink}) on ${faint.colour}: contrast ${contrast(ink, faint.colour).toFixed(2)} over ` +
+        `${Math.round(faint.share * 100)} % of a letter's square`);
+    // Large enough to read: the size it is drawn at (shrunk to fit), in CSS pixels.
+    if (drawnPixels) {
+      const css = drawnPixels(t) / dpr;
+      if (css < kLeastCssPixels) problems.push(`"${t[1]}" is drawn at ${css.toFixed(1)} CSS px (at least ${kLeastCssPixels})`);
     }
   }
   return problems;
