@@ -61,7 +61,8 @@ constexpr Color kTeal = Color::Hex(0x1FA5A5);
 constexpr Color kCard = Color::Hex(0xF4F1EA);
 constexpr Color kDarkText = Color::Hex(0x26323F);
 constexpr Color kPanel = Color::Hex(0x1D2A38);
-constexpr Color kDim{0, 0, 0, 0.55f};
+// Dark enough that the palest text over it keeps 4.5:1 over anything of the world, white included.
+constexpr Color kDim{0, 0, 0, 0.62f};
 constexpr Color kHintPlate{0.114f, 0.165f, 0.22f, 0.85f};  // the panel's colour, the world faint through it
 constexpr Color kShopDim{0.06f, 0.09f, 0.13f, 0.94f};
 constexpr Color kPromptDim{0.04f, 0.06f, 0.09f, 0.85f};

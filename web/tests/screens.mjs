@@ -65,12 +65,14 @@ function faintestSquare(t, items, width, height, at, ink) {
         if (contrast(ink, c) >= kContrast) continue;
         ++count;
         const key = c.join(',');
-        colours.set(key, (colours.get(key) || 0) + 1);
+        const seen = colours.get(key) || { count: 0, colour: c };
+        seen.count += 1;
+        colours.set(key, seen);
       }
     const share = n > 0 ? count / n : 0;
     if (share > worst.share) {
       worst.share = share;
-      worst.colour = [...colours.entries()].sort((a, b) => b[1] - a[1])[0][0];
+      worst.colour = [...colours.values()].sort((a, b) => b.count - a.count)[0].colour;
     }
   }
   return worst;
