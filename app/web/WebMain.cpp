@@ -591,9 +591,12 @@ EMSCRIPTEN_KEEPALIVE const char* hs_state(int full) {
             const std::string_view what = text ? item.text : item.picture.name;
             if (what.empty()) continue;
             const char* kind = text ? "text" : item.kind == engine::DrawKind::Quad ? "quad" : "image";
-            items.push_back({kind, what, item.rect.x, item.rect.y, item.rect.width, item.rect.height, item.color.r, item.color.g,
-                             item.color.b, item.color.a});
-            if (text) items.back().insert(items.back().end(), {item.fontPixels, item.shrinkToFit});
+            if (text)
+                items.push_back({kind, what, item.rect.x, item.rect.y, item.rect.width, item.rect.height, item.color.r, item.color.g,
+                                 item.color.b, item.color.a, item.fontPixels, item.shrinkToFit});
+            else
+                items.push_back({kind, what, item.rect.x, item.rect.y, item.rect.width, item.rect.height, item.color.r, item.color.g,
+                                 item.color.b, item.color.a});
         }
     }
     s["drawn_items"] = std::move(items);
