@@ -2,6 +2,7 @@
 // (no drawing), its allocations, and the frames that reload the scene after a game over.
 //
 //   frame_profile [--store memory|file] [--frames N] [--reloads K] [--draw] [--callgrind] [--ghost REPLAY]
+//                 [--seed N] [--screen WxH] [--digest FILE [--places]] [--shop]
 //
 // Prints, for steady play and for each kind of frame (with a touch, with a diamond pickup, the
 // reload, the frame after it), the count, median, p90, p99 and max time in microseconds and the
@@ -11,7 +12,11 @@
 // dumps with bench/callgrind_frames.py. With --ghost the play has the daily climb's ghost of that
 // recorded run (its path made first, and the time that took printed). With --draw every frame's
 // draw list is built, as every host that shows the game builds it, and handed to a device that
-// draws nothing.
+// draws nothing. With --digest every frame (the warm-up too) writes a line "FRAME LIST" to FILE: a
+// hash of the frame's draw list, item for item and field for field (it implies --draw); with
+// --places also one of every object's active flag and world placement ("FRAME LIST PLACES"). Two
+// builds that write the same file drew (and moved) the same. With --shop each game over opens the
+// mask shop, browses it, buys and closes it before the restart.
 #include <stdlib.h>
 
 #include <algorithm>
@@ -19,6 +24,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -61,16 +67,106 @@ struct Options {
     bool callgrind = false;
     std::string ghost;  // a replay file: its run as the ghost
     bool draw = false;
+    uint64_t seed = 42;
+    int width = 1080, height = 1920;
+    std::string digest;  // a file for each frame's hashes
+    bool places = false;
+    bool shop = false;  // the mask shop at every game over
 };
+
+// 64-bit FNV-1a over the bits of what is fed in.
+struct Fnv {
+    uint64_t h = 1469598103934665603ULL;
+    void Bytes(const void* p, size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ULL;
+    }
+    template <class T>
+    void Value(const T& v) { Bytes(&v, sizeof v); }
+    void Floats(std::initializer_list<float> fs) {
+        for (float f : fs) Value(FloatBits(f));
+    }
+    void Text(std::string_view s) {
+        Value(s.size());
+        Bytes(s.data(), s.size());
+    }
+};
+
+uint64_t HashList(const DrawList& list) {
+    Fnv f;
+    f.Value(list.width);
+    f.Value(list.height);
+    f.Floats({list.clearColor.r, list.clearColor.g, list.clearColor.b, list.clearColor.a, list.canvasScale, list.worldScale});
+    f.Value(list.culled);
+    for (const DrawItem& i : list.items()) {
+        f.Value(static_cast<int>(i.kind));
+        f.Value(static_cast<int>(i.layer));
+        f.Value(i.order);
+        f.Floats({i.rect.x, i.rect.y, i.rect.width, i.rect.height, i.color.r, i.color.g, i.color.b, i.color.a});
+        f.Text(i.picture.name);
+        f.Floats({i.picture.size.x, i.picture.size.y, i.angle, i.pivot.x, i.pivot.y, i.pixelsPerUnit, i.fontPixels});
+        f.Text(i.text);
+        f.Value(static_cast<int>(i.alignment));
+        for (bool b : {i.flipX, i.flipY, i.steadySize, i.shrinkToFit, i.clipped}) f.Value(b);
+        f.Floats({i.clip.x, i.clip.y, i.clip.width, i.clip.height});
+    }
+    return f.h;
+}
+
+uint64_t HashPlaces(const Scene& scene) {
+    Fnv f;
+    for (const auto& o : scene.objects()) {
+        f.Value(o->activeSelf());
+        const Transform& t = o->transform();
+        const Vec3 p = t.position(), s = t.lossyScale();
+        const Quat q = t.rotation();
+        f.Floats({p.x, p.y, p.z, q.x, q.y, q.z, q.w, s.x, s.y, s.z});
+    }
+    return f.h;
+}
 
 // Takes the frame's list and draws nothing: the cost of building it is the game's.
 class ListOnlyDevice final : public RenderDevice {
 public:
-    void Draw(const DrawList& frame) override { items_ += frame.items().size(); }
+    void Draw(const DrawList& frame) override {
+        items_ += frame.items().size();
+        if (hashing) lastHash = HashList(frame);
+    }
     size_t items() const { return items_; }
+    bool hashing = false;
+    uint64_t lastHash = 0;
 
 private:
     size_t items_ = 0;
+};
+
+// Writes each frame's hashes (--digest).
+class Digest {
+public:
+    Digest(const std::string& path, bool places, ListOnlyDevice& device) : device_(device), places_(places) {
+        if (path.empty()) return;
+        file_ = std::fopen(path.c_str(), "w");
+        if (!file_) std::perror(path.c_str());
+        device_.hashing = file_ != nullptr;
+    }
+    ~Digest() {
+        if (file_) std::fclose(file_);
+    }
+    Digest(const Digest&) = delete;
+    Digest& operator=(const Digest&) = delete;
+    void Frame(const Scene& scene) {
+        if (!file_) return;
+        std::fprintf(file_, "%d %016llx", frame_++, static_cast<unsigned long long>(device_.lastHash));
+        if (places_) std::fprintf(file_, " %016llx", static_cast<unsigned long long>(HashPlaces(scene)));
+        std::fputc('\n', file_);
+        device_.lastHash = 0;
+    }
+
+private:
+    ListOnlyDevice& device_;
+    bool places_;
+    std::FILE* file_ = nullptr;
+    int frame_ = 0;
 };
 
 // The bot's touches, or a click on a UI object by name (down this frame, up the next).
@@ -140,7 +236,8 @@ const char* const kKindNames[kKinds] = {"steady", "touch", "diamond", "reload", 
 
 class Profile {
 public:
-    Profile(Scene& scene, GameLoop& loop, const Options& o) : scene_(scene), loop_(loop), options_(o) {
+    Profile(Scene& scene, GameLoop& loop, const Options& o, Digest& digest)
+        : scene_(scene), loop_(loop), options_(o), digest_(digest) {
         for (int k = 0; k < kKinds; ++k) series_[k].name = kKindNames[k];
     }
 
@@ -155,6 +252,7 @@ public:
         loop_.Frame();
         const auto end = std::chrono::steady_clock::now();
         if (options_.callgrind) CALLGRIND_TOGGLE_COLLECT;
+        digest_.Frame(scene_);
         const long long allocs = test::AllocationCount() - allocsBefore;
         Kind kind = kSteady;
         justReloaded_ = scene_.loadCount() != loadsBefore;
@@ -185,6 +283,7 @@ private:
     Scene& scene_;
     GameLoop& loop_;
     const Options& options_;
+    Digest& digest_;
     Series series_[kKinds];
     Series all_{"all play", {}};
     bool justReloaded_ = false;
@@ -218,9 +317,12 @@ int Run(const Options& options) {
         ListOnlyDevice device;
         if (options.draw) parts.renderer = &device;
         hop::app::SessionSetup setup;
-        setup.seed = 42;
+        setup.seed = options.seed;
+        setup.width = options.width;
+        setup.height = options.height;
         setup.log = [](LogLevel, std::string_view) {};
         setup.prefs = {{"LIFE", 1000000}};
+        if (options.shop) setup.prefs.push_back({"DIAMOND", 100000});
         hop::app::DailyGhost ghost;
         if (!options.ghost.empty()) {
             hop::app::Replay replay;
@@ -250,9 +352,13 @@ int Run(const Options& options) {
         Player player(scene);
         session.SetTouches(&player);
         GameLoop& loop = session.loop();
-        Profile profile(scene, loop, options);
+        Digest digest(options.digest, options.places, device);
+        Profile profile(scene, loop, options, digest);
         // Warm-up: past the first colour blend and the first pickups, so every pool is in use.
-        for (int i = 0; i < 15 * 60; ++i) session.Step();
+        for (int i = 0; i < 15 * 60; ++i) {
+            session.Step();
+            digest.Frame(scene);
+        }
         auto* gm = scene.FindFirstActive<hop::GameManager>();
         for (int i = 0; i < options.frames; ++i) profile.Frame(gm);
 
@@ -261,17 +367,27 @@ int Run(const Options& options) {
             player.bot().continueAfterGameOver = false;
             player.bot().missNextHop = true;
             const int loads = scene.loadCount();
-            // One press once the restart takes presses (it slides in after the game-over fade).
-            bool pressed = false;
-            int interactableFrames = 0;
+            // One press once the restart takes presses (it slides in after the game-over fade);
+            // with --shop the mask shop is opened, browsed and closed first.
+            struct Press {
+                int frame;  // after the restart took presses for a second
+                const char* name;
+            };
+            static const Press kRestart[] = {{0, "ButtonRestartGameOver"}};
+            static const Press kShop[] = {{0, "ButtonMask"},          {90, "ButtonNext"},      {150, "ButtonNext"},
+                                          {210, "ButtonSelect2"},      {270, "ButtonPrevious"}, {330, "ButtonCloseMask"},
+                                          {420, "ButtonRestartGameOver"}};
+            const Press* presses = options.shop ? kShop : kRestart;
+            const size_t pressCount = options.shop ? std::size(kShop) : std::size(kRestart);
+            size_t next = 0;
+            int interactableFrames = 0, since = -1;
             for (int i = 0; i < 60 * 60 && scene.loadCount() == loads; ++i) {
                 GameObject* restart = scene.FindObject("ButtonRestartGameOver");
                 auto* button = restart ? restart->GetComponent<Button>() : nullptr;
                 interactableFrames = button && button->interactable ? interactableFrames + 1 : 0;
-                if (!pressed && interactableFrames == 60) {
-                    player.Click("ButtonRestartGameOver");
-                    pressed = true;
-                }
+                if (since < 0 && interactableFrames == 60) since = 0;
+                if (since >= 0 && next < pressCount && since == presses[next].frame) player.Click(presses[next++].name);
+                if (since >= 0) ++since;
                 profile.Frame(gm);
             }
             if (scene.loadCount() == loads) {
@@ -308,8 +424,23 @@ int main(int argc, char** argv) {
         else if (a == "--callgrind") o.callgrind = true;
         else if (a == "--ghost") o.ghost = next();
         else if (a == "--draw") o.draw = true;
-        else {
-            std::fprintf(stderr, "usage: %s [--store memory|file] [--frames N] [--reloads K] [--draw] [--callgrind] [--ghost REPLAY]\n",
+        else if (a == "--seed") o.seed = std::strtoull(next(), nullptr, 10);
+        else if (a == "--screen") {
+            if (std::sscanf(next(), "%dx%d", &o.width, &o.height) != 2 || o.width < 1 || o.height < 1) {
+                std::fprintf(stderr, "--screen: WxH\n");
+                return 2;
+            }
+        } else if (a == "--digest") {
+            o.digest = next();
+            o.draw = true;
+        } else if (a == "--places") {
+            o.places = true;
+        } else if (a == "--shop") {
+            o.shop = true;
+        } else {
+            std::fprintf(stderr,
+                         "usage: %s [--store memory|file] [--frames N] [--reloads K] [--draw] [--callgrind] [--ghost REPLAY]"
+                         " [--seed N] [--screen WxH] [--digest FILE [--places]] [--shop]\n",
                          argv[0]);
             return 2;
         }
