@@ -8,21 +8,36 @@ namespace engine {
 
 const std::shared_ptr<bool>& Transform::AliveToken() const { return owner_->AliveToken(); }
 
+// The world rotation and scale come from the parent's and the local ones alone, and so does the
+// offset from the parent's position: after a move above they are kept as they are (the same
+// inputs give the same bits), and the position is the parent's plus the offset, as
+// parent_->TransformPoint(localPosition_) adds them.
 void Transform::RecomputeWorld() const {
     ++worldVersion_;
     if (parent_) {
         parent_->UpdateWorld();
-        worldPosition_ = parent_->TransformPoint(localPosition_);
-        worldScale_ = parent_->worldScale_.Scaled(localScale_);
-        rotationValid_ = false;
+        if (frameDirty_) {
+            worldScale_ = parent_->worldScale_.Scaled(localScale_);
+            rotationValid_ = false;
+            offsetKept_ = false;
+        }
+        if (!offsetKept_) {
+            offset_ = parent_->IsPlain() && PassesUnchanged(localPosition_)
+                          ? localPosition_
+                          : parent_->rotation().Rotate(localPosition_.Scaled(parent_->worldScale_));
+            offsetKept_ = true;
+        }
+        worldPosition_ = parent_->worldPosition_ + offset_;
     } else {
         worldPosition_ = localPosition_;
-        worldRotation_ = localRotation_;
-        worldScale_ = localScale_;
-        rotationValid_ = true;
-        UpdatePlain();
+        if (frameDirty_) {
+            worldRotation_ = localRotation_;
+            worldScale_ = localScale_;
+            rotationValid_ = true;
+            UpdatePlain();
+        }
     }
-    worldDirty_ = false;
+    worldDirty_ = frameDirty_ = false;
 }
 
 void Transform::RecomputeRotation() const {
@@ -42,7 +57,8 @@ void Transform::UpdatePlain() const {
 
 void Transform::SetPosition(Vec3 p) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
-    MarkWorldDirty();
+    offsetKept_ = false;
+    MarkMoved();
 }
 
 void Transform::SetRotation(Quat q) {

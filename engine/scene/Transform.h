@@ -30,7 +30,8 @@ public:
     Vec3 localPosition() const { return localPosition_; }
     void SetLocalPosition(Vec3 p) {
         localPosition_ = p;
-        MarkWorldDirty();
+        offsetKept_ = false;
+        MarkMoved();
     }
     Quat localRotation() const { return localRotation_; }
     void SetLocalRotation(Quat q) {
@@ -106,12 +107,19 @@ public:
 private:
     friend class Scene;
     friend class GameObject;
-    // Marks this transform and everything below it for recomputation. A dirty transform's
-    // descendants are always dirty too, so marking stops at the first one already marked.
+    // Marks this transform and everything below it for recomputation: MarkWorldDirty all of the
+    // world placement, MarkMoved only the positions (a move turns and scales nothing, so the world
+    // rotations and scales below are kept). A dirty transform's descendants are always dirty in the
+    // same way too, so marking stops at the first one already marked.
     void MarkWorldDirty() {
+        if (frameDirty_) return;
+        frameDirty_ = worldDirty_ = true;
+        for (Transform* c : children_) c->MarkWorldDirty();
+    }
+    void MarkMoved() {
         if (worldDirty_) return;
         worldDirty_ = true;
-        for (Transform* c : children_) c->MarkWorldDirty();
+        for (Transform* c : children_) c->MarkMoved();
     }
     void UpdateWorld() const {
         if (worldDirty_) RecomputeWorld();
@@ -139,6 +147,13 @@ private:
     mutable Quat worldRotation_{};
     mutable Vec3 worldScale_ = Vec3::One();
     mutable bool worldDirty_ = true;
+    // The world rotation and scale are to be worked out again too (implies worldDirty_).
+    mutable bool frameDirty_ = true;
+    // The local position turned and scaled by the parent (the world position less the parent's),
+    // kept while neither it nor the parent's rotation and scale change: a moving parent moves its
+    // children by one addition each.
+    mutable Vec3 offset_{};
+    mutable bool offsetKept_ = false;
     mutable uint64_t worldVersion_ = 0;  // counts recomputations
     // The world rotation is worked out only when asked for (most moving objects are leaves whose
     // rotation nothing reads during a frame).

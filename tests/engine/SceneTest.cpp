@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -332,6 +333,68 @@ TEST_F(SceneTest, PointsThroughAPlainParentMatchTheFullFormulasToTheBit) {
                     EXPECT_EQ(bitsOf(t.InverseTransformPoint(p)), bitsOf(back)) << o->name << " " << a << "," << b;
                 }
         }
+}
+
+// A move keeps the world rotations and scales below it and the offsets of the children from
+// their parent: whatever mixes of moves, turns, scales and new parents follow, every object reports
+// the bits the full formulas give from its locals and its parent's world placement.
+TEST_F(SceneTest, WhatAMoveKeepsFollowsEveryLaterTurnScaleAndParent) {
+    scene.Load([](Scene&) {});
+    GameObject& top = scene.CreateObject("top");
+    GameObject& row = scene.CreateObject("row", &top);
+    GameObject& a = scene.CreateObject("a", &row);
+    GameObject& b = scene.CreateObject("b", &a);
+    GameObject& other = scene.CreateObject("other");
+    row.transform().SetLocalEulerAngles({0, 0, 90});
+    row.transform().SetLocalScale({61.3f, 61.3f, 1});
+    a.transform().SetLocalPosition({0.25f, -1.5f, 0});
+    a.transform().SetLocalEulerAngles({0, 0, 12});
+    b.transform().SetLocalPosition({0.5f, 0.125f, 0});
+    other.transform().SetLocalEulerAngles({0, 0, -40});
+    other.transform().SetLocalScale({0.5f, 2, 1});
+
+    struct World {
+        Vec3 p, s;
+        Quat q;
+    };
+    // The full formulas, from the root down.
+    std::function<World(const Transform&)> expected = [&](const Transform& t) {
+        if (!t.parent()) return World{t.localPosition(), t.localScale(), t.localRotation()};
+        const World up = expected(*t.parent());
+        return World{up.p + up.q.Rotate(t.localPosition().Scaled(up.s)), up.s.Scaled(t.localScale()),
+                     (up.q * t.localRotation()).Normalized()};
+    };
+    const auto bits = [](Vec3 p, Quat q, Vec3 s) {
+        std::array<uint32_t, 10> out{};
+        const float f[] = {p.x, p.y, p.z, q.x, q.y, q.z, q.w, s.x, s.y, s.z};
+        for (size_t i = 0; i < out.size(); ++i) out[i] = FloatBits(f[i]);
+        return out;
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"top moves", [&] { top.transform().SetLocalPosition({3, 1, 0}); }},
+        {"top moves again", [&] { top.transform().SetPosition({-7.5f, 2, 0}); }},
+        {"row moves", [&] { row.transform().SetLocalPosition({0, 4, 0}); }},
+        {"top turns", [&] { top.transform().SetLocalEulerAngles({0, 0, 30}); }},
+        {"top moves after the turn", [&] { top.transform().SetLocalPosition({1, 1, 0}); }},
+        {"row scales", [&] { row.transform().SetLocalScale({2, 3, 1}); }},
+        {"a moves in the row", [&] { a.transform().SetLocalPosition({-0.5f, 2, 0}); }},
+        {"a is placed in the world", [&] { a.transform().SetPosition({10, -3, 0}); }},
+        {"b turns", [&] { b.transform().SetRotation(Quat::Euler(0, 0, 45)); }},
+        {"a moves under another parent", [&] { a.transform().SetParent(&other.transform(), false); }},
+        {"the other parent moves", [&] { other.transform().SetLocalPosition({0, -2, 0}); }},
+        {"the other parent scales", [&] { other.transform().SetLocalScale({1, 1, 1}); }},
+        {"a goes back, keeping its world placement", [&] { a.transform().SetParent(&row.transform(), true); }},
+        {"top moves last", [&] { top.transform().SetLocalPosition({0, 0, 0}); }},
+    };
+    for (const auto& [what, step] : steps) {
+        step();
+        for (int read = 0; read < 2; ++read)  // worked out, then kept
+            for (GameObject* o : {&top, &row, &a, &b, &other}) {
+                const Transform& t = o->transform();
+                const World w = expected(t);
+                EXPECT_EQ(bits(t.position(), t.rotation(), t.lossyScale()), bits(w.p, w.q, w.s)) << what << ": " << o->name;
+            }
+    }
 }
 
 // World placement and activity are kept, not worked out per read: every change above an object
