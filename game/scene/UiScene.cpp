@@ -271,6 +271,8 @@ void BuildDailyClimb(Scene& s, const std::string& name, GameObject& parent, Vec2
     auto& daily = holder.AddComponent<DailyClimbButton>();
     daily.onStartScreen = onStartScreen;
     GameObject& content = Fill(s, name + "Content", holder);
+    // On a plate, as the hints: its lines sit over the hills and the path.
+    Image(Rect(s, name + "Plate", content, {-10, 0}, {660, 190}), art::Panel(), palette::kHintPlate);
     auto b = MakeButton(s, name, content, {-225, 0}, art::RoundButton(), palette::kPurple, true, true);
     ImageAt(s, name + "Icon", b.object, {0, 0}, art::IconDaily());
     b.button.onClick.AddPersistentListener<&DailyClimbButton::Press>(&daily);
