@@ -189,7 +189,7 @@ SpriteTextures::~SpriteTextures() {
 
 void SpriteTextures::DestroyEntry(Entry& e) {
     for (auto& l : e.levels) {
-        SDL_DestroyTexture(l.texture);
+        if (l.texture) SDL_DestroyTexture(l.texture);
         if (l.opaqueTexture) SDL_DestroyTexture(l.opaqueTexture);
     }
     for (auto& slots : e.tints)
@@ -249,7 +249,8 @@ SpriteTextures::Counts SpriteTextures::counts() const {
         c.levels += static_cast<int>(e.levels.size());
         for (size_t i = 0; i < e.levels.size(); ++i) {
             const TextureLevel& l = e.levels[i];
-            c.levelBytes += 4L * l.width * l.height * (l.opaqueTexture ? 2 : 1);
+            if (l.texture) c.levelBytes += 4L * l.width * l.height;
+            if (l.opaqueTexture) c.levelBytes += 4L * l.opaque.w * l.opaque.h;
             if (i < e.images.size()) c.levelBytes += 4L * static_cast<long>(e.images[i].pixels.capacity());
             if (i < e.tints.size())
                 for (const TintSlot& t : e.tints[i]) c.tintBytes += t.texture ? 4L * l.width * l.height : 0;
@@ -327,11 +328,14 @@ void SpriteTextures::InstallLevels(Entry& e, Prepared& prepared) {
         TextureLevel level;
         level.width = p.image.width;
         level.height = p.image.height;
-        level.texture = Upload(p.image);
-        if (!level.texture) break;
+        // The software renderer samples and copies a painted level from its pixels alone
+        // (SdlRenderDevice::CopyPicture): a texture of it would be a second copy never read.
+        if (!software_) {
+            level.texture = Upload(p.image);
+            if (!level.texture) break;
+        }
         if (software_) {
             level.opaque = p.opaque;
-            level.opaqueTexture = UploadOpaque(p.image, level.opaque, nullptr);
             level.strips = std::move(p.strips);
             level.sameRows = std::move(p.sameRows);
         }
