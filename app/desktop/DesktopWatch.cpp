@@ -42,7 +42,6 @@ bool WatchInWindow(const WatchWindow& w, std::shared_ptr<const app::Replay> run,
     uint64_t last = SDL_GetPerformanceCounter();
     std::vector<uint32_t> pixels;
     bool watching = true, paused = false;
-    double watched = 0;  // real seconds in this loop
     while (watching) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
@@ -90,9 +89,10 @@ bool WatchInWindow(const WatchWindow& w, std::shared_ptr<const app::Replay> run,
             watching = watch.Step();
         }
         if (!watching) break;
+        // The run's own clock, as the screenshots': under load the paced steps fall behind the
+        // wall clock, and a quit by wall time would come before shots that are due.
         const double t = engine::Time::Main().realtimeSinceStartup();
-        watched += elapsed;
-        if (w.quitAt && watched + 1e-9 >= *w.quitAt) return false;
+        if (w.quitAt && t + 1e-9 >= *w.quitAt) return false;
         for (auto it = shots.begin(); it != shots.end();) {
             if (it->t > t + 1e-6) {
                 ++it;

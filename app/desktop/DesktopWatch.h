@@ -32,7 +32,8 @@ struct WatchWindow {
     std::function<void(int width, int height, int& areaWidth, int& areaHeight)> placePlayArea;
     // Paints what the scene shows before its first frame.
     std::function<void(engine::Scene&)> warm;
-    // --quit-at, in real seconds of watching: the game then quits as if the window closed.
+    // --quit-at, in seconds of the watched run's own time: the game then quits as if the window
+    // closed.
     std::optional<double> quitAt;
 };
 
