@@ -4,6 +4,9 @@
 #include "app/tools/WatchRun.h"
 
 #include <SDL.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,6 +59,15 @@
 namespace hop::desktop {
 
 namespace {
+
+// Gives the memory freed since back to the system. The C library keeps what a program frees for
+// its next allocations, and a scene built again, or pictures painted on other threads, free tens
+// of megabytes it would keep for good.
+void ReleaseFreeMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
 
 constexpr double kStep = 1.0 / 60.0;
 constexpr int kMaxStepsPerFrame = 5;
@@ -486,6 +498,9 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
         bool running = true, paused = false, shown = false;
         // A frame that would draw what the window already shows is not drawn again.
         device.SetSkipUnchanged(true);
+        // After a restart, and once the pictures are all painted at their size.
+        int loadsSeen = scene.loadCount();
+        bool painting = device.textures().draftsLeft() > 0;
         bool vsync = video.vsync();
         int fastPresents = 0;
         const double refresh = video.RefreshRate();
@@ -641,6 +656,11 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
                 // A display faster than the game: show the same state again, in step with it.
                 device.SetDrawing(true);
                 session.loop().Draw();
+            }
+            if (scene.loadCount() != loadsSeen || (painting && device.textures().draftsLeft() == 0)) {
+                loadsSeen = scene.loadCount();
+                painting = device.textures().draftsLeft() > 0;
+                ReleaseFreeMemory();
             }
             if (device.skipped()) {
                 // Nothing changed: the window keeps showing the last frame, and the loop waits
