@@ -65,7 +65,7 @@ set(HS_WEB_SIZE_TARGETS hs_game hs_session hs_tools hs_sim hs_web hopscale-web h
 set(HS_WEB_SIZE_ENGINE_FILES
   Application AudioClip AudioSource AudioSourceComponent Button EngineState FileCalls FileStorePersistence
   KeyValueStore LocalAdService LocalGamesService Log NumberText ServiceScreens StoreWriter
-  Backdrop NineSlice TextLayout OnlineAccount OnlineGamesService RunOutbox Json NumberFormat Utf8)
+  Backdrop NineSlice TextLayout OnlineAccount OnlineGamesService RunOutbox Json NumberFormat Utf8 DecimalValue)
 set(HS_WEB_NO_EXCEPTION_TARGETS hs_engine hs_game hs_session hs_tools hs_web hopscale-web)
 set(HS_WEB_EXCEPTION_ENGINE_FILES FileStorePersistence KeyValueStore StoreWriter)
 set(HS_WEB_SIZE_FLAGS -Oz -finline-functions -flto CACHE STRING "Compile options of the code built for size")

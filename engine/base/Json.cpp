@@ -2,9 +2,9 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <system_error>
 
+#include "engine/base/DecimalValue.h"
 #include "engine/base/NumberFormat.h"
 #include "engine/base/Utf8.h"
 
@@ -143,8 +143,7 @@ private:
                 if (std::from_chars(first, last, v).ec == std::errc{}) return out = v, true;
             }
         }
-        const std::string token(first, last);  // strtod needs its end
-        const double v = std::strtod(token.c_str(), nullptr);
+        const double v = DecimalValue(std::string_view(first, static_cast<std::size_t>(last - first)));
         if (!std::isfinite(v)) return Fail("a number too large for a double");
         out = v;
         return true;

@@ -7,9 +7,9 @@
 // Reading (Json::Parse) takes RFC 8259 JSON: one value with white space around it (a byte order
 // mark before it is passed over), strings of valid UTF-8, numbers as the grammar writes them.
 // Whole numbers are kept whole (signed below 0, unsigned from 0 up, a double when they do not fit
-// 64 bits); others are doubles as strtod reads them, and one that is not finite is refused. A
-// member named twice keeps its last value. Nesting deeper than kMaxDepth is refused. A refused
-// text gives a discarded value and a message.
+// 64 bits); others are the nearest doubles (DecimalValue.h), and one that is not finite is
+// refused. A member named twice keeps its last value. Nesting deeper than kMaxDepth is refused. A
+// refused text gives a discarded value and a message.
 //
 // Writing (dump) is compact, members in key order, strings as they are but for '"', '\\' and
 // control characters, ill-formed UTF-8 replaced by U+FFFD, doubles with the fewest digits that

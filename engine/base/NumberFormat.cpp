@@ -2,8 +2,9 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
+
+#include "engine/base/DecimalValue.h"
 
 namespace engine {
 
@@ -186,7 +187,7 @@ void AppendShortest(std::string& out, double v) {
         probe += 'e';
         char buf[8];
         probe.append(buf, std::to_chars(buf, buf + sizeof buf, ex.point).ptr);
-        if (std::strtod(probe.c_str(), nullptr) == std::fabs(v)) break;
+        if (DecimalValue(probe) == std::fabs(v)) break;
     }
     int k = ex.count;
     while (k > 1 && ex.digits[k - 1] == '0') --k;

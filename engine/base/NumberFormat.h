@@ -12,7 +12,7 @@ namespace engine {
 void AppendGeneral(std::string& out, double v, int precision);
 // printf("%.*f", decimals, v), for |v| < 1e17 (larger values are written by AppendGeneral with 17 digits).
 void AppendFixed(std::string& out, double v, int decimals);
-// The fewest significant digits that read back as exactly `v` (strtod), laid out as JSON
+// The fewest significant digits that read back as exactly `v` (DecimalValue), laid out as JSON
 // documents write numbers: "1.5", "100.0", "0.001", "1e-05", "1.5e+20"; "null" for nan and inf.
 void AppendShortest(std::string& out, double v);
 // A whole number in decimal.

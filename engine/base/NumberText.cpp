@@ -3,9 +3,10 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <string>
 #include <system_error>
+
+#include "engine/base/DecimalValue.h"
 
 namespace engine {
 
@@ -21,7 +22,7 @@ bool ReadAll(std::string_view text, T& value) {
 }
 
 // [-] digits [. digits] [(e|E) [+|-] digits], with a digit before or after the point. Checked by
-// hand because not every standard library has from_chars for doubles; strtod then reads it.
+// hand because not every standard library has from_chars for doubles; DecimalValue then reads it.
 bool IsDecimal(std::string_view t) {
     size_t i = 0;
     auto digits = [&] {
@@ -48,10 +49,8 @@ bool IsDecimal(std::string_view t) {
 
 bool ParseNumber(std::string_view text, double min, double max, double& out) {
     if (!IsDecimal(text)) return false;
-    const std::string copy(text);
-    char* end = nullptr;
-    const double v = std::strtod(copy.c_str(), &end);
-    if (end != copy.c_str() + copy.size() || !std::isfinite(v) || v < min || v > max) return false;
+    const double v = DecimalValue(text);
+    if (!std::isfinite(v) || v < min || v > max) return false;
     out = v;
     return true;
 }
