@@ -42,9 +42,9 @@ struct View {
 }  // namespace
 
 DrawListBuilder::DrawListBuilder() {
-    world_.reserve(1024);
-    lastDrawn_.reserve(1024);
+    renderers_.reserve(1024);
     drawOrder_.reserve(1024);
+    orderStarts_.reserve(kCountedOrders + 1);
     canvases_.reserve(8);
     ui_.reserve(256);
 }
@@ -74,41 +74,66 @@ void DrawListBuilder::BuildWorld(const Scene& scene, DrawList& out) {
     view.rollCos = std::cos(view.roll * kDeg2Rad);
     view.rollSin = std::sin(view.roll * kDeg2Rad);
 
-    // The scene's renderers in creation order, each left out here if it is not drawn or misses
-    // the target, so only what is drawn is sorted.
-    world_.clear();
-    uint32_t sequence = 0;
-    for (Component* c : scene.drawn()) {
-        ++sequence;
-        WorldEntry e;
+    // The scene's renderers in drawing order (sorting order, then creation), kept until the list
+    // of what is drawn or an order changes. Each is left out here if it is not drawn or misses the
+    // target, so the order of what is drawn is that of sorting it alone.
+    const std::vector<Component*>& drawn = scene.drawn();
+    if (&scene != keptScene_ || scene.drawnVersion() != keptVersion_ || drawn.size() != renderers_.size()) {
+        keptScene_ = &scene;
+        keptVersion_ = scene.drawnVersion();
+        renderers_.clear();
+        for (Component* c : drawn) {
+            Renderer r{c, Renderer::kNone, 0};
+            if (const auto* sr = ComponentAs<SpriteRenderer>(c)) r = {c, Renderer::kSprite, sr->sortingOrder};
+            else if (const auto* m = ComponentAs<MeshRenderer>(c)) r = {c, Renderer::kMesh, m->sortingOrder};
+            renderers_.push_back(r);
+        }
+        SortRenderers();
+    } else {
+        bool same = true;
+        for (Renderer& r : renderers_) {
+            const int order = r.kind == Renderer::kSprite ? static_cast<const SpriteRenderer*>(r.component)->sortingOrder
+                              : r.kind == Renderer::kMesh ? static_cast<const MeshRenderer*>(r.component)->sortingOrder
+                                                          : 0;
+            if (order != r.order) {
+                r.order = order;
+                same = false;
+            }
+        }
+        if (!same) SortRenderers();
+    }
+
+    DrawItem item;
+    item.kind = DrawKind::Quad;
+    item.layer = DrawLayer::World;
+    for (const uint32_t i : drawOrder_) {
+        const Renderer& r = renderers_[i];
+        const Sprite* sprite;
         Vec2 size, pivot;
         bool flipX = false;
-        if (const auto* r = ComponentAs<SpriteRenderer>(c)) {
-            if (!r->sprite || !(r->color.a > 0)) continue;
-            e.sprite = r->sprite.get();
-            size = e.sprite->size;
-            pivot = e.sprite->pivot;
-            e.color = r->color;
-            e.order = r->sortingOrder;
-            flipX = r->flipX;
-        } else if (const auto* m = ComponentAs<MeshRenderer>(c)) {
+        if (r.kind == Renderer::kSprite) {
+            const auto* sr = static_cast<const SpriteRenderer*>(r.component);
+            if (!sr->sprite || !(sr->color.a > 0)) continue;
+            sprite = sr->sprite.get();
+            size = sprite->size;
+            pivot = sprite->pivot;
+            item.color = sr->color;
+            flipX = sr->flipX;
+        } else {
+            const auto* m = static_cast<const MeshRenderer*>(r.component);
             if (!m->material().mainTexture || !(m->material().color.a > 0)) continue;
-            e.sprite = m->material().mainTexture.get();
+            sprite = m->material().mainTexture.get();
             size = m->size;
             pivot = {0.5f, 0.5f};
-            e.color = m->material().color;
-            e.order = m->sortingOrder;
-        } else {
-            continue;
+            item.color = m->material().color;
         }
-        e.transform = &c->transform();
-        const Vec3 p = e.transform->position();
-        const Vec3 s = e.transform->lossyScale();
+        const Transform& transform = r.component->transform();
+        const Vec3 p = transform.position();
+        const Vec3 s = transform.lossyScale();
         const float W = size.x * std::fabs(s.x) * view.ppu, H = size.y * std::fabs(s.y) * view.ppu;
         if (W < 0.25f || H < 0.25f) continue;
-        e.fx = (s.x < 0) != flipX;
-        e.fy = s.y < 0;
-        const float px = e.fx ? 1 - pivot.x : pivot.x, py = e.fy ? 1 - pivot.y : pivot.y;
+        const bool fx = (s.x < 0) != flipX, fy = s.y < 0;
+        const float px = fx ? 1 - pivot.x : pivot.x, py = fy ? 1 - pivot.y : pivot.y;
         const Vec2 a = view.ToScreen(p.x, p.y);
         // Off the target, whatever the rotation: the circle around the picture misses it.
         const float reach = std::sqrt(W * W + H * H);
@@ -116,46 +141,48 @@ void DrawListBuilder::BuildWorld(const Scene& scene, DrawList& out) {
             ++out.culled;
             continue;
         }
-        e.sequence = sequence;
-        e.renderer = c;
-        e.rect = {a.x - px * W, a.y - (1 - py) * H, W, H};
-        e.pivot = {px * W, (1 - py) * H};
-        world_.push_back(e);
-    }
-
-    // Drawing order: sorting order, then creation. Sorted again only when what is drawn or an
-    // order differs from the last frame; otherwise the last frame's order is taken as it is.
-    bool same = world_.size() == lastDrawn_.size();
-    for (size_t i = 0; same && i < world_.size(); ++i)
-        same = lastDrawn_[i].renderer == world_[i].renderer && lastDrawn_[i].order == world_[i].order;
-    if (!same) {
-        lastDrawn_.resize(world_.size());
-        drawOrder_.resize(world_.size());
-        for (size_t i = 0; i < world_.size(); ++i) {
-            lastDrawn_[i] = {world_[i].renderer, world_[i].order};
-            drawOrder_[i] = static_cast<uint32_t>(i);
-        }
-        std::sort(drawOrder_.begin(), drawOrder_.end(), [this](uint32_t a, uint32_t b) {
-            const WorldEntry &x = world_[a], &y = world_[b];
-            return x.order != y.order ? x.order < y.order : x.sequence < y.sequence;
-        });
-    }
-
-    DrawItem item;
-    item.kind = DrawKind::Quad;
-    item.layer = DrawLayer::World;
-    for (const uint32_t i : drawOrder_) {
-        const WorldEntry& e = world_[i];
-        item.order = e.order;
-        item.rect = e.rect;
-        item.color = e.color;
-        item.picture = {e.sprite->name, e.sprite->size};
-        item.angle = -(RollOf(e.transform->rotation()) - view.roll);
-        item.pivot = e.pivot;
-        item.flipX = e.fx;
-        item.flipY = e.fy;
+        item.order = r.order;
+        item.rect = {a.x - px * W, a.y - (1 - py) * H, W, H};
+        item.picture = {sprite->name, sprite->size};
+        item.angle = -(RollOf(transform.rotation()) - view.roll);
+        item.pivot = {px * W, (1 - py) * H};
+        item.flipX = fx;
+        item.flipY = fy;
         out.Add(item);
     }
+}
+
+// Drawing order: sorting order, then creation; what draws nothing is left out. The renderers are
+// in creation order, so placing them by order, each order's in turn, sorts them: counted when the
+// orders span a few hundred values (the game's do), sorted otherwise.
+void DrawListBuilder::SortRenderers() {
+    drawOrder_.clear();
+    int lo = 0, hi = -1;
+    for (const Renderer& r : renderers_) {
+        if (r.kind == Renderer::kNone) continue;
+        if (hi < lo) lo = hi = r.order;
+        lo = std::min(lo, r.order);
+        hi = std::max(hi, r.order);
+    }
+    if (hi < lo) return;
+    if (static_cast<int64_t>(hi) - lo < kCountedOrders) {
+        const size_t span = static_cast<size_t>(hi - lo) + 1;
+        orderStarts_.assign(span + 1, 0);
+        for (const Renderer& r : renderers_)
+            if (r.kind != Renderer::kNone) ++orderStarts_[static_cast<size_t>(r.order - lo) + 1];
+        for (size_t k = 1; k <= span; ++k) orderStarts_[k] += orderStarts_[k - 1];
+        drawOrder_.resize(orderStarts_[span]);
+        for (size_t i = 0; i < renderers_.size(); ++i)
+            if (renderers_[i].kind != Renderer::kNone)
+                drawOrder_[orderStarts_[static_cast<size_t>(renderers_[i].order - lo)]++] = static_cast<uint32_t>(i);
+        return;
+    }
+    for (size_t i = 0; i < renderers_.size(); ++i)
+        if (renderers_[i].kind != Renderer::kNone) drawOrder_.push_back(static_cast<uint32_t>(i));
+    std::sort(drawOrder_.begin(), drawOrder_.end(), [this](uint32_t a, uint32_t b) {
+        const int x = renderers_[a].order, y = renderers_[b].order;
+        return x != y ? x < y : a < b;
+    });
 }
 
 void DrawListBuilder::BuildUi(const Scene& scene, DrawList& out) {

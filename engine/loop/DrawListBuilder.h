@@ -2,6 +2,7 @@
 // Turns the scene into the frame's draw list (engine/render/DrawList.h has the list and its
 // order): the main camera's view of the world's renderers, the canvases' images and texts, then
 // the outside services' overlays.
+#include <cstdint>
 #include <vector>
 
 #include "engine/render/DrawList.h"
@@ -9,9 +10,8 @@
 
 namespace engine {
 
+class Component;
 class Scene;
-class Transform;
-struct Sprite;
 
 class DrawListBuilder {
 public:
@@ -26,29 +26,24 @@ public:
     static void CollectPictures(const Scene& scene, std::vector<PictureUse>& out);
 
 private:
-    // A renderer on the target this frame, placed.
-    struct WorldEntry {
-        int order = 0;
-        uint32_t sequence = 0;  // creation order among the scene's renderers
-        const void* renderer = nullptr;
-        const Sprite* sprite = nullptr;
-        const Transform* transform = nullptr;
-        Color color;
-        Rect rect;
-        Vec2 pivot;
-        bool fx = false, fy = false;
-    };
-    // What the last frame drew, in creation order, with its orders: the key of `drawOrder_`.
-    struct Drawn {
-        const void* renderer;
+    // One of the scene's renderers (Scene::drawn), with what it is and its sorting order.
+    struct Renderer {
+        enum Kind : uint8_t { kNone, kSprite, kMesh };
+        Component* component;
+        Kind kind;
         int order;
     };
     void BuildWorld(const Scene& scene, DrawList& out);
     void BuildUi(const Scene& scene, DrawList& out);
+    void SortRenderers();
 
-    std::vector<WorldEntry> world_;
-    std::vector<Drawn> lastDrawn_;
-    std::vector<uint32_t> drawOrder_;  // indices into world_, in drawing order
+    // The scene's renderers in creation order, as of `keptVersion_` of `keptScene_`'s list.
+    std::vector<Renderer> renderers_;
+    const Scene* keptScene_ = nullptr;
+    uint64_t keptVersion_ = 0;
+    std::vector<uint32_t> drawOrder_;  // indices into renderers_, in drawing order
+    static constexpr int kCountedOrders = 1024;
+    std::vector<uint32_t> orderStarts_;  // SortRenderers' counts
     std::vector<Canvas*> canvases_;
     std::vector<UIDrawItem> ui_;
 };
