@@ -82,6 +82,39 @@ TEST_F(DrawListTest, WorldQuadsGoBySortingOrderThenCreationAndLandWhereTheCamera
     EXPECT_FLOAT_EQ(high.picture.size.x, 2);
 }
 
+// The drawing order is kept between frames: it follows every change of an order, of what is
+// drawn and of the renderers there are, also for orders too far apart to be counted.
+TEST_F(DrawListTest, TheKeptDrawingOrderFollowsOrdersAndRenderersAsTheyChange) {
+    for (const int far : {0, 2000000000}) {
+        SpriteRenderer& a = Sprite("a", {1, 1}, {0, 0, 0}, 3);
+        SpriteRenderer& b = Sprite("b", {1, 1}, {1, 0, 0}, 1);
+        SpriteRenderer& c = Sprite("c", {1, 1}, {2, 0, 0}, 2);
+        GameObject& m = scene_.CreateObject("mesh");
+        auto& mesh = m.AddComponent<MeshRenderer>();
+        mesh.material().mainTexture = MakeSprite("m", {1, 1});
+        mesh.sortingOrder = 2;
+        EXPECT_EQ((Build(), Pictures()), (std::vector<std::string>{"b", "c", "m", "a"})) << far;
+        EXPECT_EQ((Build(), Pictures()), (std::vector<std::string>{"b", "c", "m", "a"})) << "kept, " << far;
+        a.sortingOrder = -far;
+        EXPECT_EQ((Build(), Pictures()), (std::vector<std::string>{"a", "b", "c", "m"})) << far;
+        c.gameObject().SetActive(false);
+        b.sortingOrder = far + 5;
+        EXPECT_EQ((Build(), Pictures()), (std::vector<std::string>{"a", "m", "b"})) << far;
+        Sprite("d", {1, 1}, {3, 0, 0}, 2);
+        c.gameObject().SetActive(true);
+        mesh.SetEnabled(false);
+        EXPECT_EQ((Build(), Pictures()), (std::vector<std::string>{"a", "c", "d", "b"})) << far;
+        c.color.a = 0;  // drawn again once it shows, in its place
+        EXPECT_EQ((Build(), Pictures()), (std::vector<std::string>{"a", "d", "b"})) << far;
+        c.color.a = 1;
+        mesh.SetEnabled(true);
+        EXPECT_EQ((Build(), Pictures()), (std::vector<std::string>{"a", "c", "m", "d", "b"})) << far;
+        for (const char* name : {"a", "b", "c", "d", "mesh"}) scene_.Destroy(*scene_.FindObject(name, true));
+        scene_.EndFrame();
+        EXPECT_TRUE((Build(), Pictures()).empty()) << far;
+    }
+}
+
 // The scale world pictures are painted for follows the camera's usual size, not a zoom.
 TEST_F(DrawListTest, WorldScaleIsTheCamerasUsualZoomWhateverItsZoomNow) {
     Sprite("a", {1, 1}, {0, 0, 0}, 0);
