@@ -439,6 +439,10 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
             playOnly.reset();
             if (session.online()) session.online()->SetPlayingDaily(true);
         };
+        sessionSetup.beforeEachLoad = [&, first = setup.beforeEachLoad](app::GameSession& session) {
+            first(session);
+            app::CarrySoundSwitches(persistence, session.store());
+        };
         dailyGhost.Clear();
         std::string why;
         if (!dailyBest.empty() && !dailyGhost.SetReplay(dailyBest, why))

@@ -40,6 +40,12 @@ uint64_t Fnv(std::string_view bytes) {
 
 }  // namespace
 
+void CarrySoundSwitches(engine::StorePersistence& progress, engine::KeyValueStore& daily) {
+    engine::KeyValueStore player(progress);
+    for (const char* key : {"SoundOff", "MusicOff"})
+        if (player.HasKey(key)) daily.SetInt(key, player.GetInt(key, 0));
+}
+
 RankedRuns::RankedRuns(engine::OnlineGamesService& online, std::string host, std::string gamesSettings)
     : online_(online), host_(std::move(host)), gamesSettings_(std::move(gamesSettings)) {}
 

@@ -33,6 +33,8 @@
 #include "engine/scene/Ref.h"
 #include "engine/scene/Scene.h"
 #include "engine/services/OnlineGamesService.h"
+#include "engine/store/KeyValueStore.h"
+#include "engine/store/StorePersistence.h"
 
 namespace hop {
 class GameManager;
@@ -42,6 +44,12 @@ class PlayerManager;
 namespace hop::app {
 
 class GameSession;
+
+// A daily run starts from an empty store, as the board plays it; the player's sound switches
+// ("SoundOff", "MusicOff"), which change nothing of a run, are carried into it from `progress`
+// once its recording has begun (after RankedRuns::OnSceneLoad), so the run sounds as the player
+// chose.
+void CarrySoundSwitches(engine::StorePersistence& progress, engine::KeyValueStore& daily);
 
 class RankedRuns final : public engine::TouchSource {
 public:

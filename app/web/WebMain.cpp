@@ -218,6 +218,7 @@ void StartPlay(WebGame& g, uint64_t seed, bool withGhost, std::optional<engine::
         // Every run on the board is played on a ticket and recorded (before the ghost is made).
         setup.beforeEachLoad = [&g](hop::app::GameSession& session) {
             if (g.ranked) g.ranked->OnSceneLoad(session);
+            if (g.playingDaily) hop::app::CarrySoundSwitches(g.store, session.store());
         };
     }
     setup.ads = hop::app::GameAdSettings(ads, setup.seed);

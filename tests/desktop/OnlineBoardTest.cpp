@@ -321,22 +321,28 @@ TEST_F(OnlineBoardTest, ARefusedRunIsNotCountedSaysWhyAndIsNotPostedAgain) {
 TEST_F(OnlineBoardTest, TheDailyButtonPlaysTheDaysSeedOnTheDailyBoardWithTheDaysBestAsTheGhost) {
     const uint64_t seed = board_->Fetch("/v1/daily")["seed"].get<uint64_t>();
     auto daily = [&](uint64_t n) {
+        // The player has the music off: the daily run keeps to it.
         return Wait(Spawn({HS_GAME_EXECUTABLE, "--data-dir", game_.string(), "--server", board_->url(), "--window", "360x640",
-                           "--click", "2:ButtonDailyStart", "--tap", "4:left", "--quit-at", "25", "--verbose", "--trace",
-                           (dir_ / ("trace-" + std::to_string(n))).string()},
+                           "--click", "2:ButtonDailyStart", "--tap", "4:left", "--quit-at", "25", "--verbose", "--pref",
+                           "MusicOff=1", "--trace", (dir_ / ("trace-" + std::to_string(n))).string()},
                           kHeadless, dir_ / "game.log"));
     };
     ASSERT_EQ(daily(1), 0) << Read(dir_ / "game.log");
     // Two sessions: the player's, then the daily run's, laid on the day's seed.
     std::vector<json> slots;
-    int starts = 0;
+    int starts = 0, music = 0, effects = 0;
     std::istringstream lines(Read(dir_ / "trace-1"));
     for (std::string line; std::getline(lines, line);) {
         json j = json::parse(line, nullptr, false);
         if (j.value("kind", "") == "desktop" && j.value("op", "") == "start") ++starts;
         // A load's slots come before its start line; the player's session laid none after its own.
         if (starts == 1 && j.value("kind", "") == "slot") slots.push_back(j);
+        // Its frames come after its start line.
+        if (starts == 2 && j.value("kind", "") == "audio") music += j.value("op", "") == "play_music";
+        if (starts == 2 && j.value("kind", "") == "audio") effects += j.value("op", "") == "play_fx";
     }
+    EXPECT_EQ(music, 0) << "the music stays off in the daily run";
+    EXPECT_GT(effects, 0) << "the effects are on";
     ASSERT_EQ(starts, 2) << Read(dir_ / "game.log");
     const fs::path fresh = dir_ / "fresh";
     ASSERT_EQ(Wait(Spawn({HS_SIM_EXECUTABLE, "--seed", std::to_string(seed), "--seconds", "0.1", "--trace", fresh.string()}, {},
