@@ -220,6 +220,40 @@ test('sharp at device pixel ratios 1, 2 and 3, letterboxed on a wide screen', as
   }
 });
 
+test('a screen that stands still is not drawn again; the background under the game follows a new size', async () => {
+  const context = await phone(browser, 3);
+  const page = await context.newPage();
+  await open(page);
+  await waitFrames(page, 150);
+  const [px, py] = (await state(page)).button_centres.ButtonPause;
+  await page.touchscreen.tap(px / 3, py / 3);
+  await page.waitForFunction(() => 'PauseTitle' in window.hopscale.state().texts, null, { timeout: 10000 });
+  await waitFrames(page, 30);  // the dim has faded in
+  const before = await state(page);
+  await waitFrames(page, 30);
+  const after = await state(page);
+  assert.ok(after.unchanged - before.unchanged >= 25, `a still pause screen drawn again ${30 - (after.unchanged - before.unchanged)} times in 30 frames`);
+  const still = await shoot(page, 'paused');
+  expectTexts(still, ['PauseTitle']);
+  const boxes = () => page.evaluate(() => ['background', 'game'].map((id) => {
+    const r = document.getElementById(id).getBoundingClientRect();
+    return [r.left, r.top, r.width, r.height].map(Math.round);
+  }));
+  const [back, game] = await boxes();
+  assert.deepEqual(back, game, 'the background canvas lies right under the game\'s');
+
+  // A new size clears both canvases: the frame after it draws the background again.
+  await page.setViewportSize({ width: 412, height: 915 });
+  await waitFrames(page, 10);
+  const resized = await shoot(page, 'paused-resized');
+  expectTexts(resized, ['PauseTitle']);
+  const [back2, game2] = await boxes();
+  assert.deepEqual(back2, game2, 'the background canvas follows the new size');
+  const sky = (f) => f.mode(Math.floor(f.height / 20), Math.floor(f.height / 4));
+  assert.ok(distance(sky(resized), sky(still)) <= 3, `the dimmed sky after the new size (${sky(resized)}, before ${sky(still)})`);
+  await context.close();
+});
+
 test('a label too long for its box is drawn smaller inside it, as on the desktop', async () => {
   const context = await phone(browser, 1);
   const page = await context.newPage();
