@@ -2,7 +2,7 @@
 // (no drawing), its allocations, and the frames that reload the scene after a game over.
 //
 //   frame_profile [--store memory|file] [--frames N] [--reloads K] [--draw] [--callgrind] [--ghost REPLAY]
-//                 [--seed N] [--screen WxH] [--digest FILE [--places]] [--shop]
+//                 [--seed N] [--screen WxH] [--digest FILE [--places]] [--shop] [--online]
 //
 // Prints, for steady play and for each kind of frame (with a touch, with a diamond pickup, the
 // reload, the frame after it), the count, median, p90, p99 and max time in microseconds and the
@@ -16,7 +16,10 @@
 // hash of the frame's draw list, item for item and field for field (it implies --draw); with
 // --places also one of every object's active flag and world placement ("FRAME LIST PLACES"). Two
 // builds that write the same file drew (and moved) the same. With --shop each game over opens the
-// mask shop, browses it, buys and closes it before the restart.
+// mask shop, browses it, buys and closes it before the restart. With --online the play is on the
+// online board as the hosts play it (the online games service polling its transport every frame,
+// every run on a ticket and recorded, posted at each reload), its server answered in memory
+// (testing/MemoryBoard.h): no network.
 #include <stdlib.h>
 
 #include <algorithm>
@@ -34,6 +37,7 @@
 
 #include "app/session/GameSession.h"
 #include "app/tools/DailyGhost.h"
+#include "app/tools/RankedRuns.h"
 #include "engine/anim/Tween.h"
 #include "engine/base/FixedStepClock.h"
 #include "engine/base/Log.h"
@@ -52,6 +56,7 @@
 #include "game/run/GameManager.h"
 #include "game/scene/MainScene.h"
 #include "testing/CountingAllocator.h"
+#include "testing/MemoryBoard.h"
 #include "testing/PlayingBot.h"
 
 namespace {
@@ -72,6 +77,7 @@ struct Options {
     std::string digest;  // a file for each frame's hashes
     bool places = false;
     bool shop = false;  // the mask shop at every game over
+    bool online = false;
 };
 
 // 64-bit FNV-1a over the bits of what is fed in.
@@ -231,8 +237,24 @@ struct Series {
     }
 };
 
-enum Kind { kSteady, kTouch, kDiamond, kReload, kAfterReload, kKinds };
-const char* const kKindNames[kKinds] = {"steady", "touch", "diamond", "reload", "after-reload"};
+// "service": a frame in which a service answered: the online board (a ticket, a post's verdict)
+// or the games service (a score taken, its board saved).
+enum Kind { kSteady, kTouch, kDiamond, kService, kReload, kAfterReload, kKinds };
+const char* const kKindNames[kKinds] = {"steady", "touch", "diamond", "service", "reload", "after-reload"};
+
+// The games service's file, in memory, counting its saves.
+class CountedFile final : public StorePersistence {
+public:
+    LoadResult Load(const StoreDocumentCheck& check) override { return inner_.Load(check); }
+    bool Save(std::string_view bytes) override {
+        ++saves;
+        return inner_.Save(bytes);
+    }
+    size_t saves = 0;
+
+private:
+    MemoryStorePersistence inner_;
+};
 
 class Profile {
 public:
@@ -247,6 +269,7 @@ public:
         const int loadsBefore = scene_.loadCount();
         const bool afterReload = justReloaded_;
         const long long allocsBefore = test::AllocationCount();
+        const size_t answersBefore = Answers();
         if (options_.callgrind) CALLGRIND_TOGGLE_COLLECT;
         const auto start = std::chrono::steady_clock::now();
         loop_.Frame();
@@ -260,6 +283,7 @@ public:
         else if (afterReload) kind = kAfterReload;
         else if (!Input::touches().empty() && Input::touches().front().phase == TouchPhase::Began) kind = kTouch;
         else if (gm && gm->diamond() != diamondsBefore) kind = kDiamond;
+        else if (Answers() != answersBefore) kind = kService;
         const double micros = std::chrono::duration<double, std::micro>(end - start).count();
         series_[kind].samples.push_back({micros, allocs});
         if (kind != kReload && kind != kAfterReload) all_.samples.push_back({micros, allocs});
@@ -271,6 +295,12 @@ public:
         ++frameNumber_;
         return kind;
     }
+
+    // The online board's count of answers handed out and the games service's saves, when there
+    // are such services.
+    const size_t* answers = nullptr;
+    const size_t* saves = nullptr;
+    size_t Answers() const { return (answers ? *answers : 0) + (saves ? *saves : 0); }
 
     void Print() const {
         std::printf("%-14s %7s %9s %9s %9s %9s %11s %9s\n", "frames", "count", "median", "p90", "p99", "max",
@@ -347,13 +377,40 @@ int Run(const Options& options) {
             ghost.Prepare(std::chrono::hours(1));
             ghost.Attach(setup);
         }
+        hop::test::MemoryBoard board;
+        engine::MemoryStorePersistence account(hop::test::MemoryBoard::Account({9}));
+        std::optional<hop::app::RankedRuns> ranked;
+        CountedFile gamesFile;
+        if (options.online) {
+            parts.http = &board;
+            parts.gamesFile = &gamesFile;
+            parts.onlineAccount = &account;
+            // As the hosts play online: no ads, every run on a ticket and recorded.
+            LocalAdSettings ads;
+            std::string why;
+            LocalAdService::ParseSettings("init=fail", ads, why);
+            setup.ads = ads;
+            setup.games = LocalGamesSettings{};
+            setup.online = OnlineGamesSettings{};
+            setup.online->nowMs = [] { return int64_t{1798886400000} + 1000; };
+            setup.beforeLoad = [&ranked](hop::app::GameSession& s) { ranked.emplace(*s.online(), "profile", "signin=ok"); };
+            setup.beforeEachLoad = [&ranked](hop::app::GameSession& s) { ranked->OnSceneLoad(s); };
+        }
         hop::app::GameSession session(parts, std::move(setup));
         Scene& scene = session.scene();
         Player player(scene);
         session.SetTouches(&player);
+        if (ranked) {
+            ranked->SetInner(&player);
+            session.SetTouches(&*ranked);
+        }
         GameLoop& loop = session.loop();
         Digest digest(options.digest, options.places, device);
         Profile profile(scene, loop, options, digest);
+        if (ranked) {
+            profile.answers = &board.answered;
+            profile.saves = &gamesFile.saves;
+        }
         // Warm-up: past the first colour blend and the first pickups, so every pool is in use.
         for (int i = 0; i < 15 * 60; ++i) {
             session.Step();
@@ -400,6 +457,9 @@ int Run(const Options& options) {
             for (int i = 0; i < 3 * 60; ++i) profile.Frame(gm);
         }
         profile.Print();
+        if (ranked)
+            std::printf("online: %s, %zu runs posted, %zu spare tickets\n", session.online()->online() ? "signed in" : "offline",
+                        board.posts.size(), session.online()->spareTickets());
         session.Quit();
         if (writer && !writer->Wait()) std::fprintf(stderr, "the file store's last save failed\n");
     }
@@ -437,10 +497,12 @@ int main(int argc, char** argv) {
             o.places = true;
         } else if (a == "--shop") {
             o.shop = true;
+        } else if (a == "--online") {
+            o.online = true;
         } else {
             std::fprintf(stderr,
                          "usage: %s [--store memory|file] [--frames N] [--reloads K] [--draw] [--callgrind] [--ghost REPLAY]"
-                         " [--seed N] [--screen WxH] [--digest FILE [--places]] [--shop]\n",
+                         " [--seed N] [--screen WxH] [--digest FILE [--places]] [--shop] [--online]\n",
                          argv[0]);
             return 2;
         }

@@ -42,6 +42,7 @@ public:
         return done_.back().id;
     }
     void Poll(std::vector<engine::HttpResponse>& out) override {
+        answered += done_.size();
         for (auto& r : done_) out.push_back(std::move(r));
         done_.clear();
     }
@@ -73,6 +74,7 @@ public:
     }
 
     std::vector<Post> posts;
+    size_t answered = 0;  // answers handed out by Poll
 
 private:
     std::vector<engine::HttpResponse> done_;

@@ -348,6 +348,14 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
         setup.online = engine::OnlineGamesSettings{};
         setup.onlineWarmUp = 1.5;
     }
+    // Watching a run (--watch, or a board's request) takes the window between two of the
+    // player's sessions: one session at a time. Not while the play is traced, recorded, replayed,
+    // measured or played by the bot: those are one session from start to end.
+    app::WatchRequests watchRequests;
+    if (hooks.onWatchRequests) hooks.onWatchRequests(watchRequests);
+    const bool canWatch = !replay && !options.recordFile && !options.bot && !collectStats && !trace;
+    if (online && canWatch)
+        setup.online->watch = [&watchRequests](std::string_view bytes, std::string& why) { return watchRequests.Request(bytes, why); };
     setup.ads = app::GameAdSettings(adSettings, seed);
     setup.games = gamesSettings;
     // Every run on the online board is played on a ticket and recorded to be posted.
@@ -389,12 +397,6 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
         options.ghost->Prepare(std::chrono::hours(1));
         options.ghost->Attach(setup);
     }
-    // Watching a run (--watch, or a board's request) takes the window between two of the
-    // player's sessions: one session at a time. Not while the play is traced, recorded, replayed,
-    // measured or played by the bot: those are one session from start to end.
-    app::WatchRequests watchRequests;
-    if (hooks.onWatchRequests) hooks.onWatchRequests(watchRequests);
-    const bool canWatch = !replay && !options.recordFile && !options.bot && !collectStats && !trace;
     std::shared_ptr<const app::Replay> toWatch = canWatch ? options.watch : nullptr;
     std::vector<Screenshot> shots = options.screenshots;
     // The daily climb: its button hands over the day's ticket; the run is played in a session of
@@ -706,8 +708,9 @@ int RunGame(const DesktopOptions& options, const RunHooks& hooks, RunReport& rep
         if (ranked) ranked->Finish();
         session.Quit();
         report.steps = session.steps();
-        // Between a daily run and the player's game the next session posts what waits, at once.
-        if (engine::OnlineGamesService* board = dailyTicket || backToPlayer ? nullptr : session.online()) {
+        // Between a daily run and the player's game, or leaving to watch a run, the next session
+        // posts what waits, at once.
+        if (engine::OnlineGamesService* board = dailyTicket || backToPlayer || toWatch ? nullptr : session.online()) {
             // The last run is in the outbox either way; its post is given a moment to go out.
             for (int i = 0; i < 300 && board->online() && !board->outbox().empty(); ++i) {
                 board->Advance(0.01);

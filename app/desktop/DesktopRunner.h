@@ -16,7 +16,8 @@ class Scene;
 
 namespace hop::app {
 class WatchRequests;
-}
+class WatchRun;
+}  // namespace hop::app
 
 namespace hop::desktop {
 
@@ -27,6 +28,8 @@ struct RunHooks {
     // The game's slot for runs to watch, once at start: a board (or a test) hands runs in there
     // and the game watches each between two of the player's sessions.
     std::function<void(app::WatchRequests& requests)> onWatchRequests;
+    // After each frame of a watched run (its session's steps of that frame played).
+    std::function<void(app::WatchRun& watch)> onWatchFrame;
     // Process start, for the time to the first frame (default: when RunGame is called).
     std::chrono::steady_clock::time_point started{};
 };

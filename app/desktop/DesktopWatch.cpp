@@ -89,6 +89,7 @@ bool WatchInWindow(const WatchWindow& w, std::shared_ptr<const app::Replay> run,
             watching = watch.Step();
         }
         if (!watching) break;
+        if (steps > 0 && hooks.onWatchFrame) hooks.onWatchFrame(watch);
         // The run's own clock, as the screenshots': under load the paced steps fall behind the
         // wall clock, and a quit by wall time would come before shots that are due.
         const double t = engine::Time::Main().realtimeSinceStartup();

@@ -28,6 +28,7 @@
 #include "engine/base/FixedStepClock.h"
 #include "engine/base/Log.h"
 #include "engine/services/OnlineGamesService.h"
+#include "engine/services/ServiceScreens.h"
 #include "engine/store/MemoryStorePersistence.h"
 #include "engine/base/Time.h"
 #include "engine/input/Input.h"
@@ -205,6 +206,8 @@ void StartPlay(WebGame& g, uint64_t seed, bool withGhost, std::optional<engine::
         parts.onlineAccount = &g.onlineAccount;
         parts.outbox = &g.outbox;
         setup.online = engine::OnlineGamesSettings{};
+        // A row's run pressed on the board: watched from the next frame.
+        setup.online->watch = [&g](std::string_view bytes, std::string& why) { return g.watchRequests.Request(bytes, why); };
         auto ticket = std::make_shared<std::optional<engine::RunTicket>>(std::move(daily));
         setup.beforeLoad = [&g, ticket](hop::app::GameSession& session) {
             if (!session.online()) return;
@@ -568,8 +571,17 @@ EMSCRIPTEN_KEEPALIVE const char* hs_state(int full) {
             o["board_close"] = {view->closeButton.x + view->closeButton.width / 2,
                                 static_cast<float>(engine::Screen::height()) - (view->closeButton.y + view->closeButton.height / 2)};
             nlohmann::json rows = nlohmann::json::array();
-            for (const engine::LeaderboardRow& r : view->rows) rows.push_back({r.rank, r.name, r.score, r.localPlayer});
+            std::vector<engine::PixelRect> rects;
+            engine::service_screens::LeaderboardRowRects(*view, static_cast<float>(engine::Screen::height()), rects);
+            for (size_t i = 0; i < view->rows.size(); ++i) {
+                const engine::LeaderboardRow& r = view->rows[i];
+                const engine::PixelRect at = i < rects.size() ? rects[i] : engine::PixelRect{};
+                // [rank, name, score, the player's own, run id, x, y of its centre in canvas pixels from the top-left]
+                rows.push_back({r.rank, r.name, r.score, r.localPlayer, r.runId, at.x + at.width / 2,
+                                static_cast<float>(engine::Screen::height()) - (at.y + at.height / 2)});
+            }
             o["board_rows"] = std::move(rows);
+            o["watch_notice"] = std::string(board->watchNotice());
             o["board_note"] = view->note;
         }
         s["online"] = std::move(o);

@@ -157,6 +157,7 @@ void AssignLeaderboardRow(std::vector<LeaderboardRow>& rows, size_t at, const Le
     to.name.assign(from.name);
     to.score = from.score;
     to.localPlayer = from.localPlayer;
+    to.runId.assign(from.runId);
 }
 
 void LocalGamesService::StandingsInto(std::string_view leaderboardId, std::vector<LeaderboardRow>& rows) const {

@@ -59,6 +59,9 @@ struct LeaderboardRow {
     std::string name;
     int64_t score = 0;
     bool localPlayer = false;
+    // The verified run that set the score, when the board keeps it (it can be watched); empty
+    // otherwise.
+    std::string runId;
 };
 
 // Copies `from` into row `at` of `rows` (growing it), reusing the name's buffer: a screen refilled
@@ -80,6 +83,8 @@ struct LeaderboardScreenView {
     // The top rows; the local player's row (or the rows around it) after them when it is not
     // among them. A gap in the ranks is drawn as "...".
     std::vector<LeaderboardRow> rows;
+    // Rows with a run id can be pressed to watch that run: each shows a small play mark.
+    bool rowsWatchable = false;
     // Drawn along the bottom, left to right.
     std::vector<ScreenButton> buttons;
     std::string emptyText, emptyHint;

@@ -45,6 +45,12 @@ std::string TextField(const json& j, const char* key) {
     return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
+// A run id goes into a request's path: only the server's own form (letters, digits, '-', '_').
+bool IsRunId(std::string_view id) {
+    if (id.empty() || id.size() > 64) return false;
+    return std::all_of(id.begin(), id.end(), [](unsigned char c) { return std::isalnum(c) || c == '-' || c == '_'; });
+}
+
 void RowsFrom(const json& j, int64_t me, std::vector<LeaderboardRow>& out) {
     out.clear();
     if (!j.is_object() || !j.contains("rows") || !j["rows"].is_array()) return;
@@ -54,6 +60,8 @@ void RowsFrom(const json& j, int64_t me, std::vector<LeaderboardRow>& out) {
         row.name = TextField(r, "name");
         row.score = IntField(r, "score");
         row.localPlayer = me > 0 && IntField(r, "player_id") == me;
+        row.runId = TextField(r, "run_id");
+        if (!IsRunId(row.runId)) row.runId.clear();
         if (row.rank > 0) out.push_back(std::move(row));
     }
 }
@@ -127,7 +135,7 @@ void OnlineGamesService::Send(Ask ask, std::string method, std::string path, std
     request.path = std::move(path);
     request.body = std::move(body);
     if (ask != Ask::CreatePlayer) request.bearer = account_.token;
-    request.timeoutSeconds = ask == Ask::Post ? 30 : 10;
+    request.timeoutSeconds = ask == Ask::Post || ask == Ask::Replay ? 30 : 10;
     const uint64_t id = http_.Send(std::move(request));
     pending_.push_back({id, ask, period, std::move(runId)});
 }
@@ -152,6 +160,7 @@ void OnlineGamesService::WentOffline(std::string_view why) {
     if (screenOpen_) {
         // The world's board cannot be shown: the local one takes its place.
         screenOpen_ = false;
+        watchRunId_.clear();
         shown_ = 0;
         local_.settings().screenNote = "OFFLINE: THE SCORES OF THIS DEVICE";
         local_.ShowLeaderboardUI();
@@ -227,6 +236,8 @@ void OnlineGamesService::FetchDaily() {
 // --- Answers -----------------------------------------------------------------------------------
 
 void OnlineGamesService::Answer(const Pending& p, const HttpResponse& r) {
+    // A replay that cannot be fetched is said on the board; the board stays, online or not.
+    if (p.ask == Ask::Replay) return AnswerReplay(p, r);
     const bool unreachable = r.status == 0 || r.status >= 500;
     if (p.ask == Ask::DailyTicket && (unreachable || r.status == 429)) {
         dailyStarting_ = false;
@@ -327,6 +338,7 @@ void OnlineGamesService::Answer(const Pending& p, const HttpResponse& r) {
             dailyTicket_ = std::move(ticket);
             return;
         }
+        case Ask::Replay: return;  // answered above
         case Ask::CheckRun: {
             RunOutcome outcome;
             outcome.runId = p.runId;
@@ -467,6 +479,35 @@ void OnlineGamesService::AnswerDaily(const HttpResponse& r) {
     }
     if (daily_.bestRunId != bestReplayRun_ && !Waiting(Ask::BestReplay))
         Send(Ask::BestReplay, "GET", "/v1/runs/" + daily_.bestRunId + "/replay", {}, BoardPeriod::All, daily_.bestRunId);
+}
+
+void OnlineGamesService::SayAboutWatching(const char* text) {
+    watchText_ = text;
+    watchTextUntil_ = now_ + kWatchNoticeSeconds;
+}
+
+void OnlineGamesService::AnswerReplay(const Pending& p, const HttpResponse& r) {
+    if (p.runId != watchRunId_) return;  // the board was closed meanwhile
+    watchRunId_.clear();
+    watchText_ = "";
+    if (r.status == 200) {
+        // A long run's replay is a few megabytes; the host bounds and checks it.
+        std::string error;
+        if (settings_.watch && settings_.watch(r.body, error)) {
+            Report("watch_run", {}, true);
+            PressClose();
+            return;
+        }
+        Log::Warning("online board: the run " + p.runId + " cannot be watched (" + error + ")");
+        SayAboutWatching("THIS RUN CANNOT BE SHOWN");
+    } else if (r.status == 404) {
+        Log::Warning("online board: the run " + p.runId + " is not on the server (" + ErrorText(r) + ")");
+        SayAboutWatching("THIS RUN IS NO LONGER KEPT");
+    } else {
+        Log::Warning("online board: the run " + p.runId + " could not be fetched (" + ErrorText(r) + ")");
+        SayAboutWatching("THE RUN COULD NOT BE LOADED");
+    }
+    Report("watch_run", {}, false);
 }
 
 void OnlineGamesService::Conclude(RunOutcome outcome) {
@@ -714,17 +755,46 @@ bool OnlineGamesService::PressClose() {
     if (!screenOpen_) return false;
     Report("close_leaderboard");
     screenOpen_ = false;
+    watchRunId_.clear();
+    watchText_ = "";
     pressedFinger_ = pressedControl_ = -1;
     return true;
 }
 
+bool OnlineGamesService::WatchRow(size_t row) {
+    if (!screenOpen_ || !settings_.watch || fetchingRun() || connection_ != Connection::Online) return false;
+    const LeaderboardScreenView* v = LayOutScreen();
+    if (!v || row >= v->rows.size() || v->rows[row].runId.empty()) return false;
+    watchRunId_ = v->rows[row].runId;
+    watchText_ = "LOADING THE RUN...";
+    watchTextUntil_ = 0;
+    Report("watch_run");
+    Send(Ask::Replay, "GET", "/v1/runs/" + watchRunId_ + "/replay", {}, BoardPeriod::All, watchRunId_);
+    return true;
+}
+
+std::string_view OnlineGamesService::watchNotice() const {
+    if (fetchingRun() || now_ < watchTextUntil_) return watchText_;
+    return {};
+}
+
 void OnlineGamesService::HandleTouches(const std::vector<Touch>& touches) {
-    // Controls: 0 close, 1-3 the tabs, 4 the name.
-    auto controlAt = [this](Vec2 p) {
+    // Controls: 0 close, 1-3 the tabs, 4 the name, 100 + n the board's row n.
+    bool rowsKnown = false;
+    auto controlAt = [this, &rowsKnown](Vec2 p) {
         if (CloseButtonRect().Contains(p)) return 0;
         for (int t = 0; t < 3; ++t)
             if (TabRect(t).Contains(p)) return 1 + t;
         if (NameButtonRect().Contains(p)) return 4;
+        if (!settings_.watch) return -1;
+        if (!rowsKnown) {
+            rowsKnown = true;
+            rowRects_.clear();
+            if (const LeaderboardScreenView* v = LayOutScreen())
+                service_screens::LeaderboardRowRects(*v, static_cast<float>(Screen::height()), rowRects_);
+        }
+        for (size_t i = 0; i < rowRects_.size(); ++i)
+            if (rowRects_[i].Contains(p)) return 100 + static_cast<int>(i);
         return -1;
     };
     for (const Touch& t : touches) {
@@ -740,6 +810,7 @@ void OnlineGamesService::HandleTouches(const std::vector<Touch>& touches) {
             if (c == 0) PressClose();
             else if (c >= 1 && c <= 3) SelectPeriod(static_cast<BoardPeriod>(c - 1));
             else if (c == 4) renameWanted_ = true;
+            else if (c >= 100) WatchRow(static_cast<size_t>(c - 100));
         } else if (t.phase == TouchPhase::Canceled && t.fingerId == pressedFinger_) {
             pressedFinger_ = pressedControl_ = -1;
         }
@@ -767,9 +838,17 @@ const LeaderboardScreenView* OnlineGamesService::LayOutScreen() const {
     } else if (board.loaded) {
         v.note.append("  NOT RANKED YET");
     }
+    // The rows must read on the shortest screens: with the player's rows apart from the top ones,
+    // the top gives way (down to its medals) so that the two and the gap make kMaxLines at most.
+    constexpr size_t kMaxLines = 11, kMinTop = 3;
+    const int lastTop = board.top.empty() ? 0 : board.top.back().rank;
+    size_t below = 0;
+    for (const LeaderboardRow& row : board.around) below += row.rank > lastTop ? 1 : 0;
+    const size_t topShown = below == 0 ? board.top.size()
+                                       : std::min(board.top.size(), std::max(kMinTop, kMaxLines - 1 - std::min(below, kMaxLines - 1)));
     size_t n = 0;
     int lastRank = 0;
-    for (const LeaderboardRow& row : board.top) AssignLeaderboardRow(v.rows, n++, row), lastRank = row.rank;
+    for (size_t i = 0; i < topShown; ++i) AssignLeaderboardRow(v.rows, n++, board.top[i]), lastRank = board.top[i].rank;
     for (const LeaderboardRow& row : board.around)
         if (row.rank > lastRank) AssignLeaderboardRow(v.rows, n++, row), lastRank = row.rank;
     v.rows.resize(n);
@@ -784,6 +863,7 @@ const LeaderboardScreenView* OnlineGamesService::LayOutScreen() const {
     v.buttons[3].rect = NameButtonRect();
     v.buttons[3].label.assign(renameError_.empty() ? "CHANGE NAME" : "NAME REFUSED: TRY AGAIN");
     v.buttons[3].selected = false;
+    v.rowsWatchable = static_cast<bool>(settings_.watch);
     return &v;
 }
 
@@ -802,6 +882,11 @@ void OnlineGamesService::AppendDrawItems(DrawList& out) const {
         fieldText_.append(draft_);
         fieldText_.append("_");
         service_screens::AppendBanner(out, {w * 0.5f - 460 * u, h * 0.5f - 60 * u, 920 * u, 120 * u}, fieldText_);
+    }
+    if (const std::string_view watching = watchNotice(); !watching.empty() && Active()) {
+        const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+        const float u = std::min(w, h * 0.5625f) / 1080.0f;
+        service_screens::AppendBanner(out, {w * 0.5f - 460 * u, h * 0.5f - 60 * u, 920 * u, 120 * u}, watching);
     }
     if (now_ < noticeUntil_ && !noticeText_.empty()) {
         const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());

@@ -40,6 +40,13 @@
 // (TakeDailyTicket) and plays the run in a session of its own, whose store starts empty. A daily
 // ticket is never kept as a spare: each costs one of the day's tries.
 //
+// Watching. With a `watch` setting (the host can play a replay), a row whose run the server
+// keeps shows a play mark, and pressing it (or WatchRow) fetches that run's replay
+// (GET /v1/runs/{id}/replay): the board says it is loading, then hands the bytes to `watch` and
+// closes. A replay that cannot be fetched (no answer, not found) or that `watch` refuses is
+// said on the board for a few seconds, and the board stays. Closing the board drops a fetch
+// under way.
+//
 // The service answers only on the main thread, from Advance(), which polls the HTTP client. A
 // steady frame allocates nothing.
 #include <cstdint>
@@ -67,6 +74,9 @@ struct OnlineGamesSettings {
     int topRows = 10, aroundRows = 5;
     // Milliseconds since 1970 UTC (tests may set it).
     std::function<int64_t()> nowMs;
+    // Plays a fetched replay (on the main thread); false with `error` when it is refused. Empty:
+    // the host cannot watch a run, and the board's rows are not pressed.
+    std::function<bool(std::string_view replay, std::string& error)> watch;
 };
 
 enum class RunVerdict { Waiting, Accepted, Refused, TakenBefore };
@@ -167,12 +177,18 @@ public:
     BoardPeriod period() const { return period_; }
     void SelectPeriod(BoardPeriod period);
     bool PressClose();
+    // Watches the run of the open board's row `row` (an index of worldScreen()'s rows), as a
+    // press on it does; false when it has no run, the host cannot watch or a fetch is under way.
+    bool WatchRow(size_t row);
+    bool fetchingRun() const { return !watchRunId_.empty(); }
+    // What the board says about watching now ("LOADING THE RUN...", or why it cannot), or "".
+    std::string_view watchNotice() const;
 
     void SetObserver(GamesServiceObserver* observer) { observer_ = observer; }  // not owned
 
 private:
     enum class Connection { Unknown, Online, Offline };
-    enum class Ask { CreatePlayer, Me, Ticket, Post, CheckRun, Top, Around, Rank, Rename, Daily, DailyTicket, BestReplay };
+    enum class Ask { CreatePlayer, Me, Ticket, Post, CheckRun, Top, Around, Rank, Rename, Daily, DailyTicket, BestReplay, Replay };
     struct Pending {
         uint64_t id;
         Ask ask;
@@ -200,6 +216,8 @@ private:
     void FetchDaily();
     void AnswerDaily(const HttpResponse& response);
     void AnswerPost(const Pending& pending, const HttpResponse& response);
+    void AnswerReplay(const Pending& pending, const HttpResponse& response);
+    void SayAboutWatching(const char* text);
     // The server's final word on a run: out of the outbox, shown for a few seconds.
     void Conclude(RunOutcome outcome);
     void Report(std::string_view op, std::optional<int64_t> score = {}, std::optional<bool> success = {}) const;
@@ -242,6 +260,12 @@ private:
     std::string renameError_;
     bool editing_ = false;
     std::string draft_;
+    // Watching a row's run: the run being fetched (empty: none), what the board says about it.
+    std::string watchRunId_;
+    const char* watchText_ = "";
+    double watchTextUntil_ = 0;
+    static constexpr double kWatchNoticeSeconds = 4;
+    std::vector<PixelRect> rowRects_;
     mutable std::string fieldText_;
     mutable LeaderboardScreenView view_;
     // The daily climb.

@@ -60,15 +60,88 @@ void AppendAdScreen(DrawList& out, const AdScreen& ad) {
     CloseControl(out, ad.closeButton, ad.closeLabel, ad.closeEnabled);
 }
 
+namespace {
+
 // Laid out in units of a 1080-wide column (the game's own canvas), centred on the screen: a
 // header (the board's badge, its title), then a panel as tall as its rows, the two together
 // centred in the height. Rows grow up to a comfortable height when there are few of them and
 // shrink when the screen is short, so the panel always fits.
+struct BoardGeometry {
+    Rect s;            // the screen, in target pixels from the top-left
+    float u = 0;       // target pixels per unit
+    float op = 1;      // opacity
+    float cx = 0;      // the column's centre
+    float top = 0;     // the header's top
+    float panelTop = 0, panelH = 0;
+    float rowH = 0;    // units
+    size_t lines = 0;  // rows and "..." gaps
+    Rect At(float x, float y, float w, float h) const { return Rect{cx + x * u, y, w * u, h * u}; }
+};
+
+constexpr float kHeader = 400, kHeading = 90, kPadding = 36, kMargin = 70, kGap = 40;
+constexpr float kRowWidth = 940;
+
+bool GapBefore(const LeaderboardScreenView& board, size_t i) { return i > 0 && board.rows[i].rank > board.rows[i - 1].rank + 1; }
+
+BoardGeometry Measure(const LeaderboardScreenView& board, float targetHeight) {
+    BoardGeometry g;
+    g.s = {board.screen.x, targetHeight - board.screen.y - board.screen.height, board.screen.width, board.screen.height};
+    g.u = std::min(g.s.width, g.s.height * 0.5625f) / 1080.0f;
+    if (g.u <= 0) return g;
+    g.op = std::clamp(board.opacity, 0.0f, 1.0f);
+    const float H = g.s.height / g.u;
+    g.cx = g.s.x + g.s.width * 0.5f;
+    // Room kept along the bottom for the buttons.
+    const float buttons = board.buttons.empty() ? 0 : 190;
+    size_t gaps = 0;
+    for (size_t i = 0; i < board.rows.size(); ++i) gaps += GapBefore(board, i) ? 1 : 0;
+    g.lines = board.rows.size() + gaps;
+    const float roomForRows = H - 2 * kMargin - buttons - kHeader - kGap - kHeading - 2 * kPadding;
+    float body = 520;
+    if (g.lines > 0) {
+        g.rowH = std::clamp(roomForRows / static_cast<float>(g.lines), 40.0f, 150.0f);
+        body = kHeading + g.rowH * static_cast<float>(g.lines);
+    }
+    g.panelH = body + 2 * kPadding;
+    const float block = kHeader + kGap + g.panelH;
+    // Rises a little into place as it fades in.
+    const float lift = (1 - g.op) * 50;
+    g.top = g.s.y + std::max(kMargin, (H - buttons - block) * 0.5f + lift) * g.u;
+    g.panelTop = g.top + (kHeader + kGap) * g.u;
+    return g;
+}
+
+// Calls `f(index, gapY, box)` for each row: its pill's box (target pixels), and the top of the
+// "..." line before it (negative when there is none).
+template <class F>
+void ForEachRow(const LeaderboardScreenView& board, const BoardGeometry& g, F f) {
+    float y = g.panelTop + (kPadding + kHeading) * g.u;
+    for (size_t index = 0; index < board.rows.size(); ++index) {
+        float gapY = -1;
+        if (GapBefore(board, index)) {
+            gapY = y;
+            y += g.rowH * g.u;
+        }
+        f(index, gapY, g.At(-kRowWidth / 2, y + g.rowH * 0.07f * g.u, kRowWidth, g.rowH * 0.86f));
+        y += g.rowH * g.u;
+    }
+}
+
+}  // namespace
+
+void LeaderboardRowRects(const LeaderboardScreenView& board, float screenHeight, std::vector<PixelRect>& out) {
+    out.clear();
+    const BoardGeometry g = Measure(board, screenHeight);
+    if (g.u <= 0 || g.lines == 0) return;
+    ForEachRow(board, g, [&](size_t, float, const Rect& box) {
+        out.push_back({box.x, screenHeight - box.y - box.height, box.width, box.height});
+    });
+}
+
 void AppendLeaderboardScreen(DrawList& out, const LeaderboardScreenView& board) {
-    const Rect s = FromPixels(out, board.screen);
-    const float u = std::min(s.width, s.height * 0.5625f) / 1080.0f;
+    const BoardGeometry g = Measure(board, static_cast<float>(out.height));
+    const float u = g.u, op = g.op;
     if (u <= 0) return;
-    const float op = std::clamp(board.opacity, 0.0f, 1.0f);
     auto faded = [op](Color c) {
         c.a *= op;
         return c;
@@ -96,65 +169,42 @@ void AppendLeaderboardScreen(DrawList& out, const LeaderboardScreenView& board) 
         item.pixelsPerUnit = u;  // its corners scale with the layout
         out.Add(item);
     };
+    auto at = [&g](float x, float y, float w, float h) { return g.At(x, y, w, h); };
 
-    out.AddFill(DrawLayer::Overlay, s, faded(kBackdrop));
-
-    // Vertical budget, in units.
-    const float H = s.height / u, cx = s.x + s.width * 0.5f;
-    constexpr float kHeader = 400, kHeading = 90, kPadding = 36, kMargin = 70, kGap = 40;
-    // Room kept along the bottom for the buttons.
-    const float kButtons = board.buttons.empty() ? 0 : 190;
-    auto gapBefore = [&board](size_t i) { return i > 0 && board.rows[i].rank > board.rows[i - 1].rank + 1; };
-    size_t gaps = 0;
-    for (size_t i = 0; i < board.rows.size(); ++i) gaps += gapBefore(i) ? 1 : 0;
-    const size_t lines = board.rows.size() + gaps;
-    const float roomForRows = H - 2 * kMargin - kButtons - kHeader - kGap - kHeading - 2 * kPadding;
-    float rowH = 0, body = 0;
-    if (lines == 0) {
-        body = 520;
-    } else {
-        rowH = std::clamp(roomForRows / static_cast<float>(lines), 40.0f, 150.0f);
-        body = kHeading + rowH * static_cast<float>(lines);
-    }
-    const float panelH = body + 2 * kPadding;
-    const float block = kHeader + kGap + panelH;
-    // Rises a little into place as it fades in.
-    const float lift = (1 - op) * 50;
-    float top = s.y + std::max(kMargin, (H - kButtons - block) * 0.5f + lift) * u;
-    auto at = [&](float x, float y, float w, float h) { return Rect{cx + x * u, y, w * u, h * u}; };
+    out.AddFill(DrawLayer::Overlay, g.s, faded(kBackdrop));
 
     // Header: a gold badge with the board's picture, the title under it.
-    const float badge = 170;
+    const float top = g.top, badge = 170;
     out.AddImage(DrawLayer::Overlay, {"circle", {1, 1}}, at(-badge / 2, top, badge, badge), faded(kGold));
     out.AddImage(DrawLayer::Overlay, {"board", {1, 1}}, at(-60, top + 35 * u, 120, 100), faded(kSheet));
     label(board.title, at(-400, top + 200 * u, 800, 130), 104 * u, kInk, TextAlignment::MiddleCenter);
     label(board.note, at(-480, top + 330 * u, 960, 64), 40 * u, kCream, TextAlignment::MiddleCenter);
-    top += (kHeader + kGap) * u;
 
-    const float panelW = 1000, rowW = 940;
-    panel(at(-panelW / 2, top, panelW, panelH), kPanel);
-    float y = top + kPadding * u;
-    if (lines == 0) {
+    constexpr float panelW = 1000;
+    panel(at(-panelW / 2, g.panelTop, panelW, g.panelH), kPanel);
+    float y = g.panelTop + kPadding * u;
+    if (g.lines == 0) {
         out.AddImage(DrawLayer::Overlay, {"board", {1, 1}}, at(-110, y + 70 * u, 220, 180), faded(kMuted));
         label(board.emptyText, at(-440, y + 290 * u, 880, 90), 68 * u, kInk, TextAlignment::MiddleCenter);
         label(board.emptyHint, at(-440, y + 390 * u, 880, 70), 42 * u, kCream, TextAlignment::MiddleCenter);
     } else {
-        // Column headings.
-        const float fontRow = std::min(54.0f, rowH * 0.42f) * u;
+        // Columns: rank, name, score. The world's board (watchable) keeps room at the right for the
+        // play mark and gives the name more: its names are up to 16 characters of any width, its
+        // ranks up to seven digits, read at 55 % of the row's size at least.
+        const bool world = board.rowsWatchable;
+        const float rowH = g.rowH;
+        const float fontRow = std::min(world ? 48.0f : 54.0f, rowH * 0.42f) * u;
         const float fontHead = std::min(36.0f, rowH * 0.32f) * u;
-        const float x0 = -rowW / 2;
+        const float x0 = -kRowWidth / 2;
+        const float nameX = world ? 180 : 190, nameW = world ? 480 : 420;
+        const float scoreX = world ? 670 : 620, scoreW = world ? 180 : 290;
         label("RANK", at(x0 + 10, y, 150, kHeading), fontHead, kMutedText, TextAlignment::MiddleCenter);
-        label("PLAYER", at(x0 + 190, y, 420, kHeading), fontHead, kMutedText, TextAlignment::MiddleLeft);
-        label("SCORE", at(x0 + 620, y, 290, kHeading), fontHead, kMutedText, TextAlignment::MiddleRight);
-        y += kHeading * u;
+        label("PLAYER", at(x0 + nameX, y, nameW, kHeading), fontHead, kMutedText, TextAlignment::MiddleLeft);
+        label("SCORE", at(x0 + scoreX, y, scoreW, kHeading), fontHead, kMutedText, TextAlignment::MiddleRight);
         const Color medals[3] = {kGold, Color::Hex(0xC9D3DE), Color::Hex(0xD9925A)};
-        size_t index = 0;
-        for (const LeaderboardRow& row : board.rows) {
-            if (gapBefore(index)) {
-                label("...", at(x0, y, rowW, rowH), fontRow, kMutedText, TextAlignment::MiddleCenter);
-                y += rowH * u;
-            }
-            const Rect box = at(x0, y + rowH * 0.07f * u, rowW, rowH * 0.86f);
+        ForEachRow(board, g, [&](size_t index, float gapY, const Rect& box) {
+            const LeaderboardRow& row = board.rows[index];
+            if (gapY >= 0) label("...", at(x0, gapY, kRowWidth, rowH), fontRow, kMutedText, TextAlignment::MiddleCenter);
             const float h = rowH * 0.86f;
             if (row.localPlayer) out.AddImage(DrawLayer::Overlay, {"pill", {1, 1}}, box, faded(kGold));
             else if (index % 2 == 0) out.AddImage(DrawLayer::Overlay, {"pill", {1, 1}}, box, faded({1, 1, 1, 0.05f}));
@@ -171,18 +221,26 @@ void AppendLeaderboardScreen(DrawList& out, const LeaderboardScreenView& board) 
             } else {
                 label(rank, rankBox, fontRow, row.localPlayer ? kGoldInk : kMutedText, TextAlignment::MiddleCenter);
             }
-            label(row.name, at(x0 + 190, box.y, 420, h), fontRow, text, TextAlignment::MiddleLeft);
+            label(row.name, at(x0 + nameX, box.y, nameW, h), fontRow, text, TextAlignment::MiddleLeft);
             char score[32];
             std::snprintf(score, sizeof score, "%lld", static_cast<long long>(row.score));
-            label(score, at(x0 + 620, box.y, 290, h), fontRow, row.localPlayer ? kGoldInk : kGold, TextAlignment::MiddleRight);
-            y += rowH * u;
-            ++index;
-        }
+            label(score, at(x0 + scoreX, box.y, scoreW, h), fontRow, row.localPlayer ? kGoldInk : kGold, TextAlignment::MiddleRight);
+            if (board.rowsWatchable && !row.runId.empty()) {
+                // The row plays its run when pressed: a small round play mark says so.
+                const float d = std::min(64.0f, h * 0.7f);
+                const Rect mark{(g.cx + (x0 + 890) * u) - d * u * 0.5f, box.y + (box.height - d * u) * 0.5f, d * u, d * u};
+                out.AddImage(DrawLayer::Overlay, {"circle", {1, 1}}, mark, faded(row.localPlayer ? kGoldInk : kMuted));
+                const Rect arrow{mark.x + mark.width * 0.3f, mark.y + mark.height * 0.25f, mark.width * 0.5f, mark.height * 0.5f};
+                out.AddImage(DrawLayer::Overlay, {"ui_icon_play", {1, 1}}, arrow, faded(row.localPlayer ? kGold : kInk));
+            }
+        });
     }
     for (const ScreenButton& b : board.buttons) {
         const Rect box = FromPixels(out, b.rect);
         out.AddImage(DrawLayer::Overlay, {"pill", {1, 1}}, box, faded(b.selected ? kGold : kMuted));
-        label(b.label, box, box.height * 0.42f, b.selected ? kGoldInk : kInk, TextAlignment::MiddleCenter);
+        // On the pill's straight part: its round ends are the backdrop's.
+        const Rect inside{box.x + box.height * 0.5f, box.y, std::max(1.0f, box.width - box.height), box.height};
+        label(b.label, inside, box.height * 0.42f, b.selected ? kGoldInk : kInk, TextAlignment::MiddleCenter);
     }
     CloseControl(out, board.closeButton, board.closeLabel, true, op);
 }

@@ -36,7 +36,12 @@ void AppendAdScreen(DrawList& out, const AdScreen& ad);
 // medal for the first three; name; score) under column headings, the local player's row on a gold
 // pill (after "..." when it is not among the top rows), the empty texts when there are no rows,
 // the close control.
+// A row with a run id on a watchable board shows a round play mark at its right end.
 void AppendLeaderboardScreen(DrawList& out, const LeaderboardScreenView& board);
+
+// Where each of the view's rows is drawn (its pill), in screen pixels from the bottom-left, as
+// touches come: for a screen `screenHeight` pixels tall. Reuses `out`'s memory.
+void LeaderboardRowRects(const LeaderboardScreenView& board, float screenHeight, std::vector<PixelRect>& out);
 
 }  // namespace service_screens
 }  // namespace engine

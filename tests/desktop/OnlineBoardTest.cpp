@@ -18,7 +18,19 @@
 #include <thread>
 #include <vector>
 
+#include <SDL.h>
+
+#include "app/desktop/DesktopRunner.h"
+#include "app/desktop/Png.h"
+#include "app/tools/WatchRun.h"
 #include "backends/curl/CurlHttpClient.h"
+#include "engine/scene/Scene.h"
+#include "engine/services/OnlineGamesService.h"
+#include "engine/services/ServiceScreens.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
+#include "game/player/PlayerManager.h"
+#include "game/run/GameManager.h"
 
 namespace {
 
@@ -373,6 +385,103 @@ TEST_F(OnlineBoardTest, TheDailyButtonPlaysTheDaysSeedOnTheDailyBoardWithTheDays
     EXPECT_NE(Read(dir_ / "game.log").find("the day's best run climbs beside as the ghost", logBefore), std::string::npos)
         << Read(dir_ / "game.log");
     EXPECT_EQ(board_->Fetch("/v1/boards/daily")["rows"].size(), 1u) << "one player, one row: the best of the two";
+}
+
+// A click of the window at play-area pixels from the bottom-left (the window is the play area).
+void ClickAt(engine::Vec2 at, int windowHeight) {
+    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.x = static_cast<Sint32>(std::lround(at.x));
+        e.button.y = windowHeight - static_cast<Sint32>(std::lround(at.y));
+        SDL_PushEvent(&e);
+    }
+}
+
+void Press(SDL_Keycode key) {
+    for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.sym = key;
+        SDL_PushEvent(&e);
+    }
+}
+
+TEST_F(OnlineBoardTest, ARowsRunIsWatchedFromTheBoardAndEndsOnTheScoreTheRowShows) {
+    ASSERT_EQ(PlayRun(5), 0) << Read(dir_ / "game.log");
+    const json row = MyRow();
+    ASSERT_TRUE(row.is_object()) << board_->Fetch("/v1/boards/best?period=all").dump();
+    const std::string runId = row["run_id"];
+    const int64_t score = row["score"];
+
+    // Another player, in the window: to a game over, the board, the row pressed, watched at 4x.
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    hop::desktop::DesktopOptions o;
+    o.width = 540;
+    o.height = 960;
+    o.dataDir = (dir_ / "watcher").string();
+    o.server = board_->url();
+    o.seed = 3;
+    for (int i = 20; i < 900; ++i) o.screenshots.push_back({i * 0.1, ""});
+    o.quitAt = 120;
+    int phase = 0;
+    double since = 0;
+    int64_t watchedPoints = -1;
+    hop::desktop::RunHooks hooks;
+    hooks.onScreenshot = [&](engine::Scene& scene, const hop::desktop::Screenshot& shot, const std::vector<uint32_t>& argb,
+                             int w, int h) {
+        auto* pm = scene.FindFirstActive<hop::PlayerManager>();
+        auto* board = dynamic_cast<engine::OnlineGamesService*>(engine::GamesService::Main());
+        if (!pm || !board) return;
+        if (phase == 0 && shot.t > 2.5 && board->online()) {
+            Press(SDLK_LEFT);  // the run starts; the spikes catch a character that stands still
+            phase = 1;
+        } else if (phase == 1 && pm->isGameOver) {
+            engine::GameObject* button = scene.FindObject("ButtonLeaderboard");
+            auto* b = button ? button->GetComponent<engine::Button>() : nullptr;
+            if (!b || !b->IsInteractable()) return;
+            if (since == 0) since = shot.t;
+            if (shot.t - since < 0.8) return;  // slid in
+            ClickAt(engine::RectTransform::ScreenRectOf(*button).center(), h);
+            phase = 2;
+        } else if (phase == 2) {
+            const auto view = board->worldScreen();
+            if (!view || view->opacity < 1) return;
+            for (size_t i = 0; i < view->rows.size(); ++i) {
+                if (view->rows[i].runId != runId) continue;
+                std::vector<engine::PixelRect> rects;
+                engine::service_screens::LeaderboardRowRects(*view, static_cast<float>(h), rects);
+                fs::create_directories(HS_SCREENSHOT_DIR);
+                std::string why;
+                EXPECT_TRUE(hop::app::WritePng(std::string(HS_SCREENSHOT_DIR) + "/world_board_rows.png", w, h, argb.data(), why)) << why;
+                ClickAt({rects[i].x + rects[i].width / 2, rects[i].y + rects[i].height / 2}, h);
+                phase = 3;
+            }
+        }
+    };
+    hooks.onWatchFrame = [&](hop::app::WatchRun& watch) {
+        if (phase == 3) {
+            Press(SDLK_4);
+            phase = 4;
+        }
+        if (watch.over() && watchedPoints < 0) {
+            auto* gm = watch.session().scene().FindFirstActive<hop::GameManager>();
+            watchedPoints = gm ? gm->GetPoint() : -2;
+            EXPECT_EQ(watch.speed(), 4);
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+        }
+    };
+    hop::desktop::RunReport report;
+    std::string error;
+    EXPECT_EQ(hop::desktop::RunGame(o, hooks, report, error), 0) << error;
+    EXPECT_GE(phase, 4) << "stopped at step " << phase;
+    EXPECT_EQ(watchedPoints, score) << "the watched run ends on the row's score";
 }
 
 }  // namespace

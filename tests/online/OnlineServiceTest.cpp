@@ -11,7 +11,9 @@
 
 #include "backends/curl/CurlHttpClient.h"
 #include "engine/base/Log.h"
+#include "engine/input/Input.h"
 #include "engine/services/OnlineGamesService.h"
+#include "engine/services/ServiceScreens.h"
 #include "engine/store/FileStorePersistence.h"
 #include "tests/online/TinyBoardServer.h"
 
@@ -55,10 +57,10 @@ struct Device {
 
 // One launch of the game on a device.
 struct Launch {
-    Launch(Device& d, const std::string& url)
+    Launch(Device& d, const std::string& url, engine::OnlineGamesSettings settings = Quick())
         : http(url), gamesFile(d.dir, "games.json", "games service"), accountFile(d.dir, "online.json", "online board"),
           outboxFile(d.dir, "outbox.json", "online board"), local(gamesFile, Local()),
-          online(http, local, accountFile, outboxFile, Quick()) {}
+          online(http, local, accountFile, outboxFile, std::move(settings)) {}
     static engine::LocalGamesSettings Local() {
         engine::LocalGamesSettings s;
         s.latency = 0;
@@ -239,6 +241,71 @@ TEST(OnlineGamesServiceTest, EachAnswerToAPostEndsOrKeepsTheRunAsItShould) {
             EXPECT_NE(device.log.find(std::string("not counted: ") + c.reason), std::string::npos);
         }
     }
+}
+
+TEST(OnlineGamesServiceTest, ARowsRunIsFetchedAndHandedToTheHostOrTheBoardSaysWhyItCannotAndStays) {
+    engine::Screen::SetSize(1080, 1920);
+    TinyBoardServer server(hop::test::FreePort());
+    server.onBoard = [](const std::string& path) -> nlohmann::json {
+        if (path.find("/rank/") != std::string::npos) return {{"rank", 3}, {"score", 5}, {"entries", 3}};
+        return {{"entries", 3},
+                {"rows",
+                 {{{"rank", 1}, {"player_id", 1}, {"name", "Ann"}, {"score", 30}, {"run_id", "kept"}},
+                  {{"rank", 2}, {"player_id", 2}, {"name", "Bo"}, {"score", 20}, {"run_id", "gone"}},
+                  {{"rank", 3}, {"player_id", 7}, {"name", "Hopper 7"}, {"score", 5}, {"run_id", "../../players/me"}}}}};
+    };
+    server.replays["kept"] = "the replay's bytes";
+    std::vector<std::string> handed;
+    bool refuse = false;
+    engine::OnlineGamesSettings settings = Launch::Quick();
+    settings.watch = [&](std::string_view bytes, std::string& error) {
+        if (refuse) {
+            error = "not a replay";
+            return false;
+        }
+        handed.emplace_back(bytes);
+        return true;
+    };
+    Device device("watch");
+    Launch game(device, server.url(), std::move(settings));
+    ASSERT_TRUE(game.SignIn());
+    game.online.ShowLeaderboardUI();
+    ASSERT_TRUE(Pump(game.online, [&] { return game.online.worldScreen() && game.online.worldScreen()->rows.size() == 3; }));
+    const engine::LeaderboardScreenView view = *game.online.worldScreen();
+    EXPECT_TRUE(view.rowsWatchable);
+    EXPECT_EQ(view.rows[0].runId, "kept");
+    EXPECT_EQ(view.rows[2].runId, "") << "an id that would change the request's path is not used";
+    EXPECT_FALSE(game.online.WatchRow(2));
+
+    // Not on the server: said on the board, which stays.
+    ASSERT_TRUE(game.online.WatchRow(1));
+    EXPECT_EQ(game.online.watchNotice(), "LOADING THE RUN...");
+    EXPECT_FALSE(game.online.WatchRow(0)) << "one fetch at a time";
+    ASSERT_TRUE(Pump(game.online, [&] { return !game.online.fetchingRun(); }));
+    EXPECT_EQ(game.online.watchNotice(), "THIS RUN IS NO LONGER KEPT");
+    EXPECT_TRUE(game.online.worldScreen() && game.online.worldScreen()->open);
+
+    // Fetched, and refused by the host.
+    refuse = true;
+    ASSERT_TRUE(game.online.WatchRow(0));
+    ASSERT_TRUE(Pump(game.online, [&] { return !game.online.fetchingRun(); }));
+    EXPECT_EQ(game.online.watchNotice(), "THIS RUN CANNOT BE SHOWN");
+    EXPECT_NE(device.log.find("cannot be watched (not a replay)"), std::string::npos) << device.log;
+    EXPECT_TRUE(game.online.worldScreen() && game.online.worldScreen()->open);
+    EXPECT_TRUE(handed.empty());
+
+    // A press on the first row: its run handed to the host, and the board closes.
+    refuse = false;
+    std::vector<engine::PixelRect> rects;
+    engine::service_screens::LeaderboardRowRects(*game.online.worldScreen(), 1920, rects);
+    ASSERT_EQ(rects.size(), 3u);
+    const engine::Vec2 at{rects[0].x + rects[0].width / 2, rects[0].y + rects[0].height / 2};
+    game.online.HandleTouches({{5, at, engine::TouchPhase::Began}});
+    game.online.HandleTouches({{5, at, engine::TouchPhase::Ended}});
+    EXPECT_TRUE(game.online.fetchingRun());
+    ASSERT_TRUE(Pump(game.online, [&] { return !handed.empty(); }));
+    EXPECT_EQ(handed, std::vector<std::string>{"the replay's bytes"});
+    EXPECT_FALSE(game.online.worldScreen()->open);
 }
 
 }  // namespace

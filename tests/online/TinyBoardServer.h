@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -47,11 +48,13 @@ public:
             std::lock_guard<std::mutex> lock(mutex_);
             ++players;
             res.status = 201;
-            res.set_content(nlohmann::json{{"player_id", 7}, {"name", "Hopper 7"}, {"token", kToken}}.dump(), "application/json");
+            res.set_content(nlohmann::json{{"player_id", 7}, {"name", playerName}, {"token", kToken}}.dump(), "application/json");
         });
         server_.Get("/v1/players/me", [this](const httplib::Request& req, httplib::Response& res) {
             if (!Authorised(req, res)) return;
-            res.set_content(R"({"player_id":7,"name":"Hopper 7","store":{}})", "application/json");
+            std::lock_guard<std::mutex> lock(mutex_);
+            res.set_content(nlohmann::json{{"player_id", 7}, {"name", playerName}, {"store", nlohmann::json::object()}}.dump(),
+                            "application/json");
         });
         server_.Post("/v1/runs", [this](const httplib::Request& req, httplib::Response& res) {
             if (!Authorised(req, res)) return;
@@ -89,12 +92,22 @@ public:
         });
         server_.Get(R"(/v1/runs/([A-Za-z0-9]+)/replay)", [this](const httplib::Request& req, httplib::Response& res) {
             std::lock_guard<std::mutex> lock(mutex_);
-            const bool kept = std::find(keptRuns.begin(), keptRuns.end(), std::string(req.matches[1])) != keptRuns.end();
+            const std::string id = req.matches[1];
+            if (auto it = replays.find(id); it != replays.end()) {
+                res.set_content(it->second, "application/x-ndjson");
+                return;
+            }
+            const bool kept = std::find(keptRuns.begin(), keptRuns.end(), id) != keptRuns.end();
             res.status = kept ? 200 : 404;
             res.set_content(kept ? "{}" : R"({"error":"not_found","message":"no such run"})", "application/json");
         });
-        server_.Get(R"(/v1/boards/best.*)", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content(R"({"entries":1,"rows":[{"rank":1,"player_id":7,"name":"Hopper 7","score":12}],"rank":1,"score":12})",
+        server_.Get(R"(/v1/boards/best.*)", [this](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (onBoard) {
+                res.set_content(onBoard(req.path).dump(), "application/json");
+                return;
+            }
+            res.set_content(R"({"entries":1,"rows":[{"rank":1,"player_id":7,"name":"Hopper 7","score":12,"run_id":"r1"}],"rank":1,"score":12})",
                             "application/json");
         });
         server_.Get("/slow", [](const httplib::Request&, httplib::Response& res) {
@@ -126,7 +139,11 @@ public:
     int players = 0, tickets = 0;
     std::vector<std::string> posts;
     std::vector<std::string> keptRuns;  // runs GET .../replay finds
+    std::map<std::string, std::string> replays;  // and those it answers with a replay's text
     PostHandler onPost;
+    // The answer to every board route (top, around, rank), by path; empty: one row of player 7.
+    std::function<nlohmann::json(const std::string& path)> onBoard;
+    std::string playerName = "Hopper 7";
 
 private:
     bool Authorised(const httplib::Request& req, httplib::Response& res) {
