@@ -9,6 +9,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UIText.h"
+#include "game/run/GameManager.h"
 #include "game/scene/Art.h"
 
 namespace hop::app {
@@ -188,10 +189,17 @@ bool WatchRun::Step() {
     }
     for (int i = 0; i < speed_ && !over(); ++i) {
         frames_.drawing = i == speed_ - 1 || session_->steps() + 1 >= replay_->frames;
+        const int loads = session_->scene().loadCount();
         if (!session_->Step()) {
             quit_ = true;
             break;
         }
+        if (session_->scene().loadCount() != loads) {
+            game_.reset();  // the points stay the ones the reloading frame began from
+            continue;
+        }
+        if (!game_) game_ = session_->scene().FindFirstActive<GameManager>();
+        if (game_) points_ = game_->GetPoint();
     }
     frames_.drawing = true;
     if (GameObject* label = endLabel_.get(); label && over() && !label->activeSelf()) {

@@ -27,6 +27,9 @@
 namespace engine {
 class UIImage;
 }
+namespace hop {
+class GameManager;
+}
 
 namespace hop::app {
 
@@ -55,6 +58,10 @@ public:
 
     int speed() const { return speed_; }
     bool over() const { return session_->steps() >= replay_->frames; }
+    // The run's points as far as it has played. A run that ends with its restart (the frame whose
+    // end loads the scene again, as a posted run may) keeps the points that frame began from: the
+    // new scene's are not the run's.
+    int points() const { return points_; }
     GameSession& session() { return *session_; }
     const Replay& replay() const { return *replay_; }
 
@@ -94,6 +101,8 @@ private:
     };
     std::vector<Control> controls_;
     engine::Ref<engine::GameObject> endLabel_;
+    engine::Ref<GameManager> game_;
+    int points_ = 0;
     int speed_ = 1;
     bool back_ = false;
     bool quit_ = false;

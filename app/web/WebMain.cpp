@@ -513,6 +513,7 @@ EMSCRIPTEN_KEEPALIVE const char* hs_state(int full) {
     s["frames"] = g.watch ? g.watch->session().steps() : g.session->steps();
     s["watching"] = g.watch ? nlohmann::json(g.watch->speed()) : nlohmann::json(nullptr);
     s["watch_over"] = g.watch && g.watch->over();
+    s["watch_points"] = g.watch ? nlohmann::json(g.watch->points()) : nlohmann::json(nullptr);
     s["ghost"] = g.ghostShown;
     s["realtime"] = engine::Time::Main().realtimeSinceStartup();
     s["drawn"] = g.renderer.framesDrawn();
@@ -601,8 +602,9 @@ EMSCRIPTEN_KEEPALIVE const char* hs_state(int full) {
     if (const engine::DrawList* frame = full ? g.renderer.lastFrame() : nullptr) {
         for (const engine::DrawItem& item : frame->items()) {
             const bool text = item.kind == engine::DrawKind::Text;
-            const std::string_view what = text ? item.text : item.picture.name;
-            if (what.empty()) continue;
+            // A plain fill (a service's sheet over the screen) is an image named "fill".
+            const std::string_view what = text ? item.text : item.picture.name.empty() ? std::string_view("fill") : item.picture.name;
+            if (text && what.empty()) continue;
             const char* kind = text ? "text" : item.kind == engine::DrawKind::Quad ? "quad" : "image";
             if (text)
                 items.push_back({kind, what, item.rect.x, item.rect.y, item.rect.width, item.rect.height, item.color.r, item.color.g,

@@ -30,7 +30,6 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "game/player/PlayerManager.h"
-#include "game/run/GameManager.h"
 
 namespace {
 
@@ -469,8 +468,7 @@ TEST_F(OnlineBoardTest, ARowsRunIsWatchedFromTheBoardAndEndsOnTheScoreTheRowShow
             phase = 4;
         }
         if (watch.over() && watchedPoints < 0) {
-            auto* gm = watch.session().scene().FindFirstActive<hop::GameManager>();
-            watchedPoints = gm ? gm->GetPoint() : -2;
+            watchedPoints = watch.points();
             EXPECT_EQ(watch.speed(), 4);
             SDL_Event quit{};
             quit.type = SDL_QUIT;

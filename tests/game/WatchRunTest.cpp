@@ -154,6 +154,41 @@ TEST(WatchRunTest, TheRunPlaysAsRecordedAtTheSpeedChosenOnScreenUntilBack) {
     EXPECT_EQ(progress.Bytes(), before) << "the player's progress was written";
 }
 
+TEST(WatchRunTest, ARunThatEndsWithItsRestartEndsOnItsOwnPointsNotTheNewScenes) {
+    // A play with a restart, cut at the frame whose end reloads the scene, as a posted run ends.
+    const std::string path = hop::test::TempPath("watch_restart.jsonl");
+    hop::test::RunSim({"--bot", "--bot-miss", "0.3", "--seed", "7", "--seconds", "40", "--bot-restarts", "1", "--record", path});
+    auto cut = std::make_shared<Replay>();
+    std::string error;
+    ASSERT_TRUE(hop::app::LoadReplay(path, *cut, error)) << error;
+    int pointsBefore = -1;
+    {
+        engine::FixedStepClock clock(cut->header.dt);
+        hop::app::ReplayTouchSource touches(*cut);
+        hop::app::SessionParts parts;
+        parts.clock = &clock;
+        parts.touches = &touches;
+        hop::app::GameSession plain(parts, hop::app::ReplaySetup(*cut));
+        const int loads = plain.scene().loadCount();
+        while (plain.steps() < cut->frames && plain.scene().loadCount() == loads) {
+            pointsBefore = hop::app::FinalSnapshot(plain.scene())["points"];
+            plain.Step();
+        }
+        ASSERT_NE(plain.scene().loadCount(), loads) << "the bot never restarted";
+        cut->frames = plain.steps();
+    }
+    ASSERT_GT(pointsBefore, 0);
+    Screen screen;
+    Fingers fingers;
+    hop::app::SessionParts host;
+    host.renderer = &screen;
+    WatchRun watch(host, 1080, 1920, fingers, cut);
+    watch.SetSpeed(4);
+    while (!watch.over()) ASSERT_TRUE(watch.Step());
+    EXPECT_EQ(hop::app::FinalSnapshot(watch.session().scene())["points"], 0) << "the scene was loaded again at the end";
+    EXPECT_EQ(watch.points(), pointsBefore);
+}
+
 TEST(WatchRunTest, ARunFromOutsideIsCheckedWhereItArrivesAndTakenOnce) {
     hop::app::WatchRequests requests;
     std::string error;

@@ -64,8 +64,9 @@ export async function openBrowser(engine) {
     const browser = await launch();
     return {
       engine,
-      async phone(w, h, dpr) {
-        const context = await browser.newContext({ viewport: { width: w, height: h }, deviceScaleFactor: dpr, isMobile: true, hasTouch: true });
+      // `extra`: more of the context's options (Chromium only).
+      async phone(w, h, dpr, extra = {}) {
+        const context = await browser.newContext({ viewport: { width: w, height: h }, deviceScaleFactor: dpr, isMobile: true, hasTouch: true, ...extra });
         const page = await context.newPage();
         return wrap(page, () => context.close(), (fn, arg, timeout) => page.waitForFunction(fn, arg, { timeout, polling: 100 }));
       },

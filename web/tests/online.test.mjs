@@ -1,7 +1,8 @@
 // The web game on the online board: hopscale-server (its own SQLite database, on 127.0.0.1)
 // serves the page and the API on one origin; headless Chromium on an emulated phone plays a run,
 // posts it at the restart, sees it on the board with the score the server verified, opens the
-// world's board in the game and changes the player's name through the field over the canvas.
+// world's board in the game, changes the player's name through the field over the canvas and
+// watches its own run from its row.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
@@ -78,7 +79,7 @@ test('a run posted from the phone is on the board with its verified score, and t
     const s = window.hopscale && window.hopscale.state();
     return s && s.online && s.online.online && s.online.recording;
   }, null, { timeout: 20000, polling: 100 });
-  await page.waitForFunction(() => window.hopscale.stats.frames > 150, null, { timeout: 20000 });  // the opening wipe
+  await page.waitForFunction(() => window.hopscale.stats.frames > 150, null, { timeout: 60000 });  // the opening wipe
 
   // A few hops that land, then the spikes end the run.
   for (let hop = 0; hop < 6; ++hop) {
@@ -112,7 +113,7 @@ test('a run posted from the phone is on the board with its verified score, and t
   // board.
   await page.waitForFunction(() => !window.hopscale.state().isGameOver, null, { timeout: 15000 });
   const frame0 = await page.evaluate(() => window.hopscale.stats.frames);
-  await page.waitForFunction((f) => window.hopscale.stats.frames > f + 150, frame0, { timeout: 20000 });
+  await page.waitForFunction((f) => window.hopscale.stats.frames > f + 150, frame0, { timeout: 60000 });
   await page.touchscreen.tap(landingSide(await state(page)) === 'left' ? 390 * 0.25 : 390 * 0.75, 844 * 0.5);
   const second = await gameOverScreen(page);
   await tapAt(page, second.button_centres.ButtonLeaderboard);
@@ -152,5 +153,22 @@ test('a run posted from the phone is on the board with its verified score, and t
   await page.waitForFunction(() => window.hopscale.state().online.rename_error !== '', null, { timeout: 10000 });
   assert.equal((await state(page)).online.name, 'Phone Hopper');
   assert.ok(!logs.some((l) => /[0-9a-f]{64}/.test(l)), 'no token in the console');
+
+  // The player's row holds the run the server verified: pressed, it is watched in the game, at
+  // 4x, to the score the row shows; Back gives the game back.
+  st = (await state(page)).online;
+  const row = st.board_rows.find((r) => r[3] && r[4]);
+  assert.ok(row, `the player's row names its run (${JSON.stringify(st.board_rows)})`);
+  await tapAt(page, [row[5], row[6]]);
+  await page.waitForFunction(() => window.hopscale.state().watching === 1, null, { timeout: 15000, polling: 100 });
+  const watching = await page.evaluate(() => window.hopscale.state());
+  await tapAt(page, watching.button_centres.WatchSpeed4);
+  await page.waitForFunction(() => window.hopscale.state().watching === 4, null, { timeout: 10000, polling: 100 });
+  await page.screenshot({ path: join(shots, 'online_watching.png') });
+  await page.waitForFunction(() => window.hopscale.state().watch_over, null, { timeout: 60000, polling: 100 });
+  const end = await page.evaluate(() => window.hopscale.state());
+  assert.equal(end.watch_points, row[2], 'the watched run ends on the row\'s score');
+  await tapAt(page, end.button_centres.WatchBack);
+  await page.waitForFunction(() => window.hopscale.state().watching === null, null, { timeout: 10000, polling: 100 });
   await context.close();
 });

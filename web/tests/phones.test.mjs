@@ -3,6 +3,9 @@
 // each kept as a PNG in build/web/screenshots/<engine>/<phone>/ and checked for overlapping
 // texts, texts at the edges and texts too faint against what is behind them; and no error, nor
 // info line, on the page's console. Firefox plays the first phone only (the engine differs, not the layout).
+// In Chromium each upright phone also opens the world's board, its rows at their limits (the
+// longest names the server allows, scores of 99,999, ranks past 1,000,000): the test answers the
+// board's requests itself (a rank of a million cannot be played for), and checks it the same way.
 // The phone held sideways is asked to turn upright instead (its own test below).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -110,6 +113,96 @@ for (const [w, h, dpr] of upright) {
       await p.close();
     }
   });
+}
+
+// The board's answers, at their limits: the player (16 of the widest letter) at rank 1,000,000,
+// below the top rows of 99,999.
+const longName = 'W'.repeat(16);
+function boardAnswer(path) {
+  if (path.includes('/rank/')) return { player_id: 7, name: longName, rank: 1000000, score: 3, entries: 1000002 };
+  const around = path.includes('/around/');
+  const names = ['MMMMMMMMMMMMMMMM', 'Hopper_99999-WWW', 'W W W W W W W WW', 'mmmmmmmmmmmmmmmm', '0000000000000000'];
+  const rows = [];
+  for (let i = 0; i < (around ? 5 : 10); ++i) {
+    const rank = around ? 999998 + i : 1 + i, me = rank === 1000000;
+    rows.push({ rank, player_id: me ? 7 : 100 + rank, name: me ? longName : names[i % 5], score: around ? 5 - i : 99999 - i,
+      run_id: `run${rank}` });
+  }
+  return { board: 'best', entries: 1000002, rows, next: null };
+}
+async function answerBoard(page) {
+  const json = (status, body) => ({ status, contentType: 'application/json', body: JSON.stringify(body) });
+  await page.route(/\/(healthz|v1\/.*)$/, (route) => {
+    const request = route.request(), path = new URL(request.url()).pathname + new URL(request.url()).search;
+    const now = Date.now();
+    if (path === '/healthz') return route.fulfill(json(200, { status: 'ok' }));
+    if (path === '/v1/players' && request.method() === 'POST')
+      return route.fulfill(json(201, { player_id: 7, name: longName, token: 'a'.repeat(64) }));
+    if (path === '/v1/players/me') return route.fulfill(json(200, { player_id: 7, name: longName, store: {} }));
+    if (path === '/v1/runs' && request.method() === 'POST') {
+      const id = `t${now}${Math.floor(Math.random() * 1000)}`;
+      return route.fulfill(json(201, { run_id: id, board: 'best', seed: 5, issued_at: now, expires_at: now + 35 * 60000,
+        ticket: `signed-${id}`, replay: { seed: 5, dt: 1 / 60, clock: '2027-01-02T18:40:00', ads: 'init=fail', store: {} } }));
+    }
+    if (path.startsWith('/v1/boards/best')) return route.fulfill(json(200, boardAnswer(path)));
+    return route.fulfill(json(404, { error: 'not_found', message: 'no such route' }));
+  });
+}
+
+if (engine === 'chromium') {
+  for (const [w, h, dpr] of upright) {
+    const name = `${w}x${h}@${dpr}`;
+    test(`${engine}: the world board on a ${name} phone reads with long names and large ranks`, async () => {
+      const dir = join(root, 'build/web/screenshots', engine, name);
+      mkdirSync(dir, { recursive: true });
+      // The page's own worker would fetch the board's pages past the test's answers.
+      const p = await browser.phone(w, h, dpr, { serviceWorkers: 'block' });
+      try {
+        await answerBoard(p.page);
+        await p.goto(server.url + '?seed=5');
+        await p.waitFor(() => {
+          const s = window.hopscale && window.hopscale.state();
+          return s && s.online && s.online.online && s.online.recording && window.hopscale.stats.frames > 150;
+        }, undefined, 30000);
+        const box = await p.evaluate(() => {
+          const r = document.getElementById('game').getBoundingClientRect();
+          return [r.left, r.top, r.width, r.height];
+        });
+        const toPage = (st, [x, y]) => [box[0] + x * box[2] / st.screen[0], box[1] + y * box[3] / st.screen[1]];
+        // One hop, then the spikes catch a character that stands still; the game-over screen opens the board.
+        await p.tap(box[0] + box[2] * 0.25, box[1] + box[3] * 0.5);
+        await p.waitFor(() => {
+          const s = window.hopscale.state();
+          return s.isGameOver && s.buttons.ButtonLeaderboard && s.buttons.ButtonLeaderboard.interactable;
+        }, undefined, 30000);
+        const start = (await state(p)).frames;
+        await p.waitFor((t) => window.hopscale.state().frames >= t, start + 80, 20000);
+        const over = await state(p);
+        await p.tap(...toPage(over, over.button_centres.ButtonLeaderboard));
+        await p.waitFor(() => {
+          const o = window.hopscale.state().online;
+          return o.world_board && o.board_rows.length >= 10 && /#1000000 OF/.test(o.board_note);
+        }, undefined, 15000);
+        await p.page.waitForTimeout(500);  // faded in
+        const st = await state(p, true);
+        const png = readPng(await p.screenshot(join(dir, 'world_board.png')));
+        const [cw, ch] = st.screen;
+        const ox = Math.round(box[0] * png.width / w), oy = Math.round(box[1] * png.height / h);
+        const at = (x, y) => {
+          const i = ((y + oy) * png.width + x + ox) * 3;
+          return [png.rgb[i], png.rgb[i + 1], png.rgb[i + 2]];
+        };
+        const texts = st.drawn_items.filter((i) => i[0] === 'text');
+        assert.ok(texts.some((t) => t[1] === longName) && texts.some((t) => t[1] === '1000000') && texts.some((t) => t[1] === '99999'),
+          'the rows at their limits are drawn');
+        const failures = screenProblems(st.drawn_items, cw, ch, at).map((problem) => `${name} world board: ${problem}`);
+        assert.deepEqual(failures, [], failures.join('\n'));
+        assert.deepEqual(p.problems, [], p.problems.join('\n'));
+      } finally {
+        await p.close();
+      }
+    });
+  }
 }
 
 // The request to turn the phone: shown when the phone is sideways, its text readable (12 CSS px at
