@@ -145,6 +145,9 @@ async function answerBoard(page) {
         ticket: `signed-${id}`, replay: { seed: 5, dt: 1 / 60, clock: '2027-01-02T18:40:00', ads: 'init=fail', store: {} } }));
     }
     if (path.startsWith('/v1/boards/best')) return route.fulfill(json(200, boardAnswer(path)));
+    if (path === '/v1/daily')
+      return route.fulfill(json(200, { date: new Date(now).toISOString().slice(0, 10), seed: 90211, board: 'daily', best_run_id: null,
+        attempts: 5, attempts_left: 5 }));
     return route.fulfill(json(404, { error: 'not_found', message: 'no such route' }));
   });
 }
