@@ -10,6 +10,7 @@
 #include "engine/services/GamesService.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UIImage.h"
 #include "engine/ui/UIText.h"
 #include "game/scene/Art.h"
 #include "game/scene/MainScene.h"
@@ -19,25 +20,29 @@ namespace hop::app {
 
 namespace {
 
-// A line at the top of the screen (it survives reloads): the stored progress could not be read
-// (for the whole session), or progress is not being saved (while that lasts).
+// A line at the very bottom of the screen, on a plate (it survives reloads): the stored progress
+// could not be read (for the whole session), or progress is not being saved (while that lasts).
+// Laid out as the interface is, below everything of every screen, so it never covers a button.
 engine::GameObject& ShowProgressNotice(engine::Scene& scene, const char* says) {
     engine::GameObject& root = scene.CreateObject("ProgressNotice");
     auto& canvas = root.AddComponent<engine::Canvas>();
     canvas.referenceResolution = {1080, 1920};
-    canvas.matchWidthOrHeight = 1;
+    canvas.expand = true;
     canvas.sortingOrder = 20;
     engine::GameObject& line = scene.CreateObject("ProgressNoticeText", &root);
     auto& rect = line.AddComponent<engine::RectTransform>();
-    rect.SetAnchors({0.5f, 1}, {0.5f, 1});
-    rect.pivot = {0.5f, 1};
-    rect.sizeDelta = {1000, 56};
-    rect.SetAnchoredPosition({0, -12});
+    rect.SetAnchors({0.5f, 0}, {0.5f, 0});
+    rect.pivot = {0.5f, 0};
+    rect.sizeDelta = {940, 96};
+    rect.SetAnchoredPosition({0, 6});
+    auto& plate = line.AddComponent<engine::UIImage>();
+    plate.sprite = art::Panel();
+    plate.color = {0.114f, 0.165f, 0.22f, 0.9f};
+    plate.raycastTarget = false;
     auto& text = line.AddComponent<engine::UIText>();
     text.text = says;
-    text.fontSize = 34;
+    text.fontSize = 38;  // two lines where one is too long
     text.color = {1, 0.92f, 0.7f, 1};
-    text.shrinkToFit = true;
     text.raycastTarget = false;
     scene.DontDestroyOnLoad(root);
     return root;

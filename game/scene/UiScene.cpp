@@ -465,7 +465,8 @@ void BuildRateUs(Scene& s, GameObject& root) {
 void BuildLinkNotice(Scene& s, GameObject& root) {
     GameObject& holder = Fill(s, "LinkNotice", root);
     auto& notice = holder.AddComponent<LinkNotice>();
-    GameObject& panel = Rect(s, "LinkNoticePanel", holder, {0, 160}, {900, 120}, {0.5f, 0});
+    // Above the line that says progress is not being saved, which sits at the very bottom.
+    GameObject& panel = Rect(s, "LinkNoticePanel", holder, {0, 170}, {900, 120}, {0.5f, 0});
     auto& group = panel.AddComponent<engine::CanvasGroup>();
     group.interactable = false;
     group.blocksRaycasts = false;

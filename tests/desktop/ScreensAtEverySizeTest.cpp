@@ -436,8 +436,14 @@ void Sitting::Keep(engine::Scene& scene, const std::string& name, const std::vec
         const float ppu = static_cast<float>(h) / (2 * cam->orthographicSize);
         const float x = cam->WorldToScreenPoint(spikes->transform().position()).x;
         const int band = std::max(2, static_cast<int>(ppu));
+        // Where the notice at the bottom hides the wall's foot, just above it.
+        int bottom = h - band;
+        if (engine::GameObject* notice = scene.FindObject("ProgressNoticeText", true); notice && notice->activeInHierarchy()) {
+            const engine::Rect n = engine::RectTransform::ScreenRectOf(*notice);
+            if (x > n.x - ppu && x < n.x + n.width + ppu) bottom = h - static_cast<int>(n.y + n.height) - band - 1;
+        }
         // Only while the wall is in view (a character that fell far ahead of it leaves it behind).
-        for (int top : {0, h - band}) {
+        for (int top : {0, bottom}) {
             if (x < 0 || x > static_cast<float>(area_.width)) break;
             int ink = 0;
             for (int y = top; y < top + band; ++y)
@@ -453,6 +459,7 @@ void Sitting::Keep(engine::Scene& scene, const std::string& name, const std::vec
     struct Shown {
         std::string name, text;
         engine::Rect rect;
+        const engine::GameObject* object = nullptr;
     };
     std::vector<Shown> shown;
     // In drawing order; a text under a screen's full-screen dim drawn after it is out of sight.
@@ -492,7 +499,7 @@ void Sitting::Keep(engine::Scene& scene, const std::string& name, const std::vec
         } else {
             EXPECT_LE(width, r.width + 1) << where << ": \"" << t->text << "\" (" << t->gameObject().name << ") is wider than its box";
         }
-        shown.push_back({t->gameObject().name, t->text, r});
+        shown.push_back({t->gameObject().name, t->text, r, &t->gameObject()});
         if (items[i].color.a < 0.99f) continue;  // greyed on purpose (an offer not available)
         // Clear of the play area's sides.
         const float margin = areaW * kMarginShare;
@@ -523,6 +530,24 @@ void Sitting::Keep(engine::Scene& scene, const std::string& name, const std::vec
                                       << static_cast<int>(faint.share * 100) << " % of a letter's square";
     }
     EXPECT_GT(shown.size(), 2u) << where << ": hardly any text in view";
+    // From the first game over on, a save has failed.
+    if (name.rfind("gameover", 0) == 0 || name == "shop" || name == "rate_prompt") {
+        EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const Shown& s) { return s.name == "ProgressNoticeText"; }))
+            << where << ": the notice that progress cannot be saved is not in view";
+    }
+    // Nor on a button in view that is not its own.
+    for (size_t j = lastCover; j < items.size(); ++j) {
+        const engine::GameObject* o = items[j].object;
+        if (!items[j].image || items[j].color.a < 0.05f || !o || !o->GetComponent<engine::Button>()) continue;
+        const engine::Rect& b = items[j].rect;
+        for (const Shown& t : shown) {
+            if (t.object->transform().IsChildOf(o->transform())) continue;
+            const engine::Rect& a = t.rect;
+            const float ox = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
+            const float oy = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
+            EXPECT_FALSE(ox > 1 && oy > 1) << where << ": \"" << t.text << "\" (" << t.name << ") lies on the button " << o->name;
+        }
+    }
     for (size_t i = 0; i < shown.size(); ++i)
         for (size_t j = i + 1; j < shown.size(); ++j) {
             const engine::Rect& a = shown[i].rect;
@@ -556,6 +581,9 @@ TEST_P(ScreensAtEverySize, EveryScreenIsClean) {
     o.width = size.w;
     o.height = size.h;
     o.dataDir = (fs::path(temp) / "data").string();
+    // Saves fail (a folder with something in it where the save is written first), so every screen
+    // shows the notice that progress cannot be saved, and is checked with it.
+    fs::create_directories(fs::path(*o.dataDir) / "prefs.json.tmp" / "kept");
     o.seed = 11;
     o.prefs.push_back({"LIFE", 1});  // one continue, then the game over without a life
     // The driver sees a frame every tenth of a second (the run keeps none itself).
