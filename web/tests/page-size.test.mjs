@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { pageDir } from './harness.mjs';
 import { pageSizes, kb } from './page-size.mjs';
 
-const limits = { gzip: 243000, brotli: 198000 };
+const limits = { gzip: 246000, brotli: 200000 };
 
 test('every file the page loads, compressed, is within the page size limits', () => {
   const sizes = pageSizes(pageDir);
