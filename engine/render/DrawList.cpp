@@ -26,10 +26,13 @@ void DrawList::Clear(int w, int h) {
     if (items_.capacity() < kItemsAtStart) items_.reserve(kItemsAtStart);
     for (Block& b : store_) b.used = 0;
     block_ = 0;
+    lastKept_ = {};
 }
 
 std::string_view DrawList::Keep(std::string_view s) {
     if (s.empty()) return {};
+    // Items in a row often share a picture (the spikes, the platforms).
+    if (s == lastKept_) return lastKept_;
     while (block_ < store_.size() && store_[block_].capacity - store_[block_].used < s.size()) ++block_;
     if (block_ == store_.size()) {
         Block b;
@@ -41,7 +44,8 @@ std::string_view DrawList::Keep(std::string_view s) {
     char* at = b.data.get() + b.used;
     std::memcpy(at, s.data(), s.size());
     b.used += s.size();
-    return {at, s.size()};
+    lastKept_ = {at, s.size()};
+    return lastKept_;
 }
 
 DrawItem& DrawList::Add(const DrawItem& item) {

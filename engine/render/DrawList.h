@@ -135,6 +135,7 @@ private:
     };
     std::vector<Block> store_;
     size_t block_ = 0;
+    std::string_view lastKept_;  // what Keep stored last: a run of one name is stored once
 };
 
 // Whether two items draw the same (DrawList::SameAs compares lists with it).
