@@ -13,8 +13,15 @@ Module.hsStart = (options) => {
   let raf = 0, hidden = document.hidden || sideways(), firstFrame = true;
   const stats = { frames: 0, workMs: 0, firstFrameMs: 0 };
 
+  // The safe area's insets, top, right, bottom, left: the stage's padding (style.css).
+  const stage = canvas.parentElement;
+  const insets = () => {
+    const s = getComputedStyle(stage);
+    return [s.paddingTop, s.paddingRight, s.paddingBottom, s.paddingLeft].map((v) => parseFloat(v) || 0);
+  };
   function layout() {
-    const vw = window.innerWidth, vh = window.innerHeight;
+    const [top, right, bottom, left] = insets();
+    const vw = Math.max(1, window.innerWidth - left - right), vh = Math.max(1, window.innerHeight - top - bottom);
     const cssW = _hs_play_width(vw, vh), cssH = vh;
     const dpr = window.devicePixelRatio || 1;
     const w = Math.max(1, Math.round(cssW * dpr)), h = Math.max(1, Math.round(cssH * dpr));
@@ -45,10 +52,16 @@ Module.hsStart = (options) => {
     if (!hidden && !raf) raf = requestAnimationFrame(tick);
   }, 0);
 
-  window.addEventListener('resize', () => {
+  const relayout = () => {
     if (layout()) _hs_resize(canvas.width, canvas.height);
     visibility();
-  });
+  };
+  window.addEventListener('resize', relayout);
+  // Tests stand in a phone's insets (a browser without them cannot be made to report any).
+  Module.hsSetInsets = (top, right, bottom, left) => {
+    stage.style.padding = `${top}px ${right}px ${bottom}px ${left}px`;
+    relayout();
+  };
 
   Module.hsInput(canvas, _hs_pointer, _hs_key);
 

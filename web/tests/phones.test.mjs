@@ -260,6 +260,44 @@ for (const [w, h, dpr] of sideways) {
   });
 }
 
+// A phone with a notch and a home bar: nothing pressable or readable lies in its safe-area insets
+// (injected through the page's test hook: a headless browser reports none), and the buttons,
+// moved out of them, still take their presses.
+test(`${engine}: on a phone with safe-area insets the game keeps out of them`, async () => {
+  const [w, h, dpr] = [390, 844, 3], [top, bottom] = [47, 34];
+  const dir = join(root, 'build/web/screenshots', engine, `${w}x${h}@${dpr}-insets`);
+  mkdirSync(dir, { recursive: true });
+  const p = await browser.phone(w, h, dpr);
+  try {
+    await p.goto(server.url + '?seed=5');
+    await p.waitFor(() => window.hopscale && window.hopscale.stats && window.hopscale.stats.frames > 150, undefined, 30000);
+    await p.evaluate(([t, b]) => window.hopscale.hsSetInsets(t, 0, b, 0), [top, bottom]);
+    await p.waitFor((n) => window.hopscale.stats.frames > n, (await p.evaluate(() => window.hopscale.stats.frames)) + 10, 10000);
+    await p.screenshot(join(dir, 'start.png'));
+    const box = await p.evaluate(() => {
+      const r = document.getElementById('game').getBoundingClientRect();
+      return [r.left, r.top, r.width, r.height];
+    });
+    const st = await state(p, true);
+    const [cw, ch] = st.screen;
+    const y = (v) => box[1] + v * box[3] / ch;
+    const outside = [];
+    if (box[1] < top - 0.5 || box[1] + box[3] > h - bottom + 0.5) outside.push(`the game at ${box.map(Math.round)}`);
+    for (const [name, c] of Object.entries(st.button_centres))
+      if (y(c[1]) < top || y(c[1]) > h - bottom) outside.push(`the button ${name} at ${Math.round(y(c[1]))}`);
+    for (const i of st.drawn_items)
+      if (i[0] === 'text' && i[9] > 0.05 && (y(i[3]) < top - 0.5 || y(i[3] + i[5]) > h - bottom + 0.5))
+        outside.push(`"${i[1]}" from ${Math.round(y(i[3]))} to ${Math.round(y(i[3] + i[5]))}`);
+    assert.deepEqual(outside, [], `in the insets (${top} px above, ${bottom} px below): ${outside.join('; ')}`);
+    const c = st.button_centres.ButtonPause;
+    await p.tap(box[0] + c[0] * box[2] / cw, y(c[1]));
+    await p.waitFor(() => 'PauseTitle' in window.hopscale.state().texts, undefined, 10000);
+    assert.deepEqual(p.problems, [], p.problems.join('\n'));
+  } finally {
+    await p.close();
+  }
+});
+
 // A wide window (a desktop browser, a tablet sideways): the game in a centred column, the page's
 // bars beside it. A screen's dim covers the bars as it covers the column, and an ad covers them
 // with its sheet.
