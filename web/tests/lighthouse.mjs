@@ -1,4 +1,4 @@
-// Lighthouse's performance audit of the served page (mobile, its simulated throttling: a mid-range
+// Lighthouse's performance and accessibility audits of the served page (mobile, its simulated throttling: a mid-range
 // phone on a slow 4G link) in Debian's headless Chromium, and the page's own long tasks and frame
 // times after its first frame on this machine.
 // Usage: node web/tests/lighthouse.mjs [--runs N]   (after the web preset is built)
@@ -68,11 +68,15 @@ export async function audit(url) {
     chromeFlags: ['--headless=new', '--disable-gpu', ...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [])],
   });
   try {
-    const result = await lighthouse(url, { port: chrome.port, onlyCategories: ['performance'], output: 'json', logLevel: 'error' });
+    const result = await lighthouse(url, { port: chrome.port, onlyCategories: ['performance', 'accessibility'], output: 'json', logLevel: 'error' });
     const a = result.lhr.audits;
+    const access = result.lhr.categories.accessibility;
     const lcp = JSON.stringify(a['largest-contentful-paint-element']?.details ?? {}).match(/"nodeLabel":"([^"]*)"/);
     return {
       score: Math.round(result.lhr.categories.performance.score * 100),
+      accessibility: Math.round(access.score * 100),
+      // The accessibility audits that failed, by id.
+      accessibilityFailed: access.auditRefs.filter((r) => r.weight > 0 && a[r.id] && a[r.id].score !== null && a[r.id].score < 1).map((r) => r.id),
       fcpMs: a['first-contentful-paint'].numericValue,
       lcpMs: a['largest-contentful-paint'].numericValue,
       tbtMs: a['total-blocking-time'].numericValue,
@@ -96,11 +100,12 @@ if (import.meta.url === `file://${process.argv[1]}`) {
     for (let i = 0; i < runs; ++i) {
       const r = await audit(server.url);
       out.runs.push(r);
+      console.log(`run ${i + 1}: accessibility ${r.accessibility}${r.accessibilityFailed.length ? ' (failed: ' + r.accessibilityFailed.join(', ') + ')' : ''}`);
       console.log(`run ${i + 1}: score ${r.score}, FCP ${r.fcpMs.toFixed(0)} ms, LCP ${r.lcpMs.toFixed(0)} ms, TBT ${r.tbtMs.toFixed(0)} ms,` +
                   ` CLS ${r.cls.toFixed(3)}, SI ${r.siMs.toFixed(0)} ms, TTI ${(r.ttiMs ?? 0).toFixed(0)} ms, ${(r.transferBytes / 1000).toFixed(1)} KB sent`);
       console.log(`  largest paint: ${r.lcpElement}; long tasks (file, start, ms): ${JSON.stringify(r.longTasks)}${r.error ? '; error: ' + r.error : ''}`);
     }
-    for (const k of ['score', 'fcpMs', 'lcpMs', 'tbtMs', 'cls', 'siMs']) out[k] = median(out.runs.map((r) => r[k]));
+    for (const k of ['score', 'accessibility', 'fcpMs', 'lcpMs', 'tbtMs', 'cls', 'siMs']) out[k] = median(out.runs.map((r) => r[k]));
     console.log(`medians of ${runs}: score ${out.score}, TBT ${out.tbtMs.toFixed(0)} ms, CLS ${out.cls.toFixed(3)}, LCP ${out.lcpMs.toFixed(0)} ms`);
     out.frames = await frameTimes(server.url);
     const f = out.frames;
