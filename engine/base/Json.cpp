@@ -235,8 +235,15 @@ private:
 };
 
 void AppendString(std::string& out, std::string_view s) {
-    static constexpr char kHex[] = "0123456789abcdef";
     out += '"';
+    AppendJsonStringBody(out, s);
+    out += '"';
+}
+
+}  // namespace
+
+void AppendJsonStringBody(std::string& out, std::string_view s) {
+    static constexpr char kHex[] = "0123456789abcdef";
     std::size_t plain = 0;  // start of the bytes copied as they are
     for (std::size_t i = 0; i < s.size();) {
         const auto c = static_cast<unsigned char>(s[i]);
@@ -275,10 +282,7 @@ void AppendString(std::string& out, std::string_view s) {
         plain = i;
     }
     out.append(s.data() + plain, s.size() - plain);
-    out += '"';
 }
-
-}  // namespace
 
 Json Json::Parse(std::string_view text, std::string* error) {
     Reader reader(text);

@@ -175,4 +175,10 @@ private:
     Object object_;
 };
 
+// The inside of a JSON string for `s`, as dump() writes it (without the quotes): '"', '\\' and
+// control characters escaped (short forms where JSON has them, else \u00xx), everything else as
+// is, ill-formed UTF-8 as U+FFFD, so the document always parses. For writers that lay a document
+// out by hand (the store's file).
+void AppendJsonStringBody(std::string& out, std::string_view s);
+
 }  // namespace engine

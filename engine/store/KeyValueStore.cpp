@@ -46,51 +46,6 @@ std::string_view StoredKey(std::string_view key, std::string& scratch, bool* rep
     return scratch;
 }
 
-// The inside of a JSON string for `s`: '"', '\\' and control characters escaped (short forms
-// where JSON has them, else \u00xx), everything else as is. Ill-formed UTF-8 (which the setters
-// never let in) becomes U+FFFD, so the document always parses.
-void AppendJsonStringBody(std::string& out, std::string_view s) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::size_t plain = 0;  // start of the run of bytes copied as they are
-    for (std::size_t i = 0; i < s.size();) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (c >= 0x80) {
-            std::size_t bad = 0;
-            const std::size_t n = Utf8SequenceAt(s, i, &bad);
-            if (n != 0) {
-                i += n;
-                continue;
-            }
-            out.append(s.data() + plain, i - plain);
-            out += "\xEF\xBF\xBD";
-            i += bad;
-            plain = i;
-            continue;
-        }
-        if (c >= 0x20 && c != '"' && c != '\\') {
-            ++i;
-            continue;
-        }
-        out.append(s.data() + plain, i - plain);
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\t': out += "\\t"; break;
-            case '\n': out += "\\n"; break;
-            case '\f': out += "\\f"; break;
-            case '\r': out += "\\r"; break;
-            default: {
-                const char escaped[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
-                out.append(escaped, sizeof escaped);
-            }
-        }
-        ++i;
-        plain = i;
-    }
-    out.append(s.data() + plain, s.size() - plain);
-}
-
 void AppendInt(std::string& out, int value) {
     char digits[16];
     const auto result = std::to_chars(digits, digits + sizeof digits, value);
