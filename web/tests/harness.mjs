@@ -2,7 +2,8 @@
 // project's static server, and Debian's headless Chromium driven by playwright-core.
 import { spawn, execFileSync } from 'node:child_process';
 import { createServer } from 'node:net';
-import { existsSync } from 'node:fs';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
@@ -31,6 +32,32 @@ export async function serve(dir = pageDir) {
     child.once('exit', (code) => fail(new Error(`the server stopped (${code})`)));
   });
   return { url: `http://127.0.0.1:${port}/`, stop: () => child.kill() };
+}
+
+// The online board, hopscale-server (headless preset) with a SQLite database of its own in a
+// temporary folder, serving the page and the API on one origin; resolves once it answers.
+// `stop` ends it and removes its folder.
+export async function serveBoard(prefix = 'hopscale-board-') {
+  const serverBin = process.env.HS_SERVER || join(root, 'build/headless/server/hopscale-server');
+  if (!existsSync(serverBin)) throw new Error(`${serverBin}: build the headless preset first`);
+  const dataDir = mkdtempSync(join(tmpdir(), prefix));
+  const port = await freePort();
+  const child = spawn(serverBin, ['--listen', `127.0.0.1:${port}`, '--data-dir', dataDir, '--web-root', pageDir,
+    '--rate', '0', '--player-rate', '0', '--threads', '8', '--verify-threads', '2'], { stdio: ['ignore', 'ignore', 'inherit'] });
+  const url = `http://127.0.0.1:${port}/`;
+  for (let i = 0; i < 250; ++i) {
+    try {
+      if ((await fetch(url + 'healthz')).ok) break;
+    } catch (_) { /* not yet */ }
+    await new Promise((r) => setTimeout(r, 20));
+  }
+  return {
+    url,
+    stop: () => {
+      child.kill('SIGTERM');
+      rmSync(dataDir, { recursive: true, force: true });
+    },
+  };
 }
 
 export function chromiumPath() {

@@ -5,49 +5,21 @@
 // watches its own run from its row.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync, existsSync, rmSync } from 'node:fs';
-import { createServer } from 'node:net';
-import { tmpdir } from 'node:os';
+import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { launch, phone, root, pageDir } from './harness.mjs';
+import { launch, phone, root, serveBoard } from './harness.mjs';
 
-const serverBin = process.env.HS_SERVER || join(root, 'build/headless/server/hopscale-server');
 const shots = join(root, 'build/web/screenshots');
-let board, browser, dataDir;
-
-function freePort() {
-  return new Promise((ok, fail) => {
-    const s = createServer();
-    s.on('error', fail);
-    s.listen(0, '127.0.0.1', () => {
-      const { port } = s.address();
-      s.close(() => ok(port));
-    });
-  });
-}
+let board, browser;
 
 before(async () => {
-  assert.ok(existsSync(serverBin), `${serverBin}: build the headless preset first`);
   mkdirSync(shots, { recursive: true });
-  dataDir = mkdtempSync(join(tmpdir(), 'hopscale-board-'));
-  const port = await freePort();
-  const child = spawn(serverBin, ['--listen', `127.0.0.1:${port}`, '--data-dir', dataDir, '--web-root', pageDir,
-    '--rate', '0', '--player-rate', '0', '--threads', '8', '--verify-threads', '2'], { stdio: ['ignore', 'ignore', 'inherit'] });
-  const url = `http://127.0.0.1:${port}/`;
-  for (let i = 0; i < 250; ++i) {
-    try {
-      if ((await fetch(url + 'healthz')).ok) break;
-    } catch (_) { /* not yet */ }
-    await new Promise((r) => setTimeout(r, 20));
-  }
-  board = { url, stop: () => child.kill('SIGTERM') };
+  board = await serveBoard('hopscale-board-');
   browser = await launch();
 });
 after(async () => {
   await browser?.close();
   board?.stop();
-  if (dataDir) rmSync(dataDir, { recursive: true, force: true });
 });
 
 const state = (page) => page.evaluate(() => window.hopscale.state(false));
