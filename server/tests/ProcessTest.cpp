@@ -83,10 +83,14 @@ int Kills() {
     return k ? std::max(1, std::atoi(k)) : 6;
 }
 
-TEST(Process, EveryAcceptedRunSurvivesKillsAndNoRefusedRunIsKept) {
+// Runs posted while the server is killed (SIGKILL) and started again, on the database `db` (empty:
+// the SQLite file in the data folder): every accepted run is kept once, no refused one is kept.
+void EveryAcceptedRunSurvivesKills(const std::string& db) {
     TempDir dir;
     const int port = FreePort();
-    ServerProcess server(port, {"--data-dir", dir.path, "--verify-threads", "2", "--rate", "0", "--player-rate", "0"});
+    std::vector<std::string> args = {"--data-dir", dir.path, "--verify-threads", "2", "--rate", "0", "--player-rate", "0"};
+    if (!db.empty()) args.insert(args.end(), {"--db", db});
+    ServerProcess server(port, args);
     ASSERT_TRUE(server.Start());
 
     std::mutex m;
@@ -146,7 +150,7 @@ TEST(Process, EveryAcceptedRunSurvivesKillsAndNoRefusedRunIsKept) {
 
     ASSERT_GT(accepted.size(), 0u);
     ASSERT_GT(refused.size(), 0u);
-    auto storage = OpenStorage("sqlite:" + dir.path + "/board.sqlite", 1);
+    auto storage = OpenStorage(db.empty() ? "sqlite:" + dir.path + "/board.sqlite" : db, 1);
     std::multiset<std::string> kept;
     for (const auto& [id, score] : storage->AllRuns()) kept.insert(id);
     for (const auto& id : accepted) EXPECT_EQ(kept.count(id), 1u) << "accepted run " << id << " lost or doubled";
@@ -158,6 +162,14 @@ TEST(Process, EveryAcceptedRunSurvivesKillsAndNoRefusedRunIsKept) {
     EXPECT_EQ(lost.load(), 0) << "posts never answered within a minute";
     std::cout << "accepted " << accepted.size() << ", refused " << refused.size() << ", unanswered " << lost
               << ", posted again " << reposted << ", kills " << Kills() << "\n";
+}
+
+TEST(Process, EveryAcceptedRunSurvivesKillsAndNoRefusedRunIsKept) { EveryAcceptedRunSurvivesKills(""); }
+
+TEST(Process, EveryAcceptedRunSurvivesKillsOnPostgres) {
+    const std::string db = FreshPostgresDatabase();
+    if (db.empty()) GTEST_SKIP() << "no PostgreSQL: run through ./scripts/test.sh (HS_TEST_POSTGRES_URL)";
+    EveryAcceptedRunSurvivesKills(db);
 }
 
 TEST(Process, BadOptionsExit2NamingTheOption) {
